@@ -1,0 +1,395 @@
+#include "engine/scene/Engine.h"
+
+#include <algorithm>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-9;
+}  // namespace
+
+Engine& Engine::Current() {
+  if (!g_current) throw std::logic_error("no engine is running");
+  return *g_current;
+}
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  previous_ = g_current;
+  g_current = this;
+  if (options_.seedRandom) Random::InitState(options_.randomSeed);
+  dataFolder_ = options_.dataFolder.empty() ? Application::DefaultDataFolder() : options_.dataFolder;
+  std::error_code ec;
+  std::filesystem::create_directories(dataFolder_, ec);
+  if (ec) Log::Error("The data folder " + dataFolder_.string() + " cannot be created: " + ec.message());
+  settings_ = std::make_unique<Settings>(options_.persistSettings ? dataFolder_ / "settings.json"
+                                                                  : std::filesystem::path());
+  for (auto& list : hooks_) list.reserve(256);
+  startQueue_.reserve(256);
+  startSwap_.reserve(256);
+  destroyQueue_.reserve(64);
+  destroySwap_.reserve(64);
+  scene_ = std::make_unique<Scene>("Empty", true);
+}
+
+Engine::~Engine() {
+  UnloadCurrentScene();
+  routines_.StopEverything();
+  settings_->Save();
+  subsystems_.clear();
+  g_current = previous_;
+}
+
+// ---- frame --------------------------------------------------------------------------------------
+
+void Engine::Step(float frameTime) {
+  if (!(frameTime >= 0.f)) frameTime = 0.f;
+  Clock& c = clock_;
+  c.frameCount++;
+  c.unscaledDeltaTime = frameTime;
+  c.unscaledTime += frameTime;
+  c.deltaTime = std::min(frameTime, c.maximumDeltaTime) * c.timeScale;
+  c.time += c.deltaTime;
+  routines_.SetClock(c.frameCount, c.fixedStepCount, c.time);
+
+  RunStarts();                                       // 0
+  for (auto& s : subsystems_) s->Input();            // 1
+
+  fixedAccumulator_ += c.deltaTime;                  // 2
+  while (fixedAccumulator_ + kTimeEpsilon >= c.fixedDeltaTime) {
+    fixedAccumulator_ -= c.fixedDeltaTime;
+    c.fixedStepCount++;
+    c.fixedTime += c.fixedDeltaTime;
+    routines_.SetClock(c.frameCount, c.fixedStepCount, c.time);
+    RunHook(Component::kFixedUpdate);
+    for (auto& s : subsystems_) s->PhysicsStep(c.fixedDeltaTime);
+    routines_.ResumeAfterFixedStep(c.fixedStepCount);
+  }
+
+  RunStarts();                                       // 3
+  RunHook(Component::kUpdate);
+  routines_.ResumeDelayed(c.frameCount, c.time);     // 4
+  for (auto& s : subsystems_) s->TweenPass(c.deltaTime);  // 5
+  RunHook(Component::kLateUpdate);                   // 6
+  RunHook(Component::kOnGui);                        // 7
+  for (auto& s : subsystems_) s->GuiPass();
+  for (auto& s : subsystems_) s->RenderPass();
+
+  ProcessDestructions();                             // 8
+  if (pendingScene_ >= 0) {
+    int index = pendingScene_;
+    pendingScene_ = -1;
+    LoadSceneNow(index);
+  }
+  if (settings_->dirty()) settings_->Save();
+}
+
+void Engine::Run(float seconds, float frameTime) {
+  double end = clock_.unscaledTime + seconds;
+  while (clock_.unscaledTime + kTimeEpsilon < end) Step(frameTime);
+}
+
+void Engine::RunStarts() {
+  for (int guard = 0; guard < 64 && !startQueue_.empty(); ++guard) {
+    startSwap_.swap(startQueue_);
+    for (Ref<Component>& ref : startSwap_) {
+      Component* c = ref.get();
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->live_ && !c->started_) {
+        c->started_ = true;
+        c->Start();
+      }
+    }
+    startSwap_.clear();
+  }
+}
+
+void Engine::RunHook(Component::Hook hook) {
+  std::vector<Component*>& list = hooks_[hook];
+  if (hooksDirty_[hook] && iterating_[hook] == 0) CompactHooks(hook);
+  const size_t n = list.size();
+  const uint8_t bit = static_cast<uint8_t>(1u << hook);
+  iterating_[hook]++;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || !c->started_) continue;
+    switch (hook) {
+      case Component::kFixedUpdate: c->FixedUpdate(); break;
+      case Component::kUpdate: c->Update(); break;
+      case Component::kLateUpdate: c->LateUpdate(); break;
+      case Component::kOnGui: c->OnGui(); break;
+      default: break;
+    }
+    if (list[i] == c && (c->missingHooks_ & bit)) {
+      list[i] = nullptr;  // not overridden: never call it again
+      c->hookIndex_[hook] = -1;
+      hooksDirty_[hook] = true;
+    }
+  }
+  iterating_[hook]--;
+  if (hooksDirty_[hook] && iterating_[hook] == 0) CompactHooks(hook);
+}
+
+void Engine::CompactHooks(Component::Hook hook) {
+  std::vector<Component*>& list = hooks_[hook];
+  size_t out = 0;
+  for (Component* c : list) {
+    if (!c) continue;
+    c->hookIndex_[hook] = static_cast<int32_t>(out);
+    list[out++] = c;
+  }
+  list.resize(out);
+  hooksDirty_[hook] = false;
+}
+
+void Engine::AddToHooks(Component& c) {
+  for (int h = 0; h < Component::kHookCount; ++h) {
+    if ((c.missingHooks_ & (1u << h)) || c.hookIndex_[h] >= 0) continue;
+    c.hookIndex_[h] = static_cast<int32_t>(hooks_[h].size());
+    hooks_[h].push_back(&c);
+  }
+}
+
+void Engine::RemoveFromHooks(Component& c) {
+  for (int h = 0; h < Component::kHookCount; ++h) {
+    int32_t& index = c.hookIndex_[h];
+    if (index < 0) continue;
+    hooks_[h][static_cast<size_t>(index)] = nullptr;
+    index = -1;
+    hooksDirty_[h] = true;
+  }
+}
+
+// ---- lifecycle ----------------------------------------------------------------------------------
+
+void Engine::Enliven(Component& c) {
+  c.live_ = true;
+  AddToHooks(c);
+  if (!c.started_ && !c.startQueued_) {
+    c.startQueued_ = true;
+    startQueue_.emplace_back(&c);
+  }
+  c.OnEnable();
+}
+
+void Engine::Deaden(Component& c, bool stopRoutines) {
+  if (c.live_) {
+    c.live_ = false;
+    RemoveFromHooks(c);
+    c.OnDisable();
+  }
+  if (stopRoutines) c.StopAllRoutines();
+}
+
+void Engine::Activate(const std::vector<SceneObject*>& objects) {
+  std::vector<Ref<SceneObject>> refs(objects.begin(), objects.end());
+  for (Ref<SceneObject>& ref : refs) {
+    SceneObject* o = ref.get();
+    if (!o) continue;
+    // Components added by these hooks are handled by AddComponent itself; walk by index.
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      if (!o->activeInHierarchy() || o->destroyRequested_) break;
+      Component& c = *o->components_[i];
+      if (c.destroying_) continue;
+      if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+      }
+      if (i < o->components_.size() && o->components_[i].get() == &c && c.enabled_ && !c.live_ &&
+          o->activeInHierarchy())
+        Enliven(c);
+    }
+  }
+}
+
+void Engine::Deactivate(const std::vector<SceneObject*>& objects) {
+  std::vector<Ref<SceneObject>> refs(objects.begin(), objects.end());
+  for (Ref<SceneObject>& ref : refs) {
+    SceneObject* o = ref.get();
+    if (!o) continue;
+    for (size_t i = 0; i < o->components_.size(); ++i) Deaden(*o->components_[i], true);
+  }
+}
+
+void Engine::ComponentAdded(Component& c) {
+  SceneObject& o = c.sceneObject();
+  if (!o.activeInHierarchy()) return;
+  c.awoken_ = true;
+  c.Awake();
+  if (c.enabled_ && !c.live_ && o.activeInHierarchy() && !c.destroying_) Enliven(c);
+}
+
+void Engine::ComponentEnabledChanged(Component& c) {
+  SceneObject& o = c.sceneObject();
+  if (!o.scene().running() || o.scene().defersHooks() || c.destroying_ || !c.awoken_) return;
+  if (c.enabled_ && !c.live_ && o.activeInHierarchy())
+    Enliven(c);
+  else if (!c.enabled_ && c.live_)
+    Deaden(c, false);
+}
+
+void Engine::AwakeTree(const std::vector<SceneObject*>& roots) {
+  std::vector<SceneObject*> all;
+  for (SceneObject* root : roots) {
+    if (!root || !root->activeInHierarchy()) continue;
+    root->CollectActivationChange(true, all);
+  }
+  Activate(all);
+}
+
+// ---- destruction --------------------------------------------------------------------------------
+
+void Engine::Destroy(Object* object, float delay) {
+  if (!object) return;
+  if (dynamic_cast<Transform*>(object)) {
+    Log::Error("A Transform cannot be destroyed on its own; destroy its object instead");
+    return;
+  }
+  if (!dynamic_cast<SceneObject*>(object) && !dynamic_cast<Component*>(object)) {
+    Log::Error("Only scene objects and components can be destroyed");
+    return;
+  }
+  destroyQueue_.push_back({Ref<Object>(object), clock_.time + std::max(0.f, delay)});
+}
+
+void Engine::DestroyImmediate(Object* object) {
+  if (!object) return;
+  if (auto* o = dynamic_cast<SceneObject*>(object))
+    DestroySceneObjectNow(*o);
+  else if (auto* c = dynamic_cast<Component*>(object)) {
+    if (dynamic_cast<Transform*>(c))
+      Log::Error("A Transform cannot be destroyed on its own; destroy its object instead");
+    else
+      DestroyComponentNow(*c);
+  }
+}
+
+void Engine::ProcessDestructions() {
+  for (int guard = 0; guard < 16 && !destroyQueue_.empty(); ++guard) {
+    destroySwap_.swap(destroyQueue_);
+    bool any = false;
+    for (PendingDestroy& p : destroySwap_) {
+      Object* o = p.object.get();
+      if (!o) continue;
+      if (p.dueTime > clock_.time + kTimeEpsilon) {
+        destroyQueue_.push_back(p);
+        continue;
+      }
+      any = true;
+      DestroyImmediate(o);
+    }
+    destroySwap_.clear();
+    if (!any) break;
+  }
+}
+
+void Engine::CallDestroyHooks(Component& c) {
+  if (c.destroying_) return;
+  c.destroying_ = true;
+  if (c.awoken_) c.OnDestroy();
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+  if (c.destroying_) return;
+  SceneObject& o = c.sceneObject();
+  Deaden(c, true);
+  CallDestroyHooks(c);
+  c.StopAllRoutines();
+  RemoveFromHooks(c);
+  auto& list = o.components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void Engine::DestroySceneObjectNow(SceneObject& object) {
+  if (object.destroyRequested_) return;
+  std::vector<SceneObject*> subtree;
+  auto collect = [&](auto& self, SceneObject& o) -> void {
+    o.destroyRequested_ = true;
+    subtree.push_back(&o);
+    for (Transform* child : o.transform().children()) self(self, child->sceneObject());
+  };
+  collect(collect, object);
+  for (SceneObject* o : subtree)
+    for (size_t i = 0; i < o->components_.size(); ++i) Deaden(*o->components_[i], true);
+  for (SceneObject* o : subtree)
+    for (size_t i = 0; i < o->components_.size(); ++i) CallDestroyHooks(*o->components_[i]);
+  for (SceneObject* o : subtree)
+    for (auto& c : o->components_) {
+      c->StopAllRoutines();
+      RemoveFromHooks(*c);
+    }
+  object.scene().Free(object);
+}
+
+// ---- scenes -------------------------------------------------------------------------------------
+
+int Engine::RegisterScene(std::string name, SceneBuilder builder) {
+  sceneNames_.push_back(std::move(name));
+  builders_.push_back(std::move(builder));
+  return static_cast<int>(builders_.size()) - 1;
+}
+
+void Engine::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= sceneCount()) {
+    Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered");
+    return;
+  }
+  pendingScene_ = buildIndex;
+}
+
+void Engine::UnloadCurrentScene() {
+  if (!scene_) return;
+  // Roots are destroyed in order; each one's hooks may still reach the others.
+  while (!scene_->roots_.empty()) DestroySceneObjectNow(scene_->roots_.front()->sceneObject());
+  for (auto& s : subsystems_) s->SceneUnloading(*scene_);
+  scene_.reset();
+  destroyQueue_.clear();
+  startQueue_.clear();
+}
+
+void Engine::ResetScene(std::string name) {
+  UnloadCurrentScene();
+  scene_ = std::make_unique<Scene>(std::move(name), true);
+  for (auto& s : subsystems_) s->SceneLoaded(*scene_);
+}
+
+void Engine::LoadSceneNow(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= sceneCount()) {
+    Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered");
+    return;
+  }
+  UnloadCurrentScene();
+  scene_ = std::make_unique<Scene>(sceneNames_[static_cast<size_t>(buildIndex)], true);
+  scene_->SetBuildIndex(buildIndex);
+  for (auto& s : subsystems_) s->SceneLoaded(*scene_);
+  scene_->SetDeferHooks(true);
+  try {
+    builders_[static_cast<size_t>(buildIndex)](*scene_);
+  } catch (const std::exception& e) {
+    Log::Error("Scene '" + scene_->name() + "' failed to load: " + e.what());
+    scene_->SetDeferHooks(false);
+    ResetScene(sceneNames_[static_cast<size_t>(buildIndex)]);
+    return;
+  }
+  scene_->SetDeferHooks(false);
+  std::vector<SceneObject*> roots;
+  for (Transform* t : scene_->roots()) roots.push_back(&t->sceneObject());
+  AwakeTree(roots);
+}
+
+// ---- free functions -----------------------------------------------------------------------------
+
+void Destroy(Object* object, float delay) { Engine::Current().Destroy(object, delay); }
+void DestroyImmediate(Object* object) { Engine::Current().DestroyImmediate(object); }
+void LoadScene(int buildIndex) { Engine::Current().LoadScene(buildIndex); }
+SceneObject* FindSceneObject(std::string_view nameOrPath) { return Engine::Current().scene().Find(nameOrPath); }
+
+}  // namespace engine

@@ -1,0 +1,194 @@
+#pragma once
+// Engine: the headless core that owns the current scene and runs the frame loop.
+//
+// One frame (Step), in order:
+//   0. Start of every enabled component that has not started yet.
+//   1. Input: subsystems dispatch pointer and key events.
+//   2. Physics steps: scaled time advances in fixed steps of fixedDeltaTime (0.02 s); per step:
+//      FixedUpdate -> subsystems' physics step (simulation, trigger and collision callbacks) ->
+//      routines waiting for the physics step resume.
+//   3. Start of components created or enabled since step 0, then Update.
+//   4. Routines waiting for a frame or for seconds resume.
+//   5. Subsystems' tween pass (tweens advance; completions; waiting routines resume).
+//   6. LateUpdate.
+//   7. OnGui, then subsystems' GUI and render passes.
+//   8. End of frame: due destructions, then a pending scene load; dirty settings are written.
+// `time` is constant within a frame. Exactly one Engine is current at a time (tests make a fresh
+// one per test); free functions (Time, Destroy, FindObjectOfType, Settings...) act on it.
+// Main thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/RoutineScheduler.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class Settings;
+
+struct EngineOptions {
+  std::filesystem::path dataFolder;  ///< empty: the per-user data folder (see Application.h)
+  uint32_t randomSeed = 0;           ///< seed of the shared random generator
+  bool seedRandom = true;            ///< false: leave the generator as it is
+  bool isEditor = false;             ///< "running inside the editor"
+  bool persistSettings = true;       ///< false: stored settings live in memory only
+};
+
+// Read-only view of the clock, for the engine's own modules.
+struct Clock {
+  double time = 0.0;               ///< scaled seconds since start, constant within a frame
+  double unscaledTime = 0.0;       ///< unscaled seconds since start
+  float deltaTime = 0.f;           ///< scaled duration of this frame
+  float unscaledDeltaTime = 0.f;   ///< duration of this frame as given to Step
+  float timeScale = 1.f;
+  float fixedDeltaTime = 0.02f;    ///< scaled seconds per physics step
+  float maximumDeltaTime = 1.f / 3.f;  ///< a longer frame is counted as this long
+  double fixedTime = 0.0;          ///< scaled time of the last physics step
+  uint64_t frameCount = 0;         ///< frames begun so far (1 during the first frame)
+  uint64_t fixedStepCount = 0;
+  int targetFrameRate = -1;        ///< -1: the platform default (the window honours it)
+};
+
+// A module that takes part in the frame: physics, tweens, screen UI, the window.
+class Subsystem {
+ public:
+  virtual ~Subsystem() = default;
+  virtual void Input() {}
+  virtual void PhysicsStep(float /*dt*/) {}
+  virtual void TweenPass(float /*dt*/) {}
+  virtual void GuiPass() {}
+  virtual void RenderPass() {}
+  // Called before the objects of `scene` are freed (scene replacement and shutdown).
+  virtual void SceneUnloading(Scene& /*scene*/) {}
+  virtual void SceneLoaded(Scene& /*scene*/) {}
+};
+
+class Engine {
+ public:
+  using SceneBuilder = std::function<void(Scene&)>;
+
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static bool HasCurrent();
+
+  // Runs one frame of `frameTime` unscaled seconds.
+  void Step(float frameTime);
+  // Runs frames of `frameTime` until `seconds` of unscaled time have passed.
+  void Run(float seconds, float frameTime = 1.f / 60.f);
+
+  Scene& scene() { return *scene_; }
+  const Clock& clock() const { return clock_; }
+  Clock& mutableClock() { return clock_; }
+  RoutineScheduler& routines() { return routines_; }
+  Settings& settings() { return *settings_; }
+  const EngineOptions& options() const { return options_; }
+  const std::filesystem::path& dataFolder() const { return dataFolder_; }
+
+  // ---- scenes ----
+  // Registers a scene in build order; answers its build index.
+  int RegisterScene(std::string name, SceneBuilder builder);
+  int sceneCount() const { return static_cast<int>(builders_.size()); }
+  // Replaces the current scene at the end of the frame. An unknown index logs an error.
+  void LoadScene(int buildIndex);
+  // Replaces the current scene now (start-up, tests).
+  void LoadSceneNow(int buildIndex);
+  // Replaces the current scene now with an empty one.
+  void ResetScene(std::string name = "Empty");
+
+  // ---- objects ----
+  void Destroy(Object* object, float delay = 0.f);
+  void DestroyImmediate(Object* object);
+
+  // ---- subsystems ----
+  template <class T, class... Args>
+  T& AddSubsystem(Args&&... args) {
+    auto s = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *s;
+    subsystems_.push_back(std::move(s));
+    return ref;
+  }
+  template <class T>
+  T* GetSubsystem() const {
+    for (const auto& s : subsystems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // ---- lifecycle plumbing (used by SceneObject, Component and the scene loader) ----
+  // Runs Awake/OnEnable for every component of the given objects that now needs it, in order.
+  void Activate(const std::vector<SceneObject*>& objects);
+  void Deactivate(const std::vector<SceneObject*>& objects);
+  void ComponentAdded(Component& component);
+  void ComponentEnabledChanged(Component& component);
+  // Awake/OnEnable of every component in the subtrees of `roots` (after a load or instantiation).
+  void AwakeTree(const std::vector<SceneObject*>& roots);
+
+ private:
+  struct PendingDestroy {
+    Ref<Object> object;
+    double dueTime;
+  };
+
+  void RunStarts();
+  void RunHook(Component::Hook hook);
+  void Enliven(Component& c);   // OnEnable side
+  void Deaden(Component& c, bool stopRoutines);  // OnDisable side
+  void AddToHooks(Component& c);
+  void RemoveFromHooks(Component& c);
+  void CompactHooks(Component::Hook hook);
+  void DestroySceneObjectNow(SceneObject& object);
+  void DestroyComponentNow(Component& component);
+  void CallDestroyHooks(Component& c);
+  void ProcessDestructions();
+  void UnloadCurrentScene();
+
+  EngineOptions options_;
+  std::filesystem::path dataFolder_;
+  Clock clock_;
+  double fixedAccumulator_ = 0.0;
+  RoutineScheduler routines_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<Scene> scene_;
+  std::vector<std::string> sceneNames_;
+  std::vector<SceneBuilder> builders_;
+  int pendingScene_ = -1;
+  std::vector<std::unique_ptr<Subsystem>> subsystems_;
+
+  std::vector<Component*> hooks_[Component::kHookCount];
+  bool hooksDirty_[Component::kHookCount] = {};
+  int iterating_[Component::kHookCount] = {};
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<Ref<Component>> startSwap_;
+  std::vector<PendingDestroy> destroyQueue_;
+  std::vector<PendingDestroy> destroySwap_;
+  Engine* previous_ = nullptr;
+};
+
+// ---- free functions on the current engine ----
+void Destroy(Object* object, float delay = 0.f);
+inline void Destroy(Object& object, float delay = 0.f) { Destroy(&object, delay); }
+void DestroyImmediate(Object* object);
+void LoadScene(int buildIndex);
+
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  return Engine::Current().scene().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  return Engine::Current().scene().FindObjectsOfType<T>(includeInactive);
+}
+// An active scene object by name (or path from a root).
+SceneObject* FindSceneObject(std::string_view nameOrPath);
+
+}  // namespace engine

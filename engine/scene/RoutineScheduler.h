@@ -1,0 +1,106 @@
+#pragma once
+// The engine's routine scheduler (internal to the engine; components use Component's routine API).
+//
+// Records live in a slot vector with a free list; queues hold (slot, generation) pairs so that an
+// entry for a stopped routine is simply skipped. Each component's routines form an intrusive list
+// through the records, and so does each WaitList, so stopping costs no search and no allocation.
+
+#include <coroutine>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Routine.h"
+
+namespace engine {
+
+class Component;
+
+class RoutineScheduler {
+ public:
+  using Handle = std::coroutine_handle<Routine::promise_type>;
+
+  RoutineScheduler();
+  ~RoutineScheduler();
+
+  RoutineHandle Start(Component& owner, Routine routine, std::string_view name);
+  void Stop(RoutineHandle handle);
+  void StopNamed(Component& owner, std::string_view name);
+  void StopAll(Component& owner);
+  bool IsRunning(RoutineHandle handle) const;
+  size_t RunningCount(const Component& owner) const;
+  size_t TotalRunning() const { return running_; }
+
+  // Queues used by the awaiters.
+  void WaitFrame(uint32_t slot);
+  void WaitSeconds(uint32_t slot, double wakeTime);
+  void WaitFixedStep(uint32_t slot);
+  void WaitRoutine(uint32_t slot, RoutineHandle target);
+  void WaitOn(uint32_t slot, WaitList& list);
+  void ResumeList(WaitList& list);
+  void OrphanList(WaitList& list);
+
+  // Frame phases (called by the engine).
+  void ResumeAfterFixedStep(uint64_t fixedStepCount);
+  void ResumeDelayed(uint64_t frameCount, double time);
+
+  void SetClock(uint64_t frameCount, uint64_t fixedStepCount, double time) {
+    frame_ = frameCount;
+    fixedStep_ = fixedStepCount;
+    time_ = time;
+  }
+
+  // Stops every routine (engine shutdown).
+  void StopEverything();
+
+ private:
+  struct Record {
+    Handle handle;
+    Component* owner = nullptr;
+    std::string name;
+    uint32_t generation = 0;
+    uint32_t ownerPrev = detail::kNoSlot, ownerNext = detail::kNoSlot;
+    // What it waits on: an external list, or another routine's waiters (by slot).
+    WaitChain* waitingOn = nullptr;
+    uint32_t waitingOnRoutine = detail::kNoSlot;
+    uint32_t waitPrev = detail::kNoSlot, waitNext = detail::kNoSlot;
+    WaitChain waiters;  // routines waiting for this one to end
+    bool active = false;
+    bool running = false;  // its body is on the call stack
+    bool killRequested = false;
+  };
+  struct Delayed {
+    uint32_t slot;
+    uint32_t generation;
+    uint64_t frameAwaited;
+    double wakeTime;  // < 0: next frame
+  };
+  struct Stepped {
+    uint32_t slot;
+    uint32_t generation;
+    uint64_t stepAwaited;
+  };
+
+  void Resume(uint32_t slot);
+  void Kill(uint32_t slot);
+  void Release(uint32_t slot);
+  void Unwait(uint32_t slot);
+  void LinkWait(uint32_t slot, WaitChain& chain);
+  void UnlinkWait(uint32_t slot, WaitChain& chain);
+  void ResumeChain(WaitChain& chain);
+  void OrphanChain(WaitChain& chain);
+  uint32_t& OwnerHead(Component& owner);
+
+  std::vector<Record> records_;
+  std::vector<uint32_t> free_;
+  std::vector<Delayed> delayed_;
+  std::vector<Stepped> stepped_;
+  std::vector<Stepped> steppedSwap_;
+  std::vector<uint32_t> readyScratch_;
+  size_t running_ = 0;
+  uint64_t frame_ = 0, fixedStep_ = 0;
+  double time_ = 0.0;
+};
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+namespace {
+float SafeInverse(float v) { return v != 0.f ? 1.f / v : 0.f; }
+Vector3 InverseScale(Vector3 s) { return {SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z)}; }
+}  // namespace
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
+  return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+  return Vector3::Scale(InverseScale(localScale_), localRotation_.inverse() * (p - localPosition_));
+}
+
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void Transform::SetPosition(Vector3 world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Touch();
+}
+
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void Transform::SetRotation(Quaternion world) {
+  localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+  Touch();
+}
+
+void Transform::SetPositionAndRotation(Vector3 world, Quaternion rot) {
+  SetPosition(world);
+  SetRotation(rot);
+}
+
+Vector3 Transform::lossyScale() const {
+  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
+  Vector3 dir = worldTarget - position();
+  if (dir.sqrMagnitude() < 1e-12f) return;
+  SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+std::vector<Transform*>& Transform::SiblingList() {
+  return parent_ ? parent_->children_ : sceneObject().scene().roots_;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  if (newParent && newParent->IsChildOf(*this)) {
+    Log::Error("Cannot parent '" + name() + "' under itself or one of its children");
+    return;
+  }
+  if (newParent && &newParent->sceneObject().scene() != &sceneObject().scene()) {
+    Log::Error("Cannot parent '" + name() + "' under an object of another scene");
+    return;
+  }
+  SceneObject& self = sceneObject();
+  bool wasActive = self.activeInHierarchy();
+  Vector3 worldPos = position();
+  Quaternion worldRot = rotation();
+  Vector3 worldScale = lossyScale();
+
+  std::vector<Transform*>& oldList = SiblingList();
+  oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
+  parent_ = newParent;
+  SiblingList().push_back(this);
+
+  if (worldPositionStays) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPos) : worldPos;
+    localRotation_ = (parent_ ? parent_->rotation().inverse() * worldRot : worldRot).normalized();
+    localScale_ = parent_ ? Vector3::Scale(worldScale, InverseScale(parent_->lossyScale())) : worldScale;
+  }
+  Touch();
+
+  bool nowActive = self.activeInHierarchy();
+  Scene& scene = self.scene();
+  if (wasActive != nowActive && scene.running() && !scene.defersHooks()) {
+    std::vector<SceneObject*> changed;
+    self.CollectActivationChange(nowActive, changed);
+    if (nowActive)
+      Engine::Current().Activate(changed);
+    else
+      Engine::Current().Deactivate(changed);
+  }
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* current = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* child : current->children_)
+      if (child->name() == part) {
+        next = child;
+        break;
+      }
+    if (!next) return nullptr;
+    current = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Transform*>(current);
+}
+
+int Transform::GetSiblingIndex() const {
+  auto& list = const_cast<Transform*>(this)->SiblingList();
+  return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  auto& list = SiblingList();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  index = std::clamp(index, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingList().size())); }
+
+}  // namespace engine

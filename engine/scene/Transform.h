@@ -1,0 +1,98 @@
+#pragma once
+// Transform: a scene object's pose (local position, rotation, scale) under its parent, and its
+// place among its siblings.
+//
+// World values are derived from the parent chain on every read (hierarchies are shallow here).
+// Euler angles are in degrees with the convention of Quaternion.h. Sibling order is the order of
+// the parent's children (or of the scene's roots) and is the draw order of screen UI.
+// Each change to the local pose bumps `poseVersion()` of this transform; the physics layer uses
+// it to notice poses changed from outside.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class Transform final : public Component {
+ public:
+  Transform() = default;
+
+  // ---- local pose ----
+  Vector3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; Touch(); }
+  Quaternion localRotation() const { return localRotation_; }
+  void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); Touch(); }
+  Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
+
+  // ---- world pose ----
+  Vector3 position() const;
+  void SetPosition(Vector3 world);
+  Quaternion rotation() const;
+  void SetRotation(Quaternion world);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+  // The world scale as far as it can be expressed as a vector (ignores skew).
+  Vector3 lossyScale() const;
+  void SetPositionAndRotation(Vector3 world, Quaternion rotation);
+
+  Vector3 forward() const { return rotation() * Vector3::forward(); }
+  Vector3 right() const { return rotation() * Vector3::right(); }
+  Vector3 up() const { return rotation() * Vector3::up(); }
+
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+  Vector3 InverseTransformDirection(Vector3 world) const { return rotation().inverse() * world; }
+
+  void Translate(Vector3 delta) { SetPosition(position() + delta); }  // in world space
+  void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
+  void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::up());
+
+  // ---- hierarchy ----
+  Transform* parent() const { return parent_; }
+  // Re-parents (nullptr: to the scene root). With worldPositionStays the world pose is kept;
+  // otherwise the local pose is kept. Parenting under a descendant or across scenes is refused
+  // (logged) and changes nothing.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  Transform& root();
+  size_t childCount() const { return children_.size(); }
+  Transform& GetChild(size_t index) const { return *children_.at(index); }
+  const std::vector<Transform*>& children() const { return children_; }
+  // A direct child by name, or a path of names separated by '/'.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform& ancestor) const;
+
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+
+  uint64_t poseVersion() const { return poseVersion_; }
+
+  bool CanBeDisabled() const override { return false; }
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  std::vector<Transform*>& SiblingList();
+  void Touch() { ++poseVersion_; }
+
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_ = Vector3::one();
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  uint64_t poseVersion_ = 0;
+};
+
+}  // namespace engine
+
+#include "engine/scene/ObjectTemplates.h"
