@@ -1,0 +1,148 @@
+#include "engine/tween/Ease.h"
+
+#include <array>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kBack = 1.70158f;
+constexpr float kBackInOut = kBack * 1.525f;
+constexpr float kElastic = 2.f * kPi / 3.f;        // 2*pi / (period 0.3 * 10)
+constexpr float kElasticInOut = 2.f * kPi / 4.5f;  // 2*pi / (period 0.45 * 10)
+constexpr float kBounceN = 7.5625f;
+constexpr float kBounceD = 2.75f;
+
+constexpr std::array<std::string_view, kEaseCount> kNames = {
+    "Linear",    "InSine",     "OutSine",     "InOutSine", "InQuad",    "OutQuad",    "InOutQuad",
+    "InCubic",   "OutCubic",   "InOutCubic",  "InQuart",   "OutQuart",  "InOutQuart", "InQuint",
+    "OutQuint",  "InOutQuint", "InExpo",      "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
+    "InOutCirc", "InBack",     "OutBack",     "InOutBack", "InElastic", "OutElastic", "InOutElastic",
+    "InBounce",  "OutBounce",  "InOutBounce",
+};
+
+float OutBounce(float t) {
+  if (t < 1.f / kBounceD) return kBounceN * t * t;
+  if (t < 2.f / kBounceD) {
+    t -= 1.5f / kBounceD;
+    return kBounceN * t * t + 0.75f;
+  }
+  if (t < 2.5f / kBounceD) {
+    t -= 2.25f / kBounceD;
+    return kBounceN * t * t + 0.9375f;
+  }
+  t -= 2.625f / kBounceD;
+  return kBounceN * t * t + 0.984375f;
+}
+
+float Cube(float x) {
+  return x * x * x;
+}
+float Pow4(float x) {
+  return (x * x) * (x * x);
+}
+float Pow5(float x) {
+  return (x * x) * (x * x) * x;
+}
+
+}  // namespace
+
+float Evaluate(Ease ease, float t) {
+  const float u = 1.f - t;  // time left
+  switch (ease) {
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1.f - std::cos(t * (kPi / 2.f));
+    case Ease::OutSine:
+      return std::sin(t * (kPi / 2.f));
+    case Ease::InOutSine:
+      return 0.5f * (1.f - std::cos(kPi * t));
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1.f - u * u;
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2.f * t * t : 1.f - 2.f * u * u;
+    case Ease::InCubic:
+      return Cube(t);
+    case Ease::OutCubic:
+      return 1.f - Cube(u);
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4.f * Cube(t) : 1.f - 4.f * Cube(u);
+    case Ease::InQuart:
+      return Pow4(t);
+    case Ease::OutQuart:
+      return 1.f - Pow4(u);
+    case Ease::InOutQuart:
+      return t < 0.5f ? 8.f * Pow4(t) : 1.f - 8.f * Pow4(u);
+    case Ease::InQuint:
+      return Pow5(t);
+    case Ease::OutQuint:
+      return 1.f - Pow5(u);
+    case Ease::InOutQuint:
+      return t < 0.5f ? 16.f * Pow5(t) : 1.f - 16.f * Pow5(u);
+    case Ease::InExpo:
+      return t <= 0.f ? 0.f : std::exp2(10.f * t - 10.f);
+    case Ease::OutExpo:
+      return t >= 1.f ? 1.f : 1.f - std::exp2(-10.f * t);
+    case Ease::InOutExpo:
+      if (t <= 0.f) return 0.f;
+      if (t >= 1.f) return 1.f;
+      return t < 0.5f ? 0.5f * std::exp2(20.f * t - 10.f) : 1.f - 0.5f * std::exp2(10.f - 20.f * t);
+    case Ease::InCirc:
+      return 1.f - std::sqrt(1.f - t * t);
+    case Ease::OutCirc:
+      return std::sqrt(1.f - u * u);
+    case Ease::InOutCirc:
+      return t < 0.5f ? 0.5f * (1.f - std::sqrt(1.f - 4.f * t * t))
+                      : 0.5f * (1.f + std::sqrt(1.f - 4.f * u * u));
+    case Ease::InBack:
+      return t * t * ((kBack + 1.f) * t - kBack);
+    case Ease::OutBack:
+      return 1.f - u * u * ((kBack + 1.f) * u - kBack);
+    case Ease::InOutBack:
+      return t < 0.5f ? 2.f * t * t * ((kBackInOut + 1.f) * 2.f * t - kBackInOut)
+                      : 1.f - 2.f * u * u * ((kBackInOut + 1.f) * 2.f * u - kBackInOut);
+    case Ease::InElastic:
+      if (t <= 0.f) return 0.f;
+      if (t >= 1.f) return 1.f;
+      return -std::exp2(10.f * t - 10.f) * std::sin((10.f * t - 10.75f) * kElastic);
+    case Ease::OutElastic:
+      if (t <= 0.f) return 0.f;
+      if (t >= 1.f) return 1.f;
+      return std::exp2(-10.f * t) * std::sin((10.f * t - 0.75f) * kElastic) + 1.f;
+    case Ease::InOutElastic:
+      if (t <= 0.f) return 0.f;
+      if (t >= 1.f) return 1.f;
+      return t < 0.5f
+                 ? -0.5f * std::exp2(20.f * t - 10.f) * std::sin((20.f * t - 11.125f) * kElasticInOut)
+                 : 0.5f * std::exp2(10.f - 20.f * t) * std::sin((20.f * t - 11.125f) * kElasticInOut) + 1.f;
+    case Ease::InBounce:
+      return 1.f - OutBounce(u);
+    case Ease::OutBounce:
+      return OutBounce(t);
+    case Ease::InOutBounce:
+      return t < 0.5f ? 0.5f * (1.f - OutBounce(1.f - 2.f * t)) : 0.5f * (1.f + OutBounce(2.f * t - 1.f));
+  }
+  return t;
+}
+
+const char* ToString(Ease ease) {
+  const int index = static_cast<int>(ease);
+  // Every name is a literal, so data() is null-terminated.
+  return index >= 0 && index < kEaseCount ? kNames[index].data() : "Unknown";
+}
+
+bool ParseEase(std::string_view name, Ease& out) {
+  for (int i = 0; i < kEaseCount; ++i) {
+    if (kNames[i] == name) {
+      out = static_cast<Ease>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace engine
