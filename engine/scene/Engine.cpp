@@ -69,12 +69,12 @@ void Engine::Step(float frameTime) {
     routines_.SetClock(c.frameCount, c.fixedStepCount, c.time);
     RunHook(Component::kFixedUpdate);
     for (auto& s : subsystems_) s->PhysicsStep(c.fixedDeltaTime);
-    routines_.ResumeAfterFixedStep(c.fixedStepCount);
+    routines_.ResumeAfterFixedStep();
   }
 
   RunStarts();                                       // 3
   RunHook(Component::kUpdate);
-  routines_.ResumeDelayed(c.frameCount, c.time);     // 4
+  routines_.ResumeDelayed();     // 4
   for (auto& s : subsystems_) s->TweenPass(c.deltaTime);  // 5
   RunHook(Component::kLateUpdate);                   // 6
   RunHook(Component::kOnGui);                        // 7
@@ -310,6 +310,11 @@ void Engine::DestroyComponentNow(Component& c) {
 
 void Engine::DestroySceneObjectNow(SceneObject& object) {
   if (object.destroyRequested_) return;
+  RunTeardownHooks(object);
+  object.scene().Free(object);
+}
+
+void Engine::RunTeardownHooks(SceneObject& object) {
   std::vector<SceneObject*> subtree;
   auto collect = [&](auto& self, SceneObject& o) -> void {
     o.destroyRequested_ = true;
@@ -326,7 +331,6 @@ void Engine::DestroySceneObjectNow(SceneObject& object) {
       c->StopAllRoutines();
       RemoveFromHooks(*c);
     }
-  object.scene().Free(object);
 }
 
 // ---- scenes -------------------------------------------------------------------------------------
@@ -347,8 +351,14 @@ void Engine::LoadScene(int buildIndex) {
 
 void Engine::UnloadCurrentScene() {
   if (!scene_) return;
-  // Roots are destroyed in order; each one's hooks may still reach the others.
-  while (!scene_->roots_.empty()) DestroySceneObjectNow(scene_->roots_.front()->sceneObject());
+  // Every object's teardown hooks run first, root by root (each may still reach the others);
+  // then the whole scene is freed at once.
+  for (size_t i = 0; i < scene_->roots_.size(); ++i) {
+    SceneObject& root = scene_->roots_[i]->sceneObject();
+    if (!root.destroyRequested_) RunTeardownHooks(root);
+  }
+  for (auto& list : hooks_) list.clear();
+  for (bool& dirty : hooksDirty_) dirty = false;
   for (auto& s : subsystems_) s->SceneUnloading(*scene_);
   scene_.reset();
   destroyQueue_.clear();

@@ -147,6 +147,7 @@ class Engine {
   void RemoveFromHooks(Component& c);
   void CompactHooks(Component::Hook hook);
   void DestroySceneObjectNow(SceneObject& object);
+  void RunTeardownHooks(SceneObject& object);
   void DestroyComponentNow(Component& component);
   void CallDestroyHooks(Component& c);
   void ProcessDestructions();

@@ -87,10 +87,6 @@ void RoutineHandle::await_suspend(std::coroutine_handle<Routine::promise_type> w
   Scheduler().WaitRoutine(waiter.promise().slot, *this);
 }
 
-void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  Scheduler().WaitFrame(h.promise().slot);
-}
-
 void WaitForSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   Scheduler().WaitSeconds(h.promise().slot, Engine::Current().clock().time + static_cast<double>(seconds));
 }
@@ -115,15 +111,41 @@ WaitList::~WaitList() {
 // ---- Scheduler ----------------------------------------------------------------------------------
 
 RoutineScheduler::RoutineScheduler() {
+  hot_.reserve(256);
   records_.reserve(256);
-  delayed_.reserve(256);
-  stepped_.reserve(64);
-  steppedSwap_.reserve(64);
+  frameReady_.reserve(256);
+  framePending_.reserve(256);
+  timed_.reserve(256);
+  stepReady_.reserve(64);
+  stepPending_.reserve(64);
 }
 
 RoutineScheduler::~RoutineScheduler() { StopEverything(); }
 
 uint32_t& RoutineScheduler::OwnerHead(Component& owner) { return owner.routineHead_; }
+
+void RoutineScheduler::SetClock(uint64_t frameCount, uint64_t fixedStepCount, double time) {
+  if (frameCount != frame_) {
+    // A new frame: the waits made so far become due in this frame's routine phase.
+    if (frameReady_.empty())
+      frameReady_.swap(framePending_);
+    else {
+      frameReady_.insert(frameReady_.end(), framePending_.begin(), framePending_.end());
+      framePending_.clear();
+    }
+  }
+  if (fixedStepCount != fixedStep_) {
+    if (stepReady_.empty())
+      stepReady_.swap(stepPending_);
+    else {
+      stepReady_.insert(stepReady_.end(), stepPending_.begin(), stepPending_.end());
+      stepPending_.clear();
+    }
+  }
+  frame_ = frameCount;
+  fixedStep_ = fixedStepCount;
+  time_ = time;
+}
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::string_view name) {
   if (!routine) return {};
@@ -134,15 +156,18 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
   } else {
     slot = static_cast<uint32_t>(records_.size());
     records_.emplace_back();
+    hot_.emplace_back();
   }
+  Hot& h = hot_[slot];
+  h.handle = routine.Release();
+  h.handle.promise().slot = slot;
+  h.handle.promise().scheduler = this;
+  h.active = true;
+  h.running = false;
+  h.killRequested = false;
   Record& r = records_[slot];
-  r.handle = routine.Release();
-  r.handle.promise().slot = slot;
   r.owner = &owner;
   r.name.assign(name);
-  r.active = true;
-  r.running = false;
-  r.killRequested = false;
   r.waitingOn = nullptr;
   r.waitingOnRoutine = detail::kNoSlot;
   r.waiters = {};
@@ -154,38 +179,36 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
   head = slot;
   running_++;
 
-  RoutineHandle handle{slot, r.generation};
+  RoutineHandle handle{slot, h.generation};
   Resume(slot);  // the first step runs inside the start call
   return handle;
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const {
-  return h.slot < records_.size() && records_[h.slot].active && records_[h.slot].generation == h.generation &&
-         !records_[h.slot].killRequested;
+  return h.slot < hot_.size() && Live(h.slot, h.generation) && !hot_[h.slot].killRequested;
 }
 
 size_t RoutineScheduler::RunningCount(const Component& owner) const {
   size_t n = 0;
   for (uint32_t s = owner.routineHead_; s != detail::kNoSlot; s = records_[s].ownerNext)
-    if (!records_[s].killRequested) n++;
+    if (!hot_[s].killRequested) n++;
   return n;
 }
 
 void RoutineScheduler::Resume(uint32_t slot) {
-  Record& r = records_[slot];
-  if (!r.active || r.running) return;
-  Handle h = r.handle;
-  r.running = true;
+  Handle h = hot_[slot].handle;
+  if (!hot_[slot].active || hot_[slot].running) return;
+  hot_[slot].running = true;
   h.resume();
-  Record& after = records_[slot];  // the vector may have grown meanwhile
+  Hot& after = hot_[slot];  // the vector may have grown meanwhile
   after.running = false;
-  if (h.done()) {
+  if (h.done()) [[unlikely]] {
     // Finished: routines waiting for it carry on at once.
-    WaitChain waiters = after.waiters;
-    after.waiters = {};
+    WaitChain waiters = records_[slot].waiters;
+    records_[slot].waiters = {};
     Release(slot);
     ResumeChain(waiters);
-  } else if (after.killRequested) {
+  } else if (after.killRequested) [[unlikely]] {
     Kill(slot);
   }
 }
@@ -213,23 +236,23 @@ void RoutineScheduler::StopAll(Component& owner) {
 }
 
 void RoutineScheduler::StopEverything() {
-  for (uint32_t s = 0; s < records_.size(); ++s)
-    if (records_[s].active) {
-      records_[s].running = false;
+  for (uint32_t s = 0; s < hot_.size(); ++s)
+    if (hot_[s].active) {
+      hot_[s].running = false;
       Kill(s);
     }
 }
 
 void RoutineScheduler::Kill(uint32_t slot) {
-  Record& r = records_[slot];
-  if (!r.active) return;
-  if (r.running) {
+  Hot& h = hot_[slot];
+  if (!h.active) return;
+  if (h.running) {
     // Stopped from inside its own body (or one it started): end it once it suspends.
-    r.killRequested = true;
+    h.killRequested = true;
     return;
   }
-  WaitChain waiters = r.waiters;
-  r.waiters = {};
+  WaitChain waiters = records_[slot].waiters;
+  records_[slot].waiters = {};
   Release(slot);
   OrphanChain(waiters);
 }
@@ -243,13 +266,14 @@ void RoutineScheduler::Release(uint32_t slot) {
   else if (r.owner)
     OwnerHead(*r.owner) = r.ownerNext;
   if (r.ownerNext != detail::kNoSlot) records_[r.ownerNext].ownerPrev = r.ownerPrev;
-  Handle h = r.handle;
-  r.handle = {};
   r.owner = nullptr;
-  r.active = false;
-  r.killRequested = false;
-  r.generation++;
   r.name.clear();
+  Hot& hot = hot_[slot];
+  Handle h = hot.handle;
+  hot.handle = {};
+  hot.active = false;
+  hot.killRequested = false;
+  hot.generation++;
   free_.push_back(slot);
   running_--;
   if (h) h.destroy();  // locals' destructors may use the engine; the record is already free
@@ -257,17 +281,12 @@ void RoutineScheduler::Release(uint32_t slot) {
 
 // ---- Waiting ------------------------------------------------------------------------------------
 
-void RoutineScheduler::WaitFrame(uint32_t slot) {
-  delayed_.push_back({slot, records_[slot].generation, frame_, -1.0});
-}
 
 void RoutineScheduler::WaitSeconds(uint32_t slot, double wakeTime) {
-  delayed_.push_back({slot, records_[slot].generation, frame_, wakeTime});
+  timed_.push_back({slot, hot_[slot].generation, frame_, wakeTime});
 }
 
-void RoutineScheduler::WaitFixedStep(uint32_t slot) {
-  stepped_.push_back({slot, records_[slot].generation, fixedStep_});
-}
+void RoutineScheduler::WaitFixedStep(uint32_t slot) { stepPending_.push_back({slot, hot_[slot].generation}); }
 
 void RoutineScheduler::WaitRoutine(uint32_t slot, RoutineHandle target) {
   if (!IsRunning(target)) {
@@ -331,12 +350,12 @@ void RoutineScheduler::ResumeChain(WaitChain& chain) {
     r.waitingOn = nullptr;
     r.waitingOnRoutine = detail::kNoSlot;
     ready.push_back(s);
-    ready.push_back(r.generation);
+    ready.push_back(hot_[s].generation);
     s = next;
   }
   for (size_t i = base; i < ready.size(); i += 2) {
     uint32_t slot = ready[i], gen = ready[i + 1];
-    if (records_[slot].active && records_[slot].generation == gen) Resume(slot);
+    if (Live(slot, gen)) Resume(slot);
   }
   ready.resize(base);
 }
@@ -361,39 +380,44 @@ void RoutineScheduler::OrphanList(WaitList& list) { OrphanChain(list.chain_); }
 
 // ---- Frame phases -------------------------------------------------------------------------------
 
-void RoutineScheduler::ResumeAfterFixedStep(uint64_t fixedStepCount) {
-  if (stepped_.empty()) return;
-  steppedSwap_.swap(stepped_);  // routines that wait again land in the fresh stepped_
-  for (const Stepped& e : steppedSwap_) {
-    if (e.stepAwaited >= fixedStepCount) {
-      stepped_.push_back(e);
-      continue;
-    }
-    const Record& r = records_[e.slot];
-    if (r.active && r.generation == e.generation) Resume(e.slot);
+void RoutineScheduler::ResumeAfterFixedStep() {
+  // Routines that wait again land in stepPending_, for the next step.
+  for (size_t i = 0; i < stepReady_.size(); ++i) {
+    Entry e = stepReady_[i];
+    if (Live(e.slot, e.generation)) Resume(e.slot);
   }
-  steppedSwap_.clear();
+  stepReady_.clear();
 }
 
-void RoutineScheduler::ResumeDelayed(uint64_t frameCount, double time) {
+void RoutineScheduler::ResumeDelayed() {
+  // Frames are scattered in memory: fetch a few ahead while the current one runs.
+  constexpr size_t kAhead = 4;
+  for (size_t i = 0; i < frameReady_.size(); ++i) {
+    if (i + kAhead < frameReady_.size()) {
+      const Hot& ahead = hot_[frameReady_[i + kAhead].slot];
+      if (ahead.handle) __builtin_prefetch(ahead.handle.address());
+    }
+    Entry e = frameReady_[i];
+    if (Live(e.slot, e.generation)) Resume(e.slot);
+  }
+  frameReady_.clear();
+
+  if (timed_.empty()) return;
   // Entries appended while resuming (routines that wait again) stay for a later frame.
-  const size_t n = delayed_.size();
+  const size_t n = timed_.size();
   size_t keep = 0;
   for (size_t i = 0; i < n; ++i) {
-    Delayed e = delayed_[i];
-    const Record& r = records_[e.slot];
-    if (!r.active || r.generation != e.generation) continue;  // stopped meanwhile
-    bool due = e.frameAwaited < frameCount && (e.wakeTime < 0.0 || time + 1e-9 >= e.wakeTime);
-    if (!due) {
-      delayed_[keep++] = e;
+    Timed e = timed_[i];
+    if (!Live(e.slot, e.generation)) continue;  // stopped meanwhile
+    if (e.frameAwaited >= frame_ || time_ + 1e-9 < e.wakeTime) {
+      timed_[keep++] = e;
       continue;
     }
     Resume(e.slot);
   }
-  // Move the entries added during this pass down behind the kept ones.
-  size_t added = delayed_.size() - n;
-  for (size_t i = 0; i < added; ++i) delayed_[keep + i] = delayed_[n + i];
-  delayed_.resize(keep + added);
+  size_t added = timed_.size() - n;
+  for (size_t i = 0; i < added; ++i) timed_[keep + i] = timed_[n + i];
+  timed_.resize(keep + added);
 }
 
 }  // namespace engine

@@ -37,6 +37,7 @@ class Routine {
  public:
   struct promise_type {
     uint32_t slot = detail::kNoSlot;
+    RoutineScheduler* scheduler = nullptr;  // set when the routine is started
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -95,7 +96,7 @@ struct RoutineHandle {
 // Waits: resume in the next frame (after Update).
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  inline void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 
@@ -149,3 +150,6 @@ class WaitList {
 };
 
 }  // namespace engine
+
+// The awaiters' hot paths are inline, defined beside the scheduler.
+#include "engine/scene/RoutineScheduler.h"

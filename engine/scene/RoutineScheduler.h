@@ -33,7 +33,7 @@ class RoutineScheduler {
   size_t TotalRunning() const { return running_; }
 
   // Queues used by the awaiters.
-  void WaitFrame(uint32_t slot);
+  void WaitFrame(uint32_t slot) { framePending_.push_back({slot, hot_[slot].generation}); }
   void WaitSeconds(uint32_t slot, double wakeTime);
   void WaitFixedStep(uint32_t slot);
   void WaitRoutine(uint32_t slot, RoutineHandle target);
@@ -42,46 +42,48 @@ class RoutineScheduler {
   void OrphanList(WaitList& list);
 
   // Frame phases (called by the engine).
-  void ResumeAfterFixedStep(uint64_t fixedStepCount);
-  void ResumeDelayed(uint64_t frameCount, double time);
+  void ResumeAfterFixedStep();
+  void ResumeDelayed();
 
-  void SetClock(uint64_t frameCount, uint64_t fixedStepCount, double time) {
-    frame_ = frameCount;
-    fixedStep_ = fixedStepCount;
-    time_ = time;
-  }
+  void SetClock(uint64_t frameCount, uint64_t fixedStepCount, double time);
 
   // Stops every routine (engine shutdown).
   void StopEverything();
 
  private:
-  struct Record {
+  // Hot state, read on every resume: kept apart from the rest so the resume loops stay in cache.
+  struct Hot {
     Handle handle;
+    uint32_t generation = 0;
+    bool active = false;
+    bool running = false;  // its body is on the call stack
+    bool killRequested = false;
+  };
+  struct Record {
     Component* owner = nullptr;
     std::string name;
-    uint32_t generation = 0;
     uint32_t ownerPrev = detail::kNoSlot, ownerNext = detail::kNoSlot;
     // What it waits on: an external list, or another routine's waiters (by slot).
     WaitChain* waitingOn = nullptr;
     uint32_t waitingOnRoutine = detail::kNoSlot;
     uint32_t waitPrev = detail::kNoSlot, waitNext = detail::kNoSlot;
     WaitChain waiters;  // routines waiting for this one to end
-    bool active = false;
-    bool running = false;  // its body is on the call stack
-    bool killRequested = false;
   };
-  struct Delayed {
+  struct Entry {
+    uint32_t slot;
+    uint32_t generation;
+  };
+  struct Timed {
     uint32_t slot;
     uint32_t generation;
     uint64_t frameAwaited;
-    double wakeTime;  // < 0: next frame
-  };
-  struct Stepped {
-    uint32_t slot;
-    uint32_t generation;
-    uint64_t stepAwaited;
+    double wakeTime;
   };
 
+  bool Live(uint32_t slot, uint32_t generation) const {
+    const Hot& h = hot_[slot];
+    return h.active && h.generation == generation;
+  }
   void Resume(uint32_t slot);
   void Kill(uint32_t slot);
   void Release(uint32_t slot);
@@ -92,15 +94,25 @@ class RoutineScheduler {
   void OrphanChain(WaitChain& chain);
   uint32_t& OwnerHead(Component& owner);
 
+  std::vector<Hot> hot_;
   std::vector<Record> records_;
   std::vector<uint32_t> free_;
-  std::vector<Delayed> delayed_;
-  std::vector<Stepped> stepped_;
-  std::vector<Stepped> steppedSwap_;
+  // Next-frame waits: `framePending_` collects the waits of the current frame; at the start of
+  // the next frame it becomes `frameReady_`, which the routine phase empties.
+  std::vector<Entry> frameReady_;
+  std::vector<Entry> framePending_;
+  std::vector<Timed> timed_;
+  // Physics-step waits, likewise per step.
+  std::vector<Entry> stepReady_;
+  std::vector<Entry> stepPending_;
   std::vector<uint32_t> readyScratch_;
   size_t running_ = 0;
   uint64_t frame_ = 0, fixedStep_ = 0;
   double time_ = 0.0;
 };
+
+inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  h.promise().scheduler->WaitFrame(h.promise().slot);
+}
 
 }  // namespace engine

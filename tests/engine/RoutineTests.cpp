@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class Runner : public Component {
+ public:
+  std::vector<std::string> log;
+  int ticks = 0;
+  double resumedAt = -1;
+  uint64_t resumedFrame = 0;
+  uint64_t stepAtWait = 0, stepAtResume = 0;
+
+  Routine Ticker() {
+    for (;;) {
+      ++ticks;
+      co_await NextFrame{};
+    }
+  }
+  Routine WaitTwoSeconds() {
+    co_await WaitForSeconds{2.f};
+    resumedAt = Engine::Current().clock().time;
+    resumedFrame = Engine::Current().clock().frameCount;
+  }
+  Routine WaitStep() {
+    stepAtWait = Engine::Current().clock().fixedStepCount;
+    co_await WaitForFixedUpdate{};
+    stepAtResume = Engine::Current().clock().fixedStepCount;
+  }
+  Routine Inner() {
+    log.push_back("inner start");
+    co_await WaitForSeconds{0.1f};
+    log.push_back("inner end");
+  }
+  Routine Outer() {
+    log.push_back("outer start");
+    co_await StartRoutine(Inner());
+    log.push_back("outer end");
+  }
+  Routine FirstStepInline() {
+    log.push_back("first");
+    co_await NextFrame{};
+    log.push_back("second");
+  }
+  Routine StopSelf() {
+    log.push_back("before");
+    StopAllRoutines();
+    co_await NextFrame{};
+    log.push_back("after");  // never reached
+  }
+};
+
+using RoutineTest = testsupport::EngineTest;
+
+TEST_F(RoutineTest, FirstStepRunsInsideStart) {
+  auto& r = SceneObject::Create("A").AddComponent<Runner>();
+  r.StartRoutine(r.FirstStepInline());
+  EXPECT_EQ(r.log, (std::vector<std::string>{"first"}));
+  Frames(1);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(RoutineTest, SecondsWaitResumesInFirstFrameAtOrAfterTheEnd) {
+  auto& r = SceneObject::Create("A").AddComponent<Runner>();
+  Frames(1, 0.3f);  // time 0.3
+  r.StartRoutine(r.WaitTwoSeconds());
+  Frames(6, 0.3f);  // time 2.1: the end is 2.3
+  EXPECT_LT(r.resumedAt, 0);
+  Frames(1, 0.3f);  // time 2.4
+  EXPECT_NEAR(r.resumedAt, 2.4, 1e-6);
+  EXPECT_EQ(r.resumedFrame, 8u);
+}
+
+TEST_F(RoutineTest, SecondsWaitFollowsTimeScale) {
+  auto& r = SceneObject::Create("A").AddComponent<Runner>();
+  r.StartRoutine(r.WaitTwoSeconds());
+  Time::SetTimeScale(0.5f);
+  Frames(239);
+  EXPECT_LT(r.resumedAt, 0);
+  Frames(2);
+  EXPECT_GE(r.resumedAt, 2.0);
+}
+
+TEST_F(RoutineTest, PhysicsStepWaitResumesAfterTheNextStep) {
+  auto& r = SceneObject::Create("A").AddComponent<Runner>();
+  Frames(1);
+  r.StartRoutine(r.WaitStep());
+  EXPECT_EQ(r.stepAtResume, 0u);
+  Frames(2);
+  EXPECT_EQ(r.stepAtResume, r.stepAtWait + 1);
+}
+
+TEST_F(RoutineTest, StopByNameThenStartKeepsExactlyOne) {
+  auto& r = SceneObject::Create("A").AddComponent<Runner>();
+  r.StartRoutine("Tick", r.Ticker());
+  r.StartRoutine("Tick", r.Ticker());
+  EXPECT_EQ(r.RunningRoutineCount(), 2u);
+  r.StopRoutine("Tick");
+  r.StartRoutine("Tick", r.Ticker());
+  EXPECT_EQ(r.RunningRoutineCount(), 1u);
+  r.ticks = 0;
+  Frames(5);
+  EXPECT_EQ(r.ticks, 5);
+}
+
+TEST_F(RoutineTest, StopAllFreezesAndStopFromInsideEndsAtSuspension) {
+  auto& r = SceneObject::Create("A").AddComponent<Runner>();
+  r.StartRoutine(r.Ticker());
+  r.StartRoutine(r.WaitTwoSeconds());
+  r.StopAllRoutines();
+  int ticks = r.ticks;
+  Frames(180);
+  EXPECT_EQ(r.ticks, ticks);
+  EXPECT_LT(r.resumedAt, 0);
+  r.StartRoutine(r.StopSelf());
+  Frames(3);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"before"}));
+  EXPECT_EQ(r.RunningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, WaitingOnAnotherRoutine) {
+  auto& r = SceneObject::Create("A").AddComponent<Runner>();
+  r.StartRoutine(r.Outer());
+  Frames(12);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"outer start", "inner start", "inner end", "outer end"}));
+}
+
+TEST_F(RoutineTest, DeactivationAndDestructionStopRoutines) {
+  SceneObject& o = SceneObject::Create("A");
+  auto& r = o.AddComponent<Runner>();
+  r.StartRoutine(r.Ticker());
+  o.SetActive(false);
+  EXPECT_EQ(r.RunningRoutineCount(), 0u);
+  o.SetActive(true);
+  r.StartRoutine(r.Ticker());
+  r.SetEnabled(false);  // disabling the component alone keeps them
+  EXPECT_EQ(r.RunningRoutineCount(), 1u);
+  r.SetEnabled(true);
+  Destroy(o);
+  Frames(1);
+  EXPECT_EQ(engine().routines().TotalRunning(), 0u);
+  Frames(3);  // nothing resumes on the freed component (the sanitizer build checks)
+}
+
+TEST_F(RoutineTest, StartingOnInactiveObjectIsRefused) {
+  SceneObject& o = SceneObject::Create("A");
+  auto& r = o.AddComponent<Runner>();
+  o.SetActive(false);
+  RoutineHandle h = r.StartRoutine(r.Ticker());
+  EXPECT_FALSE(h.running());
+  EXPECT_EQ(r.ticks, 0);
+  EXPECT_EQ(log_.Texts(LogLevel::Error).size(), 1u);
+}
+
+TEST_F(RoutineTest, WaitListResumesWaitersAndForgetsStoppedOnes) {
+  struct Waiter : Component {
+    WaitList* list = nullptr;
+    int done = 0;
+    Routine Wait() {
+      co_await list->Wait();
+      ++done;
+    }
+  };
+  WaitList list;
+  SceneObject& a = SceneObject::Create("A");
+  auto& w1 = a.AddComponent<Waiter>();
+  auto& w2 = SceneObject::Create("B").AddComponent<Waiter>();
+  w1.list = w2.list = &list;
+  w1.StartRoutine(w1.Wait());
+  w2.StartRoutine(w2.Wait());
+  a.SetActive(false);  // w1's routine stops and leaves the list
+  list.ResumeAll();
+  EXPECT_EQ(w1.done, 0);
+  EXPECT_EQ(w2.done, 1);
+  EXPECT_TRUE(list.empty());
+}
+
+}  // namespace
