@@ -196,19 +196,20 @@ size_t RoutineScheduler::RunningCount(const Component& owner) const {
 }
 
 void RoutineScheduler::Resume(uint32_t slot) {
-  Handle h = hot_[slot].handle;
-  if (!hot_[slot].active || hot_[slot].running) return;
-  hot_[slot].running = true;
+  Hot* hot = &hot_[slot];
+  if (!hot->active || hot->running) return;
+  Handle h = hot->handle;
+  hot->running = true;
   h.resume();
-  Hot& after = hot_[slot];  // the vector may have grown meanwhile
-  after.running = false;
+  hot = &hot_[slot];  // the vector may have grown meanwhile
+  hot->running = false;
   if (h.done()) [[unlikely]] {
     // Finished: routines waiting for it carry on at once.
     WaitChain waiters = records_[slot].waiters;
     records_[slot].waiters = {};
     Release(slot);
     ResumeChain(waiters);
-  } else if (after.killRequested) [[unlikely]] {
+  } else if (hot->killRequested) [[unlikely]] {
     Kill(slot);
   }
 }
@@ -398,7 +399,7 @@ void RoutineScheduler::ResumeDelayed() {
       if (ahead.handle) __builtin_prefetch(ahead.handle.address());
     }
     Entry e = frameReady_[i];
-    if (Live(e.slot, e.generation)) Resume(e.slot);
+    if (hot_[e.slot].generation == e.generation) Resume(e.slot);  // Resume checks the rest
   }
   frameReady_.clear();
 
