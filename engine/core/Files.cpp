@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace engine::files {
@@ -69,12 +67,28 @@ void WriteAtomically(const std::filesystem::path& path, std::string_view content
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-  return out.str();
+  // Plain reads, so that a failing read (a folder, an I/O error) is told apart from the end of
+  // the file; a stream would report both as the end.
+  auto failure = [&path] {
+    return std::runtime_error("cannot read " + path.string() + " (" + std::strerror(errno) + ")");
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw failure();
+  std::string contents;
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::runtime_error error = failure();
+      ::close(fd);
+      throw error;
+    }
+    contents.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return contents;
 }
 
 namespace testing {
