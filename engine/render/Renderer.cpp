@@ -9,9 +9,15 @@ bool Renderer::OwnsInstance(const Material* material) const {
   return false;
 }
 
+bool Renderer::Adopted(const Material* material) const {
+  for (const Ref<Material>& m : adopted_)
+    if (m.get() == material) return true;
+  return false;
+}
+
 Ref<Material> Renderer::InstanceOf(const Ref<Material>& entry) {
   Material* shared = entry.get();
-  if (!shared || OwnsInstance(shared)) return entry;
+  if (!shared || OwnsInstance(shared) || Adopted(shared)) return entry;
   auto instance = std::make_unique<Material>(*shared);
   instance->SetName(shared->name() + " (Instance)");
   Ref<Material> ref(*instance);
@@ -32,7 +38,22 @@ Ref<Material> Renderer::material() {
 
 Ref<Material> Renderer::sharedMaterial() const { return sharedMaterials.empty() ? Ref<Material>() : sharedMaterials[0]; }
 
+void Renderer::SetMaterials(const std::vector<Ref<Material>>& list) {
+  sharedMaterials = list;
+  adopted_.clear();
+  for (const Ref<Material>& m : list)
+    if (m) adopted_.push_back(m);
+}
+
 void Renderer::SetMaterial(Ref<Material> material) {
+  if (material && !Adopted(material.get())) adopted_.push_back(material);
+  if (sharedMaterials.empty())
+    sharedMaterials.push_back(std::move(material));
+  else
+    sharedMaterials[0] = std::move(material);
+}
+
+void Renderer::SetSharedMaterial(Ref<Material> material) {
   if (sharedMaterials.empty())
     sharedMaterials.push_back(std::move(material));
   else

@@ -8,7 +8,9 @@
 //     replaced by a copy owned by this renderer (named "<name> (Instance)"), so changing what it
 //     answers changes this renderer alone. Entries that already are its instances, and empty
 //     entries, stay as they are.
-//   - SetMaterials(list) makes `list` the renderer's materials as given (no copies are made).
+//   - SetMaterials(list) and SetMaterial make what they are given the renderer's materials as
+//     they stand: later reads answer them without copying. Assigning `sharedMaterials` directly
+//     (as scene data does) gives shared assets that the next read copies.
 //   Instances live as long as the renderer, even after they have been replaced.
 // Main thread only.
 
@@ -26,21 +28,24 @@ class Renderer : public Component {
 
   // The renderer's own instances, one per entry of `sharedMaterials`.
   std::vector<Ref<Material>> materials();
-  void SetMaterials(const std::vector<Ref<Material>>& list) { sharedMaterials = list; }
+  void SetMaterials(const std::vector<Ref<Material>>& list);
 
   // The first entry: an instance, or the shared asset. Empty when there is none.
   Ref<Material> material();
   Ref<Material> sharedMaterial() const;
   void SetMaterial(Ref<Material> material);
-  void SetSharedMaterial(Ref<Material> material) { SetMaterial(std::move(material)); }
+  // Puts a shared asset first; the next read of material() copies it.
+  void SetSharedMaterial(Ref<Material> material);
 
   // True when `material` is an instance this renderer made.
   bool OwnsInstance(const Material* material) const;
 
  private:
   Ref<Material> InstanceOf(const Ref<Material>& entry);
+  bool Adopted(const Material* material) const;
 
   std::vector<std::unique_ptr<Material>> instances_;
+  std::vector<Ref<Material>> adopted_;  // given through SetMaterials / SetMaterial
 };
 
 }  // namespace engine

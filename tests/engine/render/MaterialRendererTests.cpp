@@ -62,7 +62,9 @@ TEST_F(RendererTest, MaterialsAreInstancesMadeOnceAndSharedAssetsStayUntouched) 
   Ref<Material> replaced = first[0];
   r.SetMaterials({&b});
   EXPECT_TRUE(replaced);
-  EXPECT_EQ(r.sharedMaterial().get(), &b);
+  EXPECT_EQ(r.materials()[0].get(), &b);  // given materials are used as they are, not copied
+  r.sharedMaterials = {&a};               // as scene data assigns: a shared asset, copied on read
+  EXPECT_NE(r.material().get(), &a);
   DestroyImmediate(&r);
   EXPECT_FALSE(replaced);
 }
