@@ -14,12 +14,12 @@ struct NamedColor {
 };
 
 constexpr std::array<NamedColor, 23> kNames = {{
-    {"black", 0x000000},   {"white", 0xFFFFFF},  {"gray", 0x808080},     {"grey", 0x808080},
-    {"silver", 0xC0C0C0},  {"red", 0xFF0000},    {"maroon", 0x800000},   {"orange", 0xFFA500},
-    {"brown", 0xA52A2A},   {"yellow", 0xFFFF00}, {"olive", 0x808000},    {"lime", 0x00FF00},
-    {"green", 0x008000},   {"teal", 0x008080},   {"cyan", 0x00FFFF},     {"aqua", 0x00FFFF},
-    {"lightblue", 0xADD8E6}, {"blue", 0x0000FF}, {"darkblue", 0x00008B}, {"navy", 0x000080},
-    {"purple", 0x800080},  {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF},
+    {"black", 0x000000},     {"white", 0xFFFFFF},   {"gray", 0x808080},     {"grey", 0x808080},
+    {"silver", 0xC0C0C0},    {"red", 0xFF0000},     {"maroon", 0x800000},   {"orange", 0xFFA500},
+    {"brown", 0xA52A2A},     {"yellow", 0xFFFF00},  {"olive", 0x808000},    {"lime", 0x00FF00},
+    {"green", 0x008000},     {"teal", 0x008080},    {"cyan", 0x00FFFF},     {"aqua", 0x00FFFF},
+    {"lightblue", 0xADD8E6}, {"blue", 0x0000FF},    {"darkblue", 0x00008B}, {"navy", 0x000080},
+    {"purple", 0x800080},    {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF},
 }};
 
 int HexDigit(char c) {
@@ -29,7 +29,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -38,7 +40,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-float Channel(int byte) { return static_cast<float>(byte) / 255.f; }
+float Channel(int byte) {
+  return static_cast<float>(byte) / 255.f;
+}
 
 int ToByte(float value) {
   float scaled = std::nearbyint(value * 255.f);  // the default rounding mode: halves to even
@@ -59,7 +63,8 @@ bool TryParseHtmlString(std::string_view text, Color& color) {
   if (text.front() != '#') {
     for (const NamedColor& named : kNames) {
       if (EqualsIgnoreCase(text, named.name)) {
-        color = Color(Channel((named.rgb >> 16) & 0xFF), Channel((named.rgb >> 8) & 0xFF), Channel(named.rgb & 0xFF), 1.f);
+        color = Color(Channel((named.rgb >> 16) & 0xFF), Channel((named.rgb >> 8) & 0xFF),
+                      Channel(named.rgb & 0xFF), 1.f);
         return true;
       }
     }

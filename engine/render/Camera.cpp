@@ -18,10 +18,16 @@ Camera* Camera::main() {
 float Camera::aspect() const {
   return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
 }
-int Camera::pixelWidth() const { return Screen::width(); }
-int Camera::pixelHeight() const { return Screen::height(); }
+int Camera::pixelWidth() const {
+  return Screen::width();
+}
+int Camera::pixelHeight() const {
+  return Screen::height();
+}
 
-float Camera::TanHalfFov() const { return std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f); }
+float Camera::TanHalfFov() const {
+  return std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+}
 
 Vector3 Camera::ViewDirection(float x, float y) const {
   float ndcX = 2.f * x / static_cast<float>(pixelWidth()) - 1.f;

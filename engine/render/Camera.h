@@ -19,9 +19,9 @@ namespace engine {
 
 class Camera : public Component {
  public:
-  float fieldOfView = 60.f;     ///< vertical, degrees, in (0, 180)
-  float nearClipPlane = 0.3f;   ///< world units in front of the camera
-  float farClipPlane = 1000.f;  ///< world units in front of the camera
+  float fieldOfView = 60.f;                                 ///< vertical, degrees, in (0, 180)
+  float nearClipPlane = 0.3f;                               ///< world units in front of the camera
+  float farClipPlane = 1000.f;                              ///< world units in front of the camera
   Color backgroundColor = Color(0.19f, 0.30f, 0.47f, 1.f);  ///< what the window clears to
 
   // The first enabled camera on an active object tagged "MainCamera", in hierarchy order; nullptr

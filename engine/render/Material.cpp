@@ -13,7 +13,8 @@ int ColorId() {
 
 Material::Material(std::string name) : name_(std::move(name)) {}
 
-Material::Material(std::string name, const std::vector<ColorProperty>& colorProperties) : name_(std::move(name)) {
+Material::Material(std::string name, const std::vector<ColorProperty>& colorProperties)
+    : name_(std::move(name)) {
   for (const ColorProperty& p : colorProperties) AddColorProperty(p.name, p.value);
 }
 
@@ -39,21 +40,31 @@ Material::Entry* Material::Find(int id) {
   return nullptr;
 }
 
-bool Material::HasProperty(std::string_view name) const { return HasProperty(Shader::PropertyToID(name)); }
+bool Material::HasProperty(std::string_view name) const {
+  return HasProperty(Shader::PropertyToID(name));
+}
 
 void Material::SetColor(int nameId, Color value) {
   if (Entry* e = Find(nameId)) e->value = value;
 }
-void Material::SetColor(std::string_view name, Color value) { SetColor(Shader::PropertyToID(name), value); }
+void Material::SetColor(std::string_view name, Color value) {
+  SetColor(Shader::PropertyToID(name), value);
+}
 
 Color Material::GetColor(int nameId) const {
   const Entry* e = Find(nameId);
   return e ? e->value : Color::clear();
 }
-Color Material::GetColor(std::string_view name) const { return GetColor(Shader::PropertyToID(name)); }
+Color Material::GetColor(std::string_view name) const {
+  return GetColor(Shader::PropertyToID(name));
+}
 
-Color Material::color() const { return GetColor(ColorId()); }
-void Material::SetColor(Color value) { SetColor(ColorId(), value); }
+Color Material::color() const {
+  return GetColor(ColorId());
+}
+void Material::SetColor(Color value) {
+  SetColor(ColorId(), value);
+}
 
 std::vector<std::string> Material::GetColorPropertyNames() const {
   std::vector<std::string> names;

@@ -141,7 +141,9 @@ void ParticleSystem::OnEnable() {
   if (playOnAwake) Play(false);
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update() {
+  Simulate(Time::deltaTime());
+}
 
 void ParticleSystem::CopySettingsFrom(const ParticleSystem& o) {
   duration = o.duration;
@@ -166,8 +168,8 @@ void ParticleSystem::CopySettingsFrom(const ParticleSystem& o) {
 
 namespace {
 
-SceneObject& CopyTree(const SceneObject& source, Scene& scene, Transform* parent, const ParticleSystem& original,
-                      ParticleSystem*& copyOfOriginal) {
+SceneObject& CopyTree(const SceneObject& source, Scene& scene, Transform* parent,
+                      const ParticleSystem& original, ParticleSystem*& copyOfOriginal) {
   SceneObject& copy = scene.CreateObject(source.name(), parent);
   copy.SetTag(source.tag());
   const Transform& from = source.transform();

@@ -43,35 +43,35 @@ enum class ParticleSystemStopBehavior : int {
 };
 
 struct Particle {
-  Vector3 position;       ///< world space
-  Vector3 velocity;       ///< world units per second
+  Vector3 position;  ///< world space
+  Vector3 velocity;  ///< world units per second
   Color color;
-  float size = 1.f;       ///< world units across
-  float rotation = 0.f;   ///< degrees about the view axis
-  float angularVelocity = 0.f;  ///< degrees per second
-  float startLifetime = 1.f;    ///< seconds
+  float size = 1.f;               ///< world units across
+  float rotation = 0.f;           ///< degrees about the view axis
+  float angularVelocity = 0.f;    ///< degrees per second
+  float startLifetime = 1.f;      ///< seconds
   float remainingLifetime = 1.f;  ///< seconds
 };
 
 class ParticleSystem : public Component {
  public:
   // ---- settings (saved) ----
-  float duration = 5.f;        ///< seconds of one emission cycle
+  float duration = 5.f;  ///< seconds of one emission cycle
   bool looping = true;
-  bool playOnAwake = true;     ///< plays (without children) each time it becomes enabled
-  float startLifetime = 5.f;   ///< seconds a particle lives
-  float startSpeed = 5.f;      ///< world units per second
-  float startSize = 1.f;       ///< world units
+  bool playOnAwake = true;    ///< plays (without children) each time it becomes enabled
+  float startLifetime = 5.f;  ///< seconds a particle lives
+  float startSpeed = 5.f;     ///< world units per second
+  float startSize = 1.f;      ///< world units
   Color startColor = Color::white();
   std::vector<Color> randomColors;  ///< when not empty, each particle takes one of these instead
   float startRotationSpeed = 0.f;   ///< degrees per second; each particle spins at up to ± this
   float gravityModifier = 0.f;      ///< multiple of the engine's gravity
-  float rateOverTime = 10.f;   ///< particles per second while emitting
-  int burstCount = 0;          ///< particles emitted at once at the start of each cycle
-  int maxParticles = 1000;     ///< emission stops while this many are alive
-  float shapeAngle = 25.f;     ///< half-angle of the emission cone, degrees
-  float shapeRadius = 0.f;     ///< radius of the emitting disc, world units
-  uint32_t randomSeed = 0;     ///< 0: seeded from the instance id
+  float rateOverTime = 10.f;        ///< particles per second while emitting
+  int burstCount = 0;               ///< particles emitted at once at the start of each cycle
+  int maxParticles = 1000;          ///< emission stops while this many are alive
+  float shapeAngle = 25.f;          ///< half-angle of the emission cone, degrees
+  float shapeRadius = 0.f;          ///< radius of the emitting disc, world units
+  uint32_t randomSeed = 0;          ///< 0: seeded from the instance id
 
   // ---- playback ----
   void Play(bool withChildren = true);

@@ -36,7 +36,9 @@ Ref<Material> Renderer::material() {
   return sharedMaterials[0];
 }
 
-Ref<Material> Renderer::sharedMaterial() const { return sharedMaterials.empty() ? Ref<Material>() : sharedMaterials[0]; }
+Ref<Material> Renderer::sharedMaterial() const {
+  return sharedMaterials.empty() ? Ref<Material>() : sharedMaterials[0];
+}
 
 void Renderer::SetMaterials(const std::vector<Ref<Material>>& list) {
   sharedMaterials = list;

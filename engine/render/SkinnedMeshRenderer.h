@@ -15,7 +15,7 @@ namespace engine {
 
 class SkinnedMeshRenderer : public Renderer {
  public:
-  Ref<Mesh> sharedMesh;               ///< shared, not owned
+  Ref<Mesh> sharedMesh;                  ///< shared, not owned
   std::vector<float> blendShapeWeights;  ///< by blend-shape index; missing entries read as 0
 
   int blendShapeCount() const;

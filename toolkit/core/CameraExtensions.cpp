@@ -15,7 +15,8 @@ Vector3 OnPlane(const engine::Camera& camera, Vector3 screenPosition, const engi
 }
 }  // namespace
 
-Vector3 CameraExtensions::GetWorldPositionOnPlane(const engine::Camera& camera, Vector3 screenPosition, float z) {
+Vector3 CameraExtensions::GetWorldPositionOnPlane(const engine::Camera& camera, Vector3 screenPosition,
+                                                  float z) {
   return OnPlane(camera, screenPosition, engine::Plane(Vector3::forward(), Vector3(0.f, 0.f, z)));
 }
 

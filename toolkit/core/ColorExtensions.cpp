@@ -4,7 +4,8 @@
 
 namespace EngineExtensions {
 
-bool ColorExtensions::TryGetColor(const engine::Component& /*cp*/, std::string_view hex, engine::Color& color) {
+bool ColorExtensions::TryGetColor(const engine::Component& /*cp*/, std::string_view hex,
+                                  engine::Color& color) {
   return engine::ColorUtility::TryParseHtmlString(hex, color);
 }
 

@@ -26,8 +26,8 @@ class DebugExtensions {
     Log(message, color);
   }
   template <class T>
-    requires(!std::is_base_of_v<engine::Object, T>)
-  static void Log(const T& c, std::string_view message, engine::Color color) {
+  requires(!std::is_base_of_v<engine::Object, T>) static void Log(const T& c, std::string_view message,
+                                                                  engine::Color color) {
     (void)c;
     Log(message, color);
   }

@@ -4,7 +4,9 @@
 
 namespace EngineExtensions {
 
-float MathExtensions::SafeDivide(float a, float b, float defaultValue) { return b == 0.f ? defaultValue : a / b; }
+float MathExtensions::SafeDivide(float a, float b, float defaultValue) {
+  return b == 0.f ? defaultValue : a / b;
+}
 
 int MathExtensions::SafeDivide(int a, int b, int defaultValue) {
   if (b == 0) return defaultValue;

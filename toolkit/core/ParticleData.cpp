@@ -22,7 +22,8 @@ void ParticleData::Play() const {
     engine::Log::Error(kNoEffect);
 }
 
-engine::Ref<engine::ParticleSystem> ParticleData::CreateAndPlay(engine::Vector3 position, engine::Quaternion rotation,
+engine::Ref<engine::ParticleSystem> ParticleData::CreateAndPlay(engine::Vector3 position,
+                                                                engine::Quaternion rotation,
                                                                 engine::Transform* parent) const {
   const engine::ParticleSystem* templ = effect.get();
   if (!templ) {

@@ -8,6 +8,8 @@ std::string Person::ToString() const {
   return text;
 }
 
-std::ostream& operator<<(std::ostream& os, const Person& person) { return os << person.ToString(); }
+std::ostream& operator<<(std::ostream& os, const Person& person) {
+  return os << person.ToString();
+}
 
 }  // namespace EngineExtensions

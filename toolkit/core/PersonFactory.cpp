@@ -55,11 +55,13 @@ std::vector<std::string> PersonFactory::SplitAssetLines(std::string_view text) {
   }
 }
 
-void PersonFactory::SetTextAssetLoader(TextAssetLoader loader) { textAssetLoader = std::move(loader); }
+void PersonFactory::SetTextAssetLoader(TextAssetLoader loader) {
+  textAssetLoader = std::move(loader);
+}
 
 void PersonFactory::LoadLists(const std::optional<std::vector<std::string>>& female,
-                              const std::optional<std::vector<std::string>>& male, std::string_view femaleNamePath,
-                              std::string_view maleNamePath) {
+                              const std::optional<std::vector<std::string>>& male,
+                              std::string_view femaleNamePath, std::string_view maleNamePath) {
   if (male)
     MaleNames.insert(MaleNames.end(), male->begin(), male->end());
   else

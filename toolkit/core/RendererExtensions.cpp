@@ -48,7 +48,9 @@ void RendererExtensions::GetBlendShapeIndex(const SkinnedMeshRenderer& skinnedMe
 }
 
 namespace {
-bool InRange(const SkinnedMeshRenderer& r, int index) { return index >= 0 && index < r.blendShapeCount(); }
+bool InRange(const SkinnedMeshRenderer& r, int index) {
+  return index >= 0 && index < r.blendShapeCount();
+}
 }  // namespace
 
 void RendererExtensions::SetBlendShapeWeight(const Ref<SkinnedMeshRenderer>& skinnedMeshRenderer,

@@ -20,7 +20,8 @@ class Vector3Extensions {
   // Each component c becomes c + r·c, with r uniform in [-jit, jit] (ends included) drawn for x,
   // then y, then z from the shared generator (three draws always). Relative: a zero component
   // stays zero and a jitter of 0.1 moves a component by up to ten percent either way.
-  static engine::Vector3 JitterVector(engine::Vector3 vector, float xJit = 0.f, float yJit = 0.f, float zJit = 0.f);
+  static engine::Vector3 JitterVector(engine::Vector3 vector, float xJit = 0.f, float yJit = 0.f,
+                                      float zJit = 0.f);
 
   // Every NaN component replaced by 0; infinities are kept.
   static engine::Vector3 GetNaNSafeVector3(engine::Vector3 vector3);

@@ -20,7 +20,7 @@ TEST(ColorUtility, ParsesHexFormsAndNames) {
   const Case cases[] = {
       {"#FF8000", {1.f, 128.f / 255.f, 0.f, 1.f}},
       {"#ff8000", {1.f, 128.f / 255.f, 0.f, 1.f}},
-      {"#F80", {1.f, 136.f / 255.f, 0.f, 1.f}},           // each digit doubled
+      {"#F80", {1.f, 136.f / 255.f, 0.f, 1.f}},  // each digit doubled
       {"#F808", {1.f, 136.f / 255.f, 0.f, 136.f / 255.f}},
       {"#FF800080", {1.f, 128.f / 255.f, 0.f, 128.f / 255.f}},
       {"#00000000", {0.f, 0.f, 0.f, 0.f}},
@@ -38,8 +38,8 @@ TEST(ColorUtility, ParsesHexFormsAndNames) {
 }
 
 TEST(ColorUtility, RefusesOtherTextsAndLeavesTheColour) {
-  const char* bad[] = {"", "#", "FF8000", "#FF", "#FFFFF", "#FF80000", "#GG0000", "#FF8000 ", " red", "#red", "reddish",
-                       "#FF80008000"};
+  const char* bad[] = {"",        "#",        "FF8000", "#FF",  "#FFFFF",  "#FF80000",
+                       "#GG0000", "#FF8000 ", " red",   "#red", "reddish", "#FF80008000"};
   for (const char* text : bad) {
     Color kept(0.1f, 0.2f, 0.3f, 0.4f);
     EXPECT_FALSE(ColorUtility::TryParseHtmlString(text, kept)) << '"' << text << '"';
@@ -56,7 +56,7 @@ TEST(ColorUtility, HexTextRoundsHalvesToEvenAndLimits) {
     const char* rgb;
   };
   const Case cases[] = {
-      {{1.f, 0.5f, 0.f}, "FF8000"},  // 127.5 -> 128
+      {{1.f, 0.5f, 0.f}, "FF8000"},             // 127.5 -> 128
       {{twoAndHalf, halfStep, 0.f}, "020000"},  // 2.5 -> 2, 0.5 -> 0
       {{2.f, -1.f, std::numeric_limits<float>::quiet_NaN()}, "FF0000"},
       {{0.0627451f, 0.749019f, 1.f, 0.f}, "10BFFF"},  // alpha has no say

@@ -79,7 +79,8 @@ TEST_F(CameraTest, RaysStartOnTheNearPlaneAndFollowTheTransform) {
 
   // Any screen point and depth survives the trip to the world and back, and its ray passes
   // through the world point.
-  for (Vector3 screen : {Vector3(10.f, 20.f, 1.f), Vector3(900.f, 1500.f, 7.f), Vector3(333.f, 1999.f, 50.f)}) {
+  for (Vector3 screen :
+       {Vector3(10.f, 20.f, 1.f), Vector3(900.f, 1500.f, 7.f), Vector3(333.f, 1999.f, 50.f)}) {
     Vector3 world = cam.ScreenToWorldPoint(screen);
     ExpectNear(cam.WorldToScreenPoint(world), screen, 0.05f);
     Ray ray = cam.ScreenPointToRay(screen);

@@ -46,9 +46,9 @@ TEST_F(ParticleSystemTest, CycleOfANonLoopingSystem) {
   ExpectState(ps, {true, true, false, 5}, "quarter");
   ps.Simulate(0.25f);  // the burst dies at 0.5 s; 3 more due
   ExpectState(ps, {true, true, false, 5}, "half");
-  ps.Simulate(0.5f);   // end of the cycle: emission stops
+  ps.Simulate(0.5f);  // end of the cycle: emission stops
   ExpectState(ps, {true, false, false, 5}, "cycle over");
-  ps.Simulate(0.5f);   // the last ones die: playing ends by itself
+  ps.Simulate(0.5f);  // the last ones die: playing ends by itself
   ExpectState(ps, {false, false, true, 0}, "after");
 }
 

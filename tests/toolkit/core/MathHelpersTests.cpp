@@ -35,8 +35,8 @@ TEST(MathUtils, GetDirectionAndLookAt) {
   const Case cases[] = {
       {{3.f, 4.f, 0.f}, {0.f, 0.f, 0.f}, false, {0.6f, 0.8f, 0.f}},
       {{3.f, 4.f, 0.f}, {0.f, 0.f, 0.f}, true, {1.f, 0.f, 0.f}},
-      {{1.f, 1.f, 1.f}, {1.f, 1.f, 1.f}, false, {0.f, 0.f, 0.f}},  // same point
-      {{2.f, 9.f, 2.f}, {2.f, 1.f, 2.f}, true, {0.f, 0.f, 0.f}},   // straight above, flattened
+      {{1.f, 1.f, 1.f}, {1.f, 1.f, 1.f}, false, {0.f, 0.f, 0.f}},        // same point
+      {{2.f, 9.f, 2.f}, {2.f, 1.f, 2.f}, true, {0.f, 0.f, 0.f}},         // straight above, flattened
       {{0.f, 0.f, 0.000005f}, {0.f, 0.f, 0.f}, false, {0.f, 0.f, 0.f}},  // shorter than 0.00001
   };
   for (const Case& c : cases) {

@@ -62,7 +62,8 @@ TEST_F(ParticleExtensionsTest, MissingEffectIsReported) {
   data.effect = &MakeEffect();
   DestroyImmediate(&data.effect->sceneObject());
   data.Play();
-  EXPECT_EQ(log_.Texts(LogLevel::Error), std::vector<std::string>(4, "Particle effect has not been assigned"));
+  EXPECT_EQ(log_.Texts(LogLevel::Error),
+            std::vector<std::string>(4, "Particle effect has not been assigned"));
 }
 
 TEST_F(ParticleExtensionsTest, PlayPlaysTheEffectInPlace) {
@@ -81,7 +82,8 @@ TEST_F(ParticleExtensionsTest, CopiesPlayAndVanishAfterTheirLifetime) {
   SceneObject& holder = SceneObject::Create("Holder");
   holder.transform().SetPosition({10.f, 0.f, 0.f});
 
-  Ref<ParticleSystem> placed = data.CreateAndPlay({1.f, 2.f, 3.f}, Quaternion::identity(), &holder.transform());
+  Ref<ParticleSystem> placed =
+      data.CreateAndPlay({1.f, 2.f, 3.f}, Quaternion::identity(), &holder.transform());
   Ref<ParticleSystem> kept = data.CreateAndPlay(&holder.transform());
   Ref<ParticleSystem> free = data.CreateAndPlay();
   ASSERT_TRUE(placed && kept && free);
@@ -124,7 +126,7 @@ TEST_F(ParticleExtensionsTest, DebugLogWritesRichTextAtInformationLevel) {
   const Case cases[] = {
       {{1.f, 0.5f, 0.f}, "<color=#FF8000>hello</color>"},  // 127.5 rounds to 128
       {Color::red(), "<color=#FF0000>hello</color>"},
-      {{0.f, 1.f, 1.f, 0.f}, "<color=#00FFFF>hello</color>"},  // alpha ignored
+      {{0.f, 1.f, 1.f, 0.f}, "<color=#00FFFF>hello</color>"},         // alpha ignored
       {{1.5f, -0.5f, 2.5f / 255.f}, "<color=#FF0002>hello</color>"},  // limited; 2.5 to even
   };
   ParticleSystem& object = MakeEffect();

@@ -135,7 +135,8 @@ TEST_F(PersonFactoryTest, GenderBoundsDecideTheList) {
     int min, max;
     Gender always;
   };
-  const Case cases[] = {{5, 5, Gender::Female}, {-4, 1, Gender::Male}, {-9, -2, Gender::Male}, {3, 4, Gender::Female}};
+  const Case cases[] = {
+      {5, 5, Gender::Female}, {-4, 1, Gender::Male}, {-9, -2, Gender::Male}, {3, 4, Gender::Female}};
   for (const Case& c : cases) {
     for (int i = 0; i < 50; ++i) {
       std::optional<std::string> name = PersonFactory::GetRandomName(c.min, c.max);

@@ -106,8 +106,8 @@ TEST(Ranges, InclusiveAndExclusiveTests) {
     float value;
     bool exclusive, inclusive;
   };
-  const Case cases[] = {{-1.f, false, false}, {0.f, false, true}, {5.f, true, true}, {10.f, false, true},
-                        {11.f, false, false}};
+  const Case cases[] = {
+      {-1.f, false, false}, {0.f, false, true}, {5.f, true, true}, {10.f, false, true}, {11.f, false, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(f.IsInRangeExclusive(c.value), c.exclusive) << c.value;
     EXPECT_EQ(f.IsInRangeInclusive(c.value), c.inclusive) << c.value;

@@ -111,8 +111,9 @@ TEST_F(BlendShapeTest, WeightsAreLimitedByIndexButNotByName) {
     float stored;
   };
   const Case cases[] = {
-      {"index, above", false, 150.f, 100.f}, {"index, below", false, -5.f, 0.f}, {"index, inside", false, 42.f, 42.f},
-      {"name, above", true, 150.f, 150.f},   {"name, below", true, -5.f, -5.f},
+      {"index, above", false, 150.f, 100.f}, {"index, below", false, -5.f, 0.f},
+      {"index, inside", false, 42.f, 42.f},  {"name, above", true, 150.f, 150.f},
+      {"name, below", true, -5.f, -5.f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
