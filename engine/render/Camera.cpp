@@ -1,0 +1,61 @@
+#include "engine/render/Camera.h"
+
+#include <cmath>
+
+#include "engine/core/Screen.h"
+#include "engine/math/Mathf.h"
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+Camera* Camera::main() {
+  if (!Engine::HasCurrent()) return nullptr;
+  for (Camera* camera : FindObjectsOfType<Camera>())
+    if (camera->enabled() && camera->CompareTag("MainCamera")) return camera;
+  return nullptr;
+}
+
+float Camera::aspect() const {
+  return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+}
+int Camera::pixelWidth() const {
+  return Screen::width();
+}
+int Camera::pixelHeight() const {
+  return Screen::height();
+}
+
+float Camera::TanHalfFov() const {
+  return std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+}
+
+Vector3 Camera::ViewDirection(float x, float y) const {
+  float ndcX = 2.f * x / static_cast<float>(pixelWidth()) - 1.f;
+  float ndcY = 2.f * y / static_cast<float>(pixelHeight()) - 1.f;
+  float t = TanHalfFov();
+  return {ndcX * t * aspect(), ndcY * t, 1.f};
+}
+
+Ray Camera::ScreenPointToRay(Vector3 screenPoint) const {
+  const Transform& t = transform();
+  Vector3 world = t.rotation() * ViewDirection(screenPoint.x, screenPoint.y);
+  return Ray(t.position() + world * nearClipPlane, world);
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screenPoint) const {
+  const Transform& t = transform();
+  return t.position() + t.rotation() * (ViewDirection(screenPoint.x, screenPoint.y) * screenPoint.z);
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 worldPosition) const {
+  const Transform& t = transform();
+  Vector3 local = t.rotation().inverse() * (worldPosition - t.position());
+  const float w = static_cast<float>(pixelWidth()), h = static_cast<float>(pixelHeight());
+  if (local.z == 0.f) return {w * 0.5f, h * 0.5f, 0.f};
+  float tanHalf = TanHalfFov();
+  float ndcX = local.x / (local.z * tanHalf * aspect());
+  float ndcY = local.y / (local.z * tanHalf);
+  return {(ndcX + 1.f) * 0.5f * w, (ndcY + 1.f) * 0.5f * h, local.z};
+}
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+namespace {
+constexpr float kGravity = -9.81f;
+constexpr float kTwoPi = 2.f * Mathf::PI;
+}  // namespace
+
+// ---- playback -----------------------------------------------------------------------------------
+
+std::vector<ParticleSystem*> ParticleSystem::Targets(bool withChildren) {
+  if (!withChildren) return {this};
+  std::vector<ParticleSystem*> all = sceneObject().GetComponentsInChildren<ParticleSystem>(true);
+  // This system first, then the rest in hierarchy order.
+  auto self = std::find(all.begin(), all.end(), this);
+  if (self != all.end()) std::rotate(all.begin(), self, self + 1);
+  return all;
+}
+
+void ParticleSystem::StartCycle() {
+  playbackTime_ = 0.f;
+  emitAccumulator_ = 0.f;
+  emitting_ = true;
+  Emit(burstCount);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+  for (ParticleSystem* ps : Targets(withChildren)) {
+    if (ps->playing_ && ps->emitting_) continue;
+    ps->playing_ = true;
+    ps->StartCycle();
+  }
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior stopBehavior) {
+  for (ParticleSystem* ps : Targets(withChildren)) {
+    ps->playing_ = false;
+    ps->emitting_ = false;
+    ps->playbackTime_ = 0.f;
+    ps->emitAccumulator_ = 0.f;
+    if (stopBehavior == ParticleSystemStopBehavior::StopEmittingAndClear) ps->particles_.clear();
+  }
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+  for (ParticleSystem* ps : Targets(withChildren)) ps->particles_.clear();
+}
+
+float ParticleSystem::NextUnit() {
+  if (!rngSeeded_) {
+    // xorshift32 needs a non-zero state; spread the instance id so neighbours differ.
+    uint32_t seed = randomSeed != 0 ? randomSeed : static_cast<uint32_t>(GetInstanceID()) * 2654435761u;
+    rng_ = seed != 0 ? seed : 0x9E3779B9u;
+    rngSeeded_ = true;
+  }
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return static_cast<float>(rng_ & 0xFFFFFFu) / static_cast<float>(0xFFFFFFu);
+}
+
+void ParticleSystem::Emit(int count) {
+  int room = std::max(0, maxParticles - particleCount());
+  count = std::min(count, room);
+  if (count <= 0) return;
+  const Vector3 origin = transform().position();
+  const Quaternion rotation = transform().rotation();
+  const float cone = Mathf::Clamp(shapeAngle, 0.f, 180.f) * Mathf::Deg2Rad;
+  particles_.reserve(particles_.size() + static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    float tilt = cone * NextUnit();
+    float around = kTwoPi * NextUnit();
+    Vector3 direction(std::sin(tilt) * std::cos(around), std::sin(tilt) * std::sin(around), std::cos(tilt));
+    float r = shapeRadius * std::sqrt(NextUnit());
+    float at = kTwoPi * NextUnit();
+    Particle p;
+    p.position = origin + rotation * Vector3(r * std::cos(at), r * std::sin(at), 0.f);
+    p.velocity = rotation * direction * startSpeed;
+    if (randomColors.empty()) {
+      p.color = startColor;
+    } else {
+      size_t pick = static_cast<size_t>(NextUnit() * static_cast<float>(randomColors.size()));
+      p.color = randomColors[std::min(pick, randomColors.size() - 1)];
+    }
+    p.size = startSize;
+    p.rotation = 360.f * NextUnit();
+    p.angularVelocity = startRotationSpeed * (2.f * NextUnit() - 1.f);
+    p.startLifetime = startLifetime;
+    p.remainingLifetime = startLifetime;
+    particles_.push_back(p);
+  }
+}
+
+// ---- simulation ---------------------------------------------------------------------------------
+
+void ParticleSystem::Simulate(float deltaTime) {
+  if (!(deltaTime > 0.f)) return;
+
+  const Vector3 gravity(0.f, kGravity * gravityModifier, 0.f);
+  size_t kept = 0;
+  for (Particle& p : particles_) {
+    p.remainingLifetime -= deltaTime;
+    if (p.remainingLifetime <= 0.f) continue;
+    p.velocity += gravity * deltaTime;
+    p.position += p.velocity * deltaTime;
+    p.rotation += p.angularVelocity * deltaTime;
+    particles_[kept++] = p;
+  }
+  particles_.resize(kept);
+
+  float remaining = deltaTime;
+  while (emitting_ && remaining > 0.f) {
+    float step = std::min(remaining, std::max(0.f, duration - playbackTime_));
+    emitAccumulator_ += std::max(0.f, rateOverTime) * step;
+    if (emitAccumulator_ >= 1.f) {
+      float whole = std::floor(emitAccumulator_);
+      emitAccumulator_ -= whole;
+      Emit(whole >= static_cast<float>(maxParticles) ? maxParticles : static_cast<int>(whole));
+    }
+    playbackTime_ += step;
+    remaining -= step;
+    if (playbackTime_ >= duration) {
+      if (looping && duration > 0.f)
+        StartCycle();
+      else
+        emitting_ = false;
+    }
+  }
+  if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+}
+
+void ParticleSystem::OnEnable() {
+  if (playOnAwake) Play(false);
+}
+
+void ParticleSystem::Update() {
+  Simulate(Time::deltaTime());
+}
+
+void ParticleSystem::CopySettingsFrom(const ParticleSystem& o) {
+  duration = o.duration;
+  looping = o.looping;
+  playOnAwake = o.playOnAwake;
+  startLifetime = o.startLifetime;
+  startSpeed = o.startSpeed;
+  startSize = o.startSize;
+  startColor = o.startColor;
+  randomColors = o.randomColors;
+  startRotationSpeed = o.startRotationSpeed;
+  gravityModifier = o.gravityModifier;
+  rateOverTime = o.rateOverTime;
+  burstCount = o.burstCount;
+  maxParticles = o.maxParticles;
+  shapeAngle = o.shapeAngle;
+  shapeRadius = o.shapeRadius;
+  randomSeed = o.randomSeed;
+}
+
+// ---- copies -------------------------------------------------------------------------------------
+
+namespace {
+
+SceneObject& CopyTree(const SceneObject& source, Scene& scene, Transform* parent,
+                      const ParticleSystem& original, ParticleSystem*& copyOfOriginal) {
+  SceneObject& copy = scene.CreateObject(source.name(), parent);
+  copy.SetTag(source.tag());
+  const Transform& from = source.transform();
+  copy.transform().SetLocalPosition(from.localPosition());
+  copy.transform().SetLocalRotation(from.localRotation());
+  copy.transform().SetLocalScale(from.localScale());
+  for (const auto& component : source.components()) {
+    const auto* ps = dynamic_cast<const ParticleSystem*>(component.get());
+    if (!ps) continue;
+    ParticleSystem& made = copy.AddComponent<ParticleSystem>();
+    made.CopySettingsFrom(*ps);
+    made.SetEnabled(ps->enabled());
+    if (ps == &original) copyOfOriginal = &made;
+  }
+  for (const Transform* child : from.children())
+    CopyTree(child->sceneObject(), scene, &copy.transform(), original, copyOfOriginal);
+  copy.SetActive(source.activeSelf());
+  return copy;
+}
+
+// Builds the copy with hooks held back, places it, then wakes it as one tree.
+template <class Place>
+ParticleSystem& MakeCopy(const ParticleSystem& original, Transform* parent, Place&& place) {
+  Scene& scene = parent ? parent->sceneObject().scene() : Engine::Current().scene();
+  const bool wasDeferring = scene.defersHooks();
+  scene.SetDeferHooks(true);
+  ParticleSystem* copy = nullptr;
+  SceneObject& root = CopyTree(original.sceneObject(), scene, parent, original, copy);
+  place(root.transform());
+  scene.SetDeferHooks(wasDeferring);
+  if (!wasDeferring && scene.running()) Engine::Current().AwakeTree({&root});
+  return *copy;
+}
+
+}  // namespace
+
+ParticleSystem& InstantiateEffect(const ParticleSystem& original, Vector3 position, Quaternion rotation,
+                                  Transform* parent) {
+  return MakeCopy(original, parent, [&](Transform& t) { t.SetPositionAndRotation(position, rotation); });
+}
+
+ParticleSystem& InstantiateEffect(const ParticleSystem& original, Transform* parent) {
+  const Transform& from = original.transform();
+  const Vector3 position = from.position();
+  const Quaternion rotation = from.rotation();
+  return MakeCopy(original, parent, [&](Transform& t) {
+    if (!parent) t.SetPositionAndRotation(position, rotation);
+  });
+}
+
+}  // namespace engine

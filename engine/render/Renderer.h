@@ -1,0 +1,51 @@
+#pragma once
+// Renderer: the base of components that draw something with materials.
+//
+// Shared materials and instances:
+//   - `sharedMaterials` (saved) are the material assets the renderer was given; changing one of
+//     them changes every renderer that shares it.
+//   - materials() answers the renderer's own instances: on first read each shared entry is
+//     replaced by a copy owned by this renderer (named "<name> (Instance)"), so changing what it
+//     answers changes this renderer alone. Entries that already are its instances, and empty
+//     entries, stay as they are.
+//   - SetMaterials(list) and SetMaterial make what they are given the renderer's materials as
+//     they stand: later reads answer them without copying. Assigning `sharedMaterials` directly
+//     (as scene data does) gives shared assets that the next read copies.
+//   Instances live as long as the renderer, even after they have been replaced.
+// Main thread only.
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/Material.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class Renderer : public Component {
+ public:
+  std::vector<Ref<Material>> sharedMaterials;
+
+  // The renderer's own instances, one per entry of `sharedMaterials`.
+  std::vector<Ref<Material>> materials();
+  void SetMaterials(const std::vector<Ref<Material>>& list);
+
+  // The first entry: an instance, or the shared asset. Empty when there is none.
+  Ref<Material> material();
+  Ref<Material> sharedMaterial() const;
+  void SetMaterial(Ref<Material> material);
+  // Puts a shared asset first; the next read of material() copies it.
+  void SetSharedMaterial(Ref<Material> material);
+
+  // True when `material` is an instance this renderer made.
+  bool OwnsInstance(const Material* material) const;
+
+ private:
+  Ref<Material> InstanceOf(const Ref<Material>& entry);
+  bool Adopted(const Material* material) const;
+
+  std::vector<std::unique_ptr<Material>> instances_;
+  std::vector<Ref<Material>> adopted_;  // given through SetMaterials / SetMaterial
+};
+
+}  // namespace engine
