@@ -124,24 +124,22 @@ RoutineScheduler::~RoutineScheduler() { StopEverything(); }
 
 uint32_t& RoutineScheduler::OwnerHead(Component& owner) { return owner.routineHead_; }
 
+namespace {
+// The waits collected so far become due: `ready` takes everything `pending` holds.
+template <class Entries>
+void Promote(Entries& ready, Entries& pending) {
+  if (ready.empty()) {
+    ready.swap(pending);
+  } else {
+    ready.insert(ready.end(), pending.begin(), pending.end());
+    pending.clear();
+  }
+}
+}  // namespace
+
 void RoutineScheduler::SetClock(uint64_t frameCount, uint64_t fixedStepCount, double time) {
-  if (frameCount != frame_) {
-    // A new frame: the waits made so far become due in this frame's routine phase.
-    if (frameReady_.empty())
-      frameReady_.swap(framePending_);
-    else {
-      frameReady_.insert(frameReady_.end(), framePending_.begin(), framePending_.end());
-      framePending_.clear();
-    }
-  }
-  if (fixedStepCount != fixedStep_) {
-    if (stepReady_.empty())
-      stepReady_.swap(stepPending_);
-    else {
-      stepReady_.insert(stepReady_.end(), stepPending_.begin(), stepPending_.end());
-      stepPending_.clear();
-    }
-  }
+  if (frameCount != frame_) Promote(frameReady_, framePending_);  // due in this frame's routine phase
+  if (fixedStepCount != fixedStep_) Promote(stepReady_, stepPending_);  // due after this step
   frame_ = frameCount;
   fixedStep_ = fixedStepCount;
   time_ = time;
