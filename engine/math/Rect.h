@@ -1,6 +1,7 @@
 #pragma once
-// An axis-aligned rectangle: position (x, y) of its minimum corner and its size. On screen and in
-// the immediate-mode GUI, y grows downwards from the top-left corner.
+// An axis-aligned rectangle: position (x, y) of its minimum corner and its size. In the
+// immediate-mode GUI y grows downwards from the top-left corner; on the screen canvas and for
+// pointer positions y grows upwards from the bottom-left corner.
 
 #include <ostream>
 

@@ -256,6 +256,7 @@ void Engine::Destroy(Object* object, float delay) {
     Log::Error("Only scene objects and components can be destroyed");
     return;
   }
+  if (delay <= 0.f) object->destroyQueued_ = true;
   destroyQueue_.push_back({Ref<Object>(object), clock_.time + std::max(0.f, delay)});
 }
 

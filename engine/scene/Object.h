@@ -28,12 +28,13 @@ class Object {
 
   // True while a destruction of this object is queued or running (it is still alive until the end
   // of the frame).
-  bool destroyRequested() const { return destroyRequested_; }
+  bool destroyRequested() const { return destroyRequested_ || destroyQueued_; }
 
  protected:
   friend class Engine;
   friend class SceneObject;
-  bool destroyRequested_ = false;
+  bool destroyRequested_ = false;  // the destruction is running
+  bool destroyQueued_ = false;     // Destroy without delay was called; it runs at the end of the frame
 
  private:
   int instanceId_;

@@ -1,0 +1,193 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerHandlers.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+namespace {
+
+bool Receives(const Component& c) { return c.isActiveAndEnabled() && !c.destroyRequested(); }
+
+template <class I>
+bool HasHandler(const SceneObject& o) {
+  for (const auto& c : o.components())
+    if (dynamic_cast<I*>(c.get()) && Receives(*c)) return true;
+  return false;
+}
+
+// The nearest object at or above `from` with an enabled handler of I.
+template <class I>
+SceneObject* FindHandler(SceneObject* from) {
+  for (Transform* t = from ? &from->transform() : nullptr; t; t = t->parent()) {
+    SceneObject& o = t->sceneObject();
+    if (!o.destroyRequested() && HasHandler<I>(o)) return &o;
+  }
+  return nullptr;
+}
+
+// Calls `call` on every enabled handler of I on `target`; handlers may destroy or add components.
+template <class I, class F>
+void Send(SceneObject* target, F&& call) {
+  if (!target || target->destroyRequested()) return;
+  std::vector<Ref<Component>> receivers;
+  for (const auto& c : target->components())
+    if (dynamic_cast<I*>(c.get())) receivers.emplace_back(c.get());
+  for (const Ref<Component>& ref : receivers) {
+    Component* c = ref.get();
+    if (c && Receives(*c)) call(*dynamic_cast<I*>(c));
+  }
+}
+
+bool Contains(const std::vector<Ref<SceneObject>>& chain, const SceneObject* o) {
+  return std::any_of(chain.begin(), chain.end(), [&](const Ref<SceneObject>& r) { return r.get() == o; });
+}
+
+}  // namespace
+
+EventSystem::EventSystem() { InputState::Ensure(Engine::Current()); }
+
+EventSystem* EventSystem::current() {
+  return Engine::HasCurrent() ? Engine::Current().GetSubsystem<EventSystem>() : nullptr;
+}
+
+void EventSystem::Input() {
+  const InputState* input = InputState::Find();
+  if (!input) return;
+  for (const PointerInputEvent& event : input->framePointerEvents()) Process(event);
+}
+
+void EventSystem::SceneUnloading(Scene&) { pointers_.clear(); }
+
+SceneObject* EventSystem::Raycast(Vector2 screenPoint) {
+  scratch_.clear();
+  Canvas::CollectAllGraphics(scratch_);
+  for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
+    Graphic* g = *it;
+    if (g->IsRaycastTarget() && g->rectTransform()->ContainsScreenPoint(screenPoint)) return &g->sceneObject();
+  }
+  return nullptr;
+}
+
+const PointerEventData* EventSystem::pointer(int pointerId) const {
+  auto it = pointers_.find(pointerId);
+  return it == pointers_.end() ? nullptr : &it->second->data;
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+  const PointerEventData* p = pointer(pointerId);
+  return p && p->pointerCurrentRaycast;
+}
+
+void EventSystem::Process(const PointerInputEvent& event) {
+  std::shared_ptr<Pointer>& slot = pointers_[event.pointerId];
+  if (!slot) {
+    slot = std::make_shared<Pointer>();
+    slot->data.pointerId = event.pointerId;
+    slot->data.button = Input::ButtonOf(event.pointerId);
+  }
+  // Held here so that a handler that replaces the scene (and clears the table) leaves it valid.
+  std::shared_ptr<Pointer> keep = slot;
+  Pointer& p = *keep;
+  const bool touch = Input::IsTouch(event.pointerId);
+
+  switch (event.kind) {
+    case PointerInputEvent::Kind::Down:
+      if (p.pressed) Release(p, true);
+      if (touch) p.seen = false;  // a new finger starts where it lands
+      MoveTo(p, event.position, false);
+      Press(p);
+      break;
+    case PointerInputEvent::Kind::Move:
+      MoveTo(p, event.position, true);
+      break;
+    case PointerInputEvent::Kind::Up:
+      MoveTo(p, event.position, true);
+      if (p.pressed) Release(p, true);
+      if (touch) UpdateHover(p, nullptr);
+      break;
+    case PointerInputEvent::Kind::Cancel:
+      if (p.pressed) Release(p, false);
+      if (touch) UpdateHover(p, nullptr);
+      break;
+  }
+}
+
+void EventSystem::MoveTo(Pointer& p, Vector2 position, bool allowDrag) {
+  PointerEventData& d = p.data;
+  d.delta = p.seen ? position - d.position : Vector2::zero();
+  d.position = position;
+  p.seen = true;
+  SceneObject* hit = Raycast(position);
+  d.pointerCurrentRaycast = hit;
+  UpdateHover(p, hit);
+
+  if (!allowDrag || !p.pressed || !d.IsPointerMoving() || !d.pointerDrag) return;
+  if (!d.dragging && (d.position - d.pressPosition).magnitude() >= dragThreshold) d.dragging = true;
+  if (d.dragging) Send<IDragHandler>(d.pointerDrag.get(), [&](IDragHandler& h) { h.OnDrag(d); });
+}
+
+void EventSystem::Press(Pointer& p) {
+  PointerEventData& d = p.data;
+  d.pressPosition = d.position;
+  d.delta = Vector2::zero();
+  d.dragging = false;
+  d.eligibleForClick = true;
+
+  SceneObject* hit = d.pointerCurrentRaycast.get();
+  SceneObject* down = FindHandler<IPointerDownHandler>(hit);
+  SceneObject* pressed = down ? down : FindHandler<IPointerClickHandler>(hit);
+
+  const double now = Engine::Current().clock().unscaledTime;
+  if (pressed && p.lastPress.get() == pressed && now - d.clickTime < doubleClickTime)
+    ++d.clickCount;
+  else
+    d.clickCount = 1;
+  d.clickTime = now;
+  p.lastPress = pressed;
+
+  d.pointerPress = pressed;
+  d.pointerDrag = FindHandler<IDragHandler>(hit);
+  p.pressed = true;
+  if (down) Send<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+}
+
+void EventSystem::Release(Pointer& p, bool allowClick) {
+  PointerEventData& d = p.data;
+  p.pressed = false;
+  SceneObject* pressed = d.pointerPress.get();
+  if (pressed) Send<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+
+  pressed = d.pointerPress.get();  // the up handler may have destroyed it
+  if (allowClick && pressed && d.eligibleForClick &&
+      FindHandler<IPointerClickHandler>(d.pointerCurrentRaycast.get()) == pressed)
+    Send<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+
+  d.eligibleForClick = false;
+  d.dragging = false;
+  d.pointerPress = nullptr;
+  d.pointerDrag = nullptr;
+}
+
+void EventSystem::UpdateHover(Pointer& p, SceneObject* hit) {
+  PointerEventData& d = p.data;
+  std::vector<Ref<SceneObject>> chain;
+  for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) chain.emplace_back(&t->sceneObject());
+
+  std::vector<Ref<SceneObject>> previous = std::move(d.hovered);
+  d.hovered = chain;
+  d.pointerEnter = hit;
+  for (const Ref<SceneObject>& old : previous)
+    if (SceneObject* o = old.get(); o && !Contains(chain, o))
+      Send<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
+  for (const Ref<SceneObject>& now : chain)
+    if (SceneObject* o = now.get(); o && !Contains(previous, o))
+      Send<IPointerEnterHandler>(o, [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+// Graphic: what the screen canvas draws and what the event system hits — images and texts.
+//
+// A graphic is drawn, and can catch the pointer, while its component is enabled and its object is
+// active in hierarchy under an enabled canvas. It needs a RectTransform on its object for its place;
+// without one it is neither drawn nor hit. Draw order is the canvas's hierarchy order (later
+// siblings on top). Each kind keeps its own plain `color` and `raycastTarget` fields (scene data);
+// this base only reads them.
+
+#include "engine/math/Color.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class RectTransform;
+
+class Graphic : public Component {
+ public:
+  virtual Color GetColor() const = 0;
+  virtual void SetColor(Color color) = 0;
+  // Whether it catches pointer events; when off, they pass to what lies below.
+  virtual bool IsRaycastTarget() const = 0;
+
+  RectTransform* rectTransform() const;
+};
+
+}  // namespace engine

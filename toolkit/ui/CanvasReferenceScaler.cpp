@@ -1,0 +1,22 @@
+#include "toolkit/ui/CanvasReferenceScaler.h"
+
+#include "engine/core/Screen.h"
+#include "engine/scene/SceneObject.h"
+
+namespace EngineExtensions {
+
+void CanvasReferenceScaler::Awake() {
+  canvasScaler = GetComponent<engine::CanvasScaler>();
+  AdjustReferenceResolution();
+}
+
+void CanvasReferenceScaler::AdjustReferenceResolution() {
+  engine::CanvasScaler* scaler = canvasScaler.get();
+  if (!scaler) return;
+  scaler->uiScaleMode = uiScaleMode;
+  scaler->matchWidthOrHeight = matchWidthOrHeight;
+  const float aspect = static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height());
+  scaler->referenceResolution = {mainReferenceResolution.x * aspect / kMainAspectRatio, mainReferenceResolution.y};
+}
+
+}  // namespace EngineExtensions
