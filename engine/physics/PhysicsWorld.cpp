@@ -54,6 +54,11 @@ BodySettings Capture(const RigidBody& b) {
   return s;
 }
 
+inline bool SettingsChanged(const BodySettings& a, const RigidBody& b) {
+  return a.mass != b.mass || a.drag != b.drag || a.angularDrag != b.angularDrag || a.useGravity != b.useGravity ||
+         a.isKinematic != b.isKinematic || a.constraints != b.constraints;
+}
+
 template <class T>
 void EraseValue(std::vector<T>& v, const T& value) {
   v.erase(std::remove(v.begin(), v.end(), value), v.end());
@@ -62,6 +67,7 @@ void EraseValue(std::vector<T>& v, const T& value) {
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 constexpr float kMinExtent = 1e-4f;
+constexpr size_t kPrefetch = 6;  // entries ahead in the per-step loops
 constexpr float kBoxMargin = 0.04f;  // Bullet's default, kept inside the box's extents
 
 }  // namespace
@@ -102,7 +108,9 @@ PhysicsWorld::Impl::Impl() {
   // Sleeping and static objects keep their bounds; we refresh them when we move such an object.
   world.setForceUpdateAllAabbs(false);
   bodies.reserve(256);
+  bodyRefs.reserve(256);
   colliders.reserve(256);
+  colliderStates.reserve(256);
   pendingColliders.reserve(256);
   dirtyBodies.reserve(256);
   movedStatics.reserve(64);
@@ -122,6 +130,7 @@ void PhysicsWorld::Impl::Reset() {
   pendingColliders.clear();
   dirtyBodies.clear();
   movedStatics.clear();
+  shapes.clear();
   hasPending = false;
   pairs.clear();
   freePairs.clear();
@@ -140,6 +149,7 @@ void PhysicsWorld::Impl::AddBody(RigidBody& body) {
   BodyState& s = *body.state_;
   if (s.index >= 0) return;
   s.link.body = &body;
+  s.transform = &body.transform();
   if (!s.rb) {
     s.compound = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, s.compound.get(), btVector3(1.f, 1.f, 1.f));
@@ -154,6 +164,7 @@ void PhysicsWorld::Impl::AddBody(RigidBody& body) {
   s.hasMovePosition = s.hasMoveRotation = s.moved = s.hasAngularAcceleration = false;
   s.index = static_cast<int32_t>(bodies.size());
   bodies.push_back(&body);
+  bodyRefs.push_back({&s, s.transform, s.rb.get()});
   ApplyDynamics(s);  // mass and factors right away, so impulses before the first step are exact
   MarkDirty(body);
   // Colliders below that belonged elsewhere (static, or an ancestor's body) now belong here.
@@ -188,6 +199,7 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
       ColliderState& cs = *c->state_;
       cs.serial++;
       cs.placed = false;
+      cs.onBodyObject = false;
       cs.body = nullptr;
       cs.link.owner = nullptr;
       cs.childIndex = -1;
@@ -204,8 +216,10 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
 
   RigidBody* last = bodies.back();
   bodies[static_cast<size_t>(s.index)] = last;
+  bodyRefs[static_cast<size_t>(s.index)] = bodyRefs.back();
   last->state_->index = s.index;
   bodies.pop_back();
+  bodyRefs.pop_back();
   s.index = -1;
   s.dirty = false;
   s.hasMovePosition = s.hasMoveRotation = s.moved = s.hasAngularAcceleration = false;
@@ -219,6 +233,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
   cs.serial++;
   cs.index = static_cast<int32_t>(colliders.size());
   colliders.push_back(&c);
+  colliderStates.push_back(&cs);
   MarkPending(c);
 }
 
@@ -231,8 +246,10 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   cs.serial++;
   Collider* last = colliders.back();
   colliders[static_cast<size_t>(cs.index)] = last;
+  colliderStates[static_cast<size_t>(cs.index)] = colliderStates.back();
   last->state_->index = cs.index;
   colliders.pop_back();
+  colliderStates.pop_back();
   cs.index = -1;
   cs.object.reset();
   cs.shape.reset();
@@ -297,14 +314,13 @@ void PhysicsWorld::Impl::BuildShape(Collider& c) {
     case ShapeDesc::Type::Box: {
       Vector3 half = Abs(Vector3::Scale(d.size, a)) * 0.5f;
       half = Vector3::Max(half, Vector3(kMinExtent, kMinExtent, kMinExtent));
-      auto box = std::make_unique<btBoxShape>(ToBt(half));
-      box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
-      cs.shape = std::move(box);
+      float margin = std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z}));
+      cs.shape = SharedShape({0, half.x, half.y, half.z, margin});
       break;
     }
     case ShapeDesc::Type::Sphere: {
       float r = std::max(kMinExtent, std::fabs(d.radius) * std::max({a.x, a.y, a.z}));
-      cs.shape = std::make_unique<btSphereShape>(r);
+      cs.shape = SharedShape({1, r, 0.f, 0.f, 0.f});
       break;
     }
     case ShapeDesc::Type::Capsule: {
@@ -312,15 +328,34 @@ void PhysicsWorld::Impl::BuildShape(Collider& c) {
       float radial = std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
       float r = std::max(kMinExtent, std::fabs(d.radius) * radial);
       float cylinder = std::max(0.f, std::fabs(d.height) * a[axis] - 2.f * r);
-      if (axis == 0)
-        cs.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-      else if (axis == 1)
-        cs.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-      else
-        cs.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+      cs.shape = SharedShape({2 + axis, r, cylinder, 0.f, 0.f});
       break;
     }
   }
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::SharedShape(const ShapeKey& key) {
+  auto it = shapes.find(key);
+  if (it != shapes.end())
+    if (auto shape = it->second.lock()) return shape;
+  std::shared_ptr<btCollisionShape> shape;
+  auto [type, x, y, z, margin] = key;
+  switch (type) {
+    case 0: {
+      auto box = std::make_shared<btBoxShape>(btVector3(x, y, z));
+      box->setMargin(margin);
+      shape = box;
+      break;
+    }
+    case 1: shape = std::make_shared<btSphereShape>(x); break;
+    case 2: shape = std::make_shared<btCapsuleShapeX>(x, y); break;
+    case 3: shape = std::make_shared<btCapsuleShape>(x, y); break;
+    default: shape = std::make_shared<btCapsuleShapeZ>(x, y); break;
+  }
+  // Drop entries whose shapes are gone, so the table stays the size of what is in use.
+  for (auto e = shapes.begin(); e != shapes.end();) e = e->second.expired() ? shapes.erase(e) : std::next(e);
+  shapes[key] = shape;
+  return shape;
 }
 
 void PhysicsWorld::Impl::ShapeWorldPose(const Collider& c, btTransform& out) const {
@@ -361,6 +396,7 @@ void PhysicsWorld::Impl::Place(Collider& c) {
   cs.body = body;
   cs.link.owner = body;
   cs.placed = true;
+  cs.onBodyObject = &body->sceneObject() == &c.sceneObject();
   (cs.isTrigger ? bs.triggers : bs.solids).push_back(&c);
   bool reached = false;
   cs.stamp = PathStamp(c.transform(), body->transform(), reached);
@@ -372,6 +408,7 @@ void PhysicsWorld::Impl::PlaceStatic(Collider& c) {
   btCollisionObject& o = *cs.object;
   cs.body = nullptr;
   cs.link.owner = nullptr;
+  cs.onBodyObject = false;
   o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                       (cs.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
   btTransform pose;
@@ -414,6 +451,7 @@ void PhysicsWorld::Impl::Unplace(Collider& c) {
   cs.link.owner = nullptr;
   cs.childIndex = -1;
   cs.placed = false;
+  cs.onBodyObject = false;
 }
 
 void PhysicsWorld::Impl::RebuildBody(RigidBody& body) {
@@ -521,8 +559,8 @@ void PhysicsWorld::Impl::ApplyDynamics(BodyState& s) {
 }
 
 void PhysicsWorld::Impl::ApplySettingsIfChanged(BodyState& s, RigidBody& body) {
+  if (!SettingsChanged(s.applied, body)) return;
   BodySettings now = Capture(body);
-  if (now == s.applied) return;
   bool roleChanged = now.isKinematic != s.applied.isKinematic;
   s.applied = now;
   if (roleChanged) {
@@ -572,11 +610,18 @@ void PhysicsWorld::Impl::Step(float stepDt) {
 void PhysicsWorld::Impl::SyncBefore() {
   Flush();
   for (size_t i = 0; i < bodies.size(); ++i) {
+    if (i + kPrefetch < bodies.size()) {
+      const BodyRefs& ahead = bodyRefs[i + kPrefetch];
+      __builtin_prefetch(bodies[i + kPrefetch]);
+      __builtin_prefetch(ahead.state);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 96);   // parent
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 136);  // pose version
+    }
     RigidBody& body = *bodies[i];
-    BodyState& s = *body.state_;
-    ApplySettingsIfChanged(s, body);
+    BodyState& s = *bodyRefs[i].state;
+    if (SettingsChanged(s.applied, body)) ApplySettingsIfChanged(s, body);
     btRigidBody& rb = *s.rb;
-    const Transform& t = body.transform();
+    const Transform& t = *s.transform;
     uint64_t stamp = ChainStamp(t);
     if (stamp != s.stamp) {
       // Moved from outside: a teleport. A changed world scale rebuilds the shapes.
@@ -619,11 +664,25 @@ void PhysicsWorld::Impl::SyncBefore() {
       s.hasAngularAcceleration = false;
       rb.activate(true);
     }
+    // Triggers on the body follow it (placements below set their own poses when rebuilt).
+    if (!s.triggers.empty() && s.inWorld) {
+      const btTransform& pose = rb.getWorldTransform();
+      for (Collider* trigger : s.triggers) {
+        ColliderState& cs = *trigger->state_;
+        if (cs.objectInWorld) cs.object->setWorldTransform(pose * cs.local);
+      }
+    }
   }
 
   for (size_t i = 0; i < colliders.size(); ++i) {
+    if (i + kPrefetch < colliders.size()) {
+      __builtin_prefetch(colliders[i + kPrefetch]);
+      __builtin_prefetch(reinterpret_cast<const char*>(colliders[i + kPrefetch]) + 64);
+      __builtin_prefetch(colliderStates[i + kPrefetch]);
+      __builtin_prefetch(reinterpret_cast<const char*>(colliderStates[i + kPrefetch]) + 128);
+    }
     Collider& c = *colliders[i];
-    ColliderState& cs = *c.state_;
+    ColliderState& cs = *colliderStates[i];
     if (!cs.placed) continue;
     if (c.shapeDesc() != cs.desc || c.isTrigger != cs.isTrigger) {
       Unplace(c);
@@ -640,6 +699,7 @@ void PhysicsWorld::Impl::SyncBefore() {
         target->setRestitution(cs.material.bounciness);
       }
     }
+    if (cs.onBodyObject) continue;
     if (!cs.body) {
       uint64_t stamp = ChainStamp(c.transform());
       if (stamp == cs.stamp) continue;
@@ -656,7 +716,7 @@ void PhysicsWorld::Impl::SyncBefore() {
       world.updateSingleAabb(cs.object.get());
       cs.object->forceActivationState(ACTIVE_TAG);
       movedStatics.emplace_back(&c);
-    } else if (&c.sceneObject() != &cs.body->sceneObject()) {
+    } else {
       bool reached = false;
       uint64_t stamp = PathStamp(c.transform(), cs.body->transform(), reached);
       if (reached && stamp == cs.stamp) continue;
@@ -675,22 +735,16 @@ void PhysicsWorld::Impl::SyncBefore() {
     }
   }
   Flush();
-
-  // Triggers on bodies follow them (after every teleport and move above).
-  for (RigidBody* body : bodies) {
-    BodyState& s = *body->state_;
-    if (s.triggers.empty() || !s.inWorld) continue;
-    const btTransform& pose = s.rb->getWorldTransform();
-    for (Collider* t : s.triggers) {
-      ColliderState& cs = *t->state_;
-      if (cs.objectInWorld) cs.object->setWorldTransform(pose * cs.local);
-    }
-  }
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-  for (RigidBody* body : bodies) {
-    BodyState& s = *body->state_;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (i + kPrefetch < bodies.size()) {
+      __builtin_prefetch(bodyRefs[i + kPrefetch].state);
+      __builtin_prefetch(bodyRefs[i + kPrefetch].rb);
+      __builtin_prefetch(reinterpret_cast<const char*>(bodyRefs[i + kPrefetch].rb) + 224);  // activation
+    }
+    BodyState& s = *bodyRefs[i].state;
     if (!s.inWorld) continue;
     if (s.applied.isKinematic) {
       if (!s.moved) continue;
@@ -699,7 +753,7 @@ void PhysicsWorld::Impl::WriteBack() {
       continue;
     }
     const btTransform& pose = s.rb->getWorldTransform();
-    Transform& t = body->transform();
+    Transform& t = *s.transform;
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
     s.stamp = t.poseVersion();  // our own write is not a move from outside
   }

@@ -11,7 +11,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/math/Quaternion.h"
@@ -76,7 +78,7 @@ struct ColliderState {
   PhysicsMaterial material;
   Vector3 scale = Vector3::one();
 
-  std::unique_ptr<btCollisionShape> shape;
+  std::shared_ptr<btCollisionShape> shape;     // shared by colliders of the same geometry
   std::unique_ptr<btCollisionObject> object;  // static collider or trigger
   RigidBody* body = nullptr;                  // the body it is part of, once placed
   btTransform local = btTransform::getIdentity();  // shape pose relative to the body
@@ -85,6 +87,7 @@ struct ColliderState {
   int32_t index = -1;       // in Impl::colliders; -1: not in the world
   int32_t childIndex = -1;  // in the body's compound
   bool placed = false;      // present in Bullet (own object, or part of its body's shape)
+  bool onBodyObject = false;  // placed on a body that sits on the collider's own object
   bool pending = false;     // listed in Impl::pendingColliders
   bool objectInWorld = false;
 };
@@ -102,6 +105,7 @@ struct BodySettings {
 struct BodyState {
   PhysicsLink link;
   BodySettings applied;
+  Transform* transform = nullptr;
   std::unique_ptr<btRigidBody> rb;
   std::unique_ptr<btCompoundShape> compound;
   bool usesCompound = true;
@@ -204,11 +208,24 @@ struct PhysicsWorld::Impl {
   Vector3 gravity{0.f, -9.81f, 0.f};
   float dt = 0.02f;  // the step the drag conversion was made for
 
+  // Dense and parallel to `bodies` / `colliders`: what the per-step loops touch, so that they can
+  // prefetch a few entries ahead instead of chasing pointers.
+  struct BodyRefs {
+    detail::BodyState* state;
+    Transform* transform;
+    btRigidBody* rb;
+  };
   std::vector<RigidBody*> bodies;
+  std::vector<BodyRefs> bodyRefs;
   std::vector<Collider*> colliders;
+  std::vector<detail::ColliderState*> colliderStates;
   std::vector<Ref<Collider>> pendingColliders;
   std::vector<Ref<RigidBody>> dirtyBodies;
-  std::vector<Ref<Collider>> movedStatics;  // awake for one step, so sleeping neighbours are tested
+  std::vector<Ref<Collider>> movedStatics;
+  // Identical geometry shares one Bullet shape: (type, extents, margin) -> shape.
+  using ShapeKey = std::tuple<int, float, float, float, float>;
+  std::map<ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
+  std::shared_ptr<btCollisionShape> SharedShape(const ShapeKey& key);  // awake for one step, so sleeping neighbours are tested
   bool hasPending = false;
 
   std::vector<detail::PairRecord> pairs;
