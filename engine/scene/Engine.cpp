@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -36,6 +37,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   destroyQueue_.reserve(64);
   destroySwap_.reserve(64);
   scene_ = std::make_unique<Scene>("Empty", true);
+  AddSubsystem<PhysicsWorld>();
 }
 
 Engine::~Engine() {

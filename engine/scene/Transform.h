@@ -5,8 +5,10 @@
 // World values are derived from the parent chain on every read (hierarchies are shallow here).
 // Euler angles are in degrees with the convention of Quaternion.h. Sibling order is the order of
 // the parent's children (or of the scene's roots) and is the draw order of screen UI.
-// Each change to the local pose bumps `poseVersion()` of this transform; the physics layer uses
-// it to notice poses changed from outside.
+// Each change to the local pose gives this transform a new `poseVersion()`, drawn from one
+// engine-wide clock: a later change anywhere has a larger version, so the largest version along a
+// parent chain tells whether a world pose may have changed. The physics layer uses it to notice
+// poses changed from outside.
 
 #include <cstdint>
 #include <string_view>
@@ -83,7 +85,8 @@ class Transform final : public Component {
   friend class SceneObject;
   friend class Scene;
   std::vector<Transform*>& SiblingList();
-  void Touch() { ++poseVersion_; }
+  void Touch() { poseVersion_ = ++poseClock_; }
+  static inline uint64_t poseClock_ = 0;  // main thread only
 
   Vector3 localPosition_;
   Quaternion localRotation_;

@@ -1,0 +1,762 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/detail/PhysicsState.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+using namespace detail;
+
+namespace {
+
+// The newest pose version along the chain: it changes exactly when some pose on it changed.
+uint64_t ChainStamp(const Transform& t) {
+  uint64_t stamp = 0;
+  for (const Transform* p = &t; p; p = p->parent()) stamp = std::max(stamp, p->poseVersion());
+  return stamp;
+}
+
+// The newest pose version on the path from `t` up to (not including) `stop`; `reached` tells
+// whether `stop` is an ancestor at all.
+uint64_t PathStamp(const Transform& t, const Transform& stop, bool& reached) {
+  uint64_t stamp = 0;
+  for (const Transform* p = &t; p; p = p->parent()) {
+    if (p == &stop) {
+      reached = true;
+      return stamp;
+    }
+    stamp = std::max(stamp, p->poseVersion());
+  }
+  reached = false;
+  return stamp;
+}
+
+btTransform WorldPose(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
+
+// Our drag shrinks the speed by 1 / (1 + drag * dt) per step; Bullet multiplies by (1 - d)^dt.
+float DragToDamping(float drag, float dt) {
+  if (!(drag > 0.f) || !(dt > 0.f)) return 0.f;
+  float perStep = 1.f / (1.f + dt * drag);
+  return std::clamp(1.f - std::pow(perStep, 1.f / dt), 0.f, 1.f);
+}
+
+BodySettings Capture(const RigidBody& b) {
+  BodySettings s;
+  s.mass = b.mass;
+  s.drag = b.drag;
+  s.angularDrag = b.angularDrag;
+  s.useGravity = b.useGravity;
+  s.isKinematic = b.isKinematic;
+  s.constraints = b.constraints;
+  return s;
+}
+
+inline bool SettingsChanged(const BodySettings& a, const RigidBody& b) {
+  return a.mass != b.mass || a.drag != b.drag || a.angularDrag != b.angularDrag || a.useGravity != b.useGravity ||
+         a.isKinematic != b.isKinematic || a.constraints != b.constraints;
+}
+
+template <class T>
+void EraseValue(std::vector<T>& v, const T& value) {
+  v.erase(std::remove(v.begin(), v.end(), value), v.end());
+}
+
+Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+constexpr float kMinExtent = 1e-4f;
+constexpr size_t kPrefetch = 6;  // entries ahead in the per-step loops
+constexpr float kBoxMargin = 0.04f;  // Bullet's default, kept inside the box's extents
+
+}  // namespace
+
+// ---- PhysicsWorld ------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Get() {
+  Engine& engine = Engine::Current();
+  if (auto* w = engine.GetSubsystem<PhysicsWorld>()) return *w;
+  return engine.AddSubsystem<PhysicsWorld>();
+}
+
+Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::SetGravity(Vector3 gravity) {
+  impl_->gravity = gravity;
+  impl_->world.setGravity(ToBt(gravity));
+  for (RigidBody* b : impl_->bodies) {
+    impl_->ApplyDynamics(*b->state_);
+    if (!b->isKinematic) b->state_->rb->activate(true);
+  }
+}
+
+void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
+void PhysicsWorld::SceneUnloading(Scene& /*scene*/) { impl_->Reset(); }
+
+size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+size_t PhysicsWorld::pairCount() const { return impl_->pairByKey.size(); }
+
+// ---- Impl: set-up ------------------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl() {
+  world.setGravity(ToBt(gravity));
+  // Sleeping and static objects keep their bounds; we refresh them when we move such an object.
+  world.setForceUpdateAllAabbs(false);
+  bodies.reserve(256);
+  bodyRefs.reserve(256);
+  colliders.reserve(256);
+  colliderStates.reserve(256);
+  pendingColliders.reserve(256);
+  dirtyBodies.reserve(256);
+  movedStatics.reserve(64);
+  pairs.reserve(1024);
+  changedPairs.reserve(1024);
+  triggerEvents.reserve(256);
+  collisionEvents.reserve(256);
+  receivers.reserve(32);
+}
+
+PhysicsWorld::Impl::~Impl() { Reset(); }
+
+void PhysicsWorld::Impl::Reset() {
+  CallbackScope scope(*this, false);
+  while (!colliders.empty()) RemoveCollider(*colliders.back());
+  while (!bodies.empty()) RemoveBody(*bodies.back());
+  pendingColliders.clear();
+  dirtyBodies.clear();
+  movedStatics.clear();
+  shapes.clear();
+  hasPending = false;
+  pairs.clear();
+  freePairs.clear();
+  pairByKey.Clear();
+  pairByManifold.Clear();
+  changedPairs.clear();
+  triggerEvents.clear();
+  collisionEvents.clear();
+  receivers.clear();
+}
+
+// ---- Impl: registration ------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::AddBody(RigidBody& body) {
+  if (!body.state_) body.state_ = std::make_unique<BodyState>();
+  BodyState& s = *body.state_;
+  if (s.index >= 0) return;
+  s.link.body = &body;
+  s.transform = &body.transform();
+  if (!s.rb) {
+    s.compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, s.compound.get(), btVector3(1.f, 1.f, 1.f));
+    s.rb = std::make_unique<btRigidBody>(info);
+    s.rb->setUserPointer(&s.link);
+    s.rb->setFlags(s.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  }
+  s.rb->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+  s.rb->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+  s.rb->clearForces();
+  s.applied = Capture(body);
+  s.hasMovePosition = s.hasMoveRotation = s.moved = s.hasAngularAcceleration = false;
+  s.index = static_cast<int32_t>(bodies.size());
+  bodies.push_back(&body);
+  bodyRefs.push_back({&s, s.transform, s.rb.get()});
+  ApplyDynamics(s);  // mass and factors right away, so impulses before the first step are exact
+  MarkDirty(body);
+  // Colliders below that belonged elsewhere (static, or an ancestor's body) now belong here.
+  for (Collider* c : body.sceneObject().GetComponentsInChildren<Collider>(true)) {
+    ColliderState* cs = c->state_.get();
+    if (!cs || cs->index < 0 || !cs->placed) continue;
+    if (ResolveBody(*c) != cs->body) {
+      Unplace(*c);
+      MarkPending(*c);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
+  if (!body.state_ || body.state_->index < 0) return;
+  BodyState& s = *body.state_;
+  CallbackScope scope(*this, true);
+  if (s.inWorld) {
+    world.removeRigidBody(s.rb.get());
+    s.inWorld = false;
+  }
+  // Its colliders find their new place (an ancestor's body, or static) at the next flush.
+  for (Collider* c : s.triggers) {
+    ColliderState& cs = *c->state_;
+    if (cs.objectInWorld) {
+      world.removeCollisionObject(cs.object.get());
+      cs.objectInWorld = false;
+    }
+  }
+  for (auto* list : {&s.solids, &s.triggers})
+    for (Collider* c : *list) {
+      ColliderState& cs = *c->state_;
+      cs.serial++;
+      cs.placed = false;
+      cs.onBodyObject = false;
+      cs.body = nullptr;
+      cs.link.owner = nullptr;
+      cs.childIndex = -1;
+      MarkPending(*c);
+    }
+  s.solids.clear();
+  s.triggers.clear();
+  s.compound = std::make_unique<btCompoundShape>();
+  s.rb->setCollisionShape(s.compound.get());
+  s.usesCompound = true;
+  s.rb->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+  s.rb->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+  s.rb->clearForces();
+
+  RigidBody* last = bodies.back();
+  bodies[static_cast<size_t>(s.index)] = last;
+  bodyRefs[static_cast<size_t>(s.index)] = bodyRefs.back();
+  last->state_->index = s.index;
+  bodies.pop_back();
+  bodyRefs.pop_back();
+  s.index = -1;
+  s.dirty = false;
+  s.hasMovePosition = s.hasMoveRotation = s.moved = s.hasAngularAcceleration = false;
+}
+
+void PhysicsWorld::Impl::AddCollider(Collider& c) {
+  if (!c.state_) c.state_ = std::make_unique<ColliderState>();
+  ColliderState& cs = *c.state_;
+  if (cs.index >= 0) return;
+  cs.link.collider = &c;
+  cs.serial++;
+  cs.index = static_cast<int32_t>(colliders.size());
+  colliders.push_back(&c);
+  colliderStates.push_back(&cs);
+  MarkPending(c);
+}
+
+void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
+  if (!c.state_ || c.state_->index < 0) return;
+  ColliderState& cs = *c.state_;
+  CallbackScope scope(*this, true);
+  Unplace(c);
+  cs.pending = false;
+  cs.serial++;
+  Collider* last = colliders.back();
+  colliders[static_cast<size_t>(cs.index)] = last;
+  colliderStates[static_cast<size_t>(cs.index)] = colliderStates.back();
+  last->state_->index = cs.index;
+  colliders.pop_back();
+  colliderStates.pop_back();
+  cs.index = -1;
+  cs.object.reset();
+  cs.shape.reset();
+}
+
+void PhysicsWorld::Impl::MarkPending(Collider& c) {
+  ColliderState& cs = *c.state_;
+  if (!cs.pending) {
+    cs.pending = true;
+    pendingColliders.emplace_back(&c);
+  }
+  hasPending = true;
+}
+
+void PhysicsWorld::Impl::MarkDirty(RigidBody& body) {
+  BodyState& s = *body.state_;
+  if (!s.dirty) {
+    s.dirty = true;
+    dirtyBodies.emplace_back(&body);
+  }
+  hasPending = true;
+}
+
+void PhysicsWorld::Impl::Flush() {
+  if (!hasPending) return;
+  hasPending = false;
+  for (size_t i = 0; i < pendingColliders.size(); ++i) {
+    Collider* c = pendingColliders[i].get();
+    if (!c || !c->state_) continue;
+    ColliderState& cs = *c->state_;
+    if (!cs.pending || cs.index < 0) continue;
+    cs.pending = false;
+    Place(*c);
+  }
+  pendingColliders.clear();
+  for (size_t i = 0; i < dirtyBodies.size(); ++i) {
+    RigidBody* b = dirtyBodies[i].get();
+    if (!b || !b->state_) continue;
+    BodyState& s = *b->state_;
+    if (!s.dirty || s.index < 0) continue;
+    RebuildBody(*b);
+  }
+  dirtyBodies.clear();
+}
+
+RigidBody* PhysicsWorld::Impl::ResolveBody(const Collider& c) const {
+  for (const Transform* t = &c.transform(); t; t = t->parent())
+    for (const auto& component : t->sceneObject().components())
+      if (auto* body = dynamic_cast<RigidBody*>(component.get()))
+        if (body->state_ && body->state_->index >= 0) return body;
+  return nullptr;
+}
+
+// ---- Impl: shapes and placement ----------------------------------------------------------------
+
+void PhysicsWorld::Impl::BuildShape(Collider& c) {
+  ColliderState& cs = *c.state_;
+  cs.scale = c.transform().lossyScale();
+  Vector3 a = Abs(cs.scale);
+  const ShapeDesc& d = cs.desc;
+  switch (d.type) {
+    case ShapeDesc::Type::Box: {
+      Vector3 half = Abs(Vector3::Scale(d.size, a)) * 0.5f;
+      half = Vector3::Max(half, Vector3(kMinExtent, kMinExtent, kMinExtent));
+      float margin = std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z}));
+      cs.shape = SharedShape({0, half.x, half.y, half.z, margin});
+      break;
+    }
+    case ShapeDesc::Type::Sphere: {
+      float r = std::max(kMinExtent, std::fabs(d.radius) * std::max({a.x, a.y, a.z}));
+      cs.shape = SharedShape({1, r, 0.f, 0.f, 0.f});
+      break;
+    }
+    case ShapeDesc::Type::Capsule: {
+      int axis = std::clamp(d.direction, 0, 2);
+      float radial = std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
+      float r = std::max(kMinExtent, std::fabs(d.radius) * radial);
+      float cylinder = std::max(0.f, std::fabs(d.height) * a[axis] - 2.f * r);
+      cs.shape = SharedShape({2 + axis, r, cylinder, 0.f, 0.f});
+      break;
+    }
+  }
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::SharedShape(const ShapeKey& key) {
+  auto it = shapes.find(key);
+  if (it != shapes.end())
+    if (auto shape = it->second.lock()) return shape;
+  std::shared_ptr<btCollisionShape> shape;
+  auto [type, x, y, z, margin] = key;
+  switch (type) {
+    case 0: {
+      auto box = std::make_shared<btBoxShape>(btVector3(x, y, z));
+      box->setMargin(margin);
+      shape = box;
+      break;
+    }
+    case 1: shape = std::make_shared<btSphereShape>(x); break;
+    case 2: shape = std::make_shared<btCapsuleShapeX>(x, y); break;
+    case 3: shape = std::make_shared<btCapsuleShape>(x, y); break;
+    default: shape = std::make_shared<btCapsuleShapeZ>(x, y); break;
+  }
+  // Drop entries whose shapes are gone, so the table stays the size of what is in use.
+  for (auto e = shapes.begin(); e != shapes.end();) e = e->second.expired() ? shapes.erase(e) : std::next(e);
+  shapes[key] = shape;
+  return shape;
+}
+
+void PhysicsWorld::Impl::ShapeWorldPose(const Collider& c, btTransform& out) const {
+  const Transform& t = c.transform();
+  out = btTransform(ToBt(t.rotation()), ToBt(t.TransformPoint(c.state_->desc.center)));
+}
+
+void PhysicsWorld::Impl::ShapeLocalPose(const Collider& c, const RigidBody& body, btTransform& out) const {
+  btTransform w;
+  ShapeWorldPose(c, w);
+  out = WorldPose(body.transform()).inverse() * w;
+}
+
+void PhysicsWorld::Impl::Place(Collider& c) {
+  ColliderState& cs = *c.state_;
+  cs.desc = c.shapeDesc();
+  cs.isTrigger = c.isTrigger;
+  cs.material = c.material;
+  BuildShape(c);
+  RigidBody* body = ResolveBody(c);
+  cs.object.reset();
+  if (!body) {
+    cs.object = std::make_unique<btCollisionObject>();
+  } else if (cs.isTrigger) {
+    auto trigger = std::make_unique<TriggerObject>();
+    trigger->owner = body;
+    cs.object = std::move(trigger);
+  }
+  if (cs.object) {
+    cs.object->setUserPointer(&cs.link);
+    cs.object->setCollisionShape(cs.shape.get());
+  }
+  if (!body) {
+    PlaceStatic(c);
+    return;
+  }
+  BodyState& bs = *body->state_;
+  cs.body = body;
+  cs.link.owner = body;
+  cs.placed = true;
+  cs.onBodyObject = &body->sceneObject() == &c.sceneObject();
+  (cs.isTrigger ? bs.triggers : bs.solids).push_back(&c);
+  bool reached = false;
+  cs.stamp = PathStamp(c.transform(), body->transform(), reached);
+  MarkDirty(*body);
+}
+
+void PhysicsWorld::Impl::PlaceStatic(Collider& c) {
+  ColliderState& cs = *c.state_;
+  btCollisionObject& o = *cs.object;
+  cs.body = nullptr;
+  cs.link.owner = nullptr;
+  cs.onBodyObject = false;
+  o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                      (cs.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+  btTransform pose;
+  ShapeWorldPose(c, pose);
+  o.setWorldTransform(pose);
+  o.setInterpolationWorldTransform(pose);
+  o.setFriction(cs.material.friction);
+  o.setRestitution(cs.material.bounciness);
+  world.addCollisionObject(&o, cs.isTrigger ? kGroupTriggerStatic : kGroupStatic,
+                           cs.isTrigger ? kMaskTriggerStatic : kMaskStatic);
+  o.forceActivationState(ISLAND_SLEEPING);  // as Bullet does for static bodies
+  cs.objectInWorld = true;
+  cs.placed = true;
+  cs.stamp = ChainStamp(c.transform());
+}
+
+void PhysicsWorld::Impl::Unplace(Collider& c) {
+  ColliderState& cs = *c.state_;
+  if (!cs.placed) return;
+  CallbackScope scope(*this, true);
+  cs.serial++;
+  if (cs.objectInWorld) {
+    world.removeCollisionObject(cs.object.get());
+    cs.objectInWorld = false;
+  }
+  if (RigidBody* body = cs.body) {
+    BodyState& bs = *body->state_;
+    if (cs.isTrigger) {
+      EraseValue(bs.triggers, &c);
+    } else {
+      EraseValue(bs.solids, &c);
+      // The body's shape refers to this collider's shape: rebuild it now, not at the next step.
+      if (bs.inWorld)
+        RebuildBody(*body);
+      else
+        MarkDirty(*body);
+    }
+  }
+  cs.body = nullptr;
+  cs.link.owner = nullptr;
+  cs.childIndex = -1;
+  cs.placed = false;
+  cs.onBodyObject = false;
+}
+
+void PhysicsWorld::Impl::RebuildBody(RigidBody& body) {
+  BodyState& s = *body.state_;
+  CallbackScope scope(*this, true);
+  btRigidBody& rb = *s.rb;
+  if (s.inWorld) {
+    world.removeRigidBody(&rb);
+    s.inWorld = false;
+  }
+  for (Collider* t : s.triggers) {
+    ColliderState& cs = *t->state_;
+    if (cs.objectInWorld) {
+      world.removeCollisionObject(cs.object.get());
+      cs.objectInWorld = false;
+    }
+  }
+  s.dirty = false;
+
+  const Transform& bodyTransform = body.transform();
+  btTransform pose = WorldPose(bodyTransform);
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.solids.size()));
+  bool direct = s.solids.size() == 1 && &s.solids[0]->sceneObject() == &body.sceneObject() &&
+                s.solids[0]->state_->desc.center == Vector3::zero();
+  if (direct) {
+    ColliderState& cs = *s.solids[0]->state_;
+    cs.childIndex = -1;
+    cs.local.setIdentity();
+    rb.setCollisionShape(cs.shape.get());
+  } else {
+    for (size_t i = 0; i < s.solids.size(); ++i) {
+      ColliderState& cs = *s.solids[i]->state_;
+      ShapeLocalPose(*s.solids[i], body, cs.local);
+      compound->addChildShape(cs.local, cs.shape.get());
+      cs.childIndex = static_cast<int32_t>(i);
+    }
+    rb.setCollisionShape(compound.get());
+  }
+  s.usesCompound = !direct;
+  s.compound = std::move(compound);
+  for (Collider* c : s.solids) {
+    bool reached = false;
+    c->state_->stamp = PathStamp(c->transform(), bodyTransform, reached);
+  }
+
+  rb.setWorldTransform(pose);
+  rb.setInterpolationWorldTransform(pose);
+  s.stamp = ChainStamp(bodyTransform);
+  if (!s.solids.empty()) {
+    const PhysicsMaterial& m = s.solids[0]->state_->material;
+    rb.setFriction(m.friction);
+    rb.setRestitution(m.bounciness);
+  }
+  ApplyDynamics(s);
+
+  const bool kinematic = s.applied.isKinematic;
+  int group = kinematic ? kGroupKinematic : kGroupDynamic;
+  int mask = kinematic ? kMaskKinematic : kMaskDynamic;
+  if (s.solids.empty()) group = mask = 0;  // touches nothing, still moves
+  world.addRigidBody(&rb, group, mask);
+  s.inWorld = true;
+  if (!kinematic) rb.activate(true);
+
+  for (Collider* t : s.triggers) {
+    ColliderState& cs = *t->state_;
+    ShapeLocalPose(*t, body, cs.local);
+    bool reached = false;
+    cs.stamp = PathStamp(t->transform(), bodyTransform, reached);
+    btCollisionObject& o = *cs.object;
+    o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    o.setWorldTransform(pose * cs.local);
+    o.setInterpolationWorldTransform(pose * cs.local);
+    world.addCollisionObject(&o, kinematic ? kGroupTriggerOnKinematic : kGroupTriggerOnDynamic, kMaskTriggerOnBody);
+    o.forceActivationState(DISABLE_DEACTIVATION);
+    cs.objectInWorld = true;
+  }
+}
+
+void PhysicsWorld::Impl::ApplyDynamics(BodyState& s) {
+  btRigidBody& rb = *s.rb;
+  const BodySettings& b = s.applied;
+  if (b.isKinematic) {
+    rb.setMassProps(0.f, btVector3(0.f, 0.f, 0.f));
+    rb.setCollisionFlags((rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                         ~btCollisionObject::CF_STATIC_OBJECT);
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    float m = std::max(b.mass, 1e-7f);
+    btVector3 inertia(m / 6.f, m / 6.f, m / 6.f);  // a unit cube, for a body without colliders
+    if (!s.solids.empty()) rb.getCollisionShape()->calculateLocalInertia(m, inertia);
+    rb.setMassProps(m, inertia);
+    rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
+  }
+  auto freeAxis = [&](RigidBodyConstraints flag) { return HasFlag(b.constraints, flag) ? 0.f : 1.f; };
+  rb.setLinearFactor(btVector3(freeAxis(RigidBodyConstraints::FreezePositionX),
+                               freeAxis(RigidBodyConstraints::FreezePositionY),
+                               freeAxis(RigidBodyConstraints::FreezePositionZ)));
+  rb.setAngularFactor(btVector3(freeAxis(RigidBodyConstraints::FreezeRotationX),
+                                freeAxis(RigidBodyConstraints::FreezeRotationY),
+                                freeAxis(RigidBodyConstraints::FreezeRotationZ)));
+  rb.setGravity(b.useGravity && !b.isKinematic ? ToBt(gravity) : btVector3(0.f, 0.f, 0.f));
+  rb.setDamping(DragToDamping(b.drag, dt), DragToDamping(b.angularDrag, dt));
+  rb.updateInertiaTensor();
+}
+
+void PhysicsWorld::Impl::ApplySettingsIfChanged(BodyState& s, RigidBody& body) {
+  if (!SettingsChanged(s.applied, body)) return;
+  BodySettings now = Capture(body);
+  bool roleChanged = now.isKinematic != s.applied.isKinematic;
+  s.applied = now;
+  if (roleChanged) {
+    // Either way the body starts still: a kinematic one until moved, a released one under gravity.
+    s.rb->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+    s.rb->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+    s.rb->clearForces();
+    s.hasAngularAcceleration = false;
+    if (s.inWorld)
+      RebuildBody(body);  // new broadphase group, mass and activation
+    else {
+      ApplyDynamics(s);
+      MarkDirty(body);
+    }
+    return;
+  }
+  ApplyDynamics(s);
+  if (!now.isKinematic) s.rb->activate(true);
+}
+
+// ---- Impl: the step ----------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::Step(float stepDt) {
+  if (bodies.empty() && colliders.empty() && !hasPending) {
+    // Nothing to simulate; pairs ended by removals die silently.
+    if (!changedPairs.empty()) Reconcile();
+    return;
+  }
+  if (stepDt != dt && stepDt > 0.f) {
+    dt = stepDt;
+    for (RigidBody* b : bodies) ApplyDynamics(*b->state_);
+  }
+  SyncBefore();
+  {
+    CallbackScope scope(*this, false);
+    world.stepSimulation(stepDt, 0, stepDt);  // exactly one step of stepDt
+  }
+  for (Ref<Collider>& ref : movedStatics)
+    if (Collider* c = ref.get(); c && c->state_->objectInWorld && !c->state_->body)
+      c->state_->object->forceActivationState(ISLAND_SLEEPING);
+  movedStatics.clear();
+  WriteBack();
+  Reconcile();
+  Dispatch();
+}
+
+void PhysicsWorld::Impl::SyncBefore() {
+  Flush();
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (i + kPrefetch < bodies.size()) {
+      const BodyRefs& ahead = bodyRefs[i + kPrefetch];
+      __builtin_prefetch(bodies[i + kPrefetch]);
+      __builtin_prefetch(ahead.state);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 96);   // parent
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 136);  // pose version
+    }
+    RigidBody& body = *bodies[i];
+    BodyState& s = *bodyRefs[i].state;
+    if (SettingsChanged(s.applied, body)) ApplySettingsIfChanged(s, body);
+    btRigidBody& rb = *s.rb;
+    const Transform& t = *s.transform;
+    uint64_t stamp = ChainStamp(t);
+    if (stamp != s.stamp) {
+      // Moved from outside: a teleport. A changed world scale rebuilds the shapes.
+      s.stamp = stamp;
+      bool rescaled = false;
+      for (auto* list : {&s.solids, &s.triggers})
+        for (Collider* c : *list)
+          if (c->transform().lossyScale() != c->state_->scale) rescaled = true;
+      if (rescaled) {
+        std::vector<Collider*> attached(s.solids);
+        attached.insert(attached.end(), s.triggers.begin(), s.triggers.end());
+        for (Collider* c : attached) {
+          Unplace(*c);
+          MarkPending(*c);
+        }
+      }
+      btTransform pose = WorldPose(t);
+      rb.setWorldTransform(pose);
+      rb.setInterpolationWorldTransform(pose);
+      rb.updateInertiaTensor();
+      if (!s.applied.isKinematic) rb.activate(true);
+    }
+    if (s.hasMovePosition || s.hasMoveRotation) {
+      btTransform target = rb.getWorldTransform();
+      if (s.hasMovePosition) target.setOrigin(ToBt(s.movePosition));
+      if (s.hasMoveRotation) target.setRotation(ToBt(s.moveRotation.normalized()));
+      rb.setWorldTransform(target);
+      if (s.applied.isKinematic) {
+        s.moved = true;  // Bullet derives the step's velocity from the previous pose
+      } else {
+        rb.setInterpolationWorldTransform(target);
+        rb.activate(true);
+      }
+      rb.updateInertiaTensor();
+      s.hasMovePosition = s.hasMoveRotation = false;
+    }
+    if (s.hasAngularAcceleration) {
+      rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(s.angularAcceleration * dt) * rb.getAngularFactor());
+      s.angularAcceleration = Vector3::zero();
+      s.hasAngularAcceleration = false;
+      rb.activate(true);
+    }
+    // Triggers on the body follow it (placements below set their own poses when rebuilt).
+    if (!s.triggers.empty() && s.inWorld) {
+      const btTransform& pose = rb.getWorldTransform();
+      for (Collider* trigger : s.triggers) {
+        ColliderState& cs = *trigger->state_;
+        if (cs.objectInWorld) cs.object->setWorldTransform(pose * cs.local);
+      }
+    }
+  }
+
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    if (i + kPrefetch < colliders.size()) {
+      __builtin_prefetch(colliders[i + kPrefetch]);
+      __builtin_prefetch(reinterpret_cast<const char*>(colliders[i + kPrefetch]) + 64);
+      __builtin_prefetch(colliderStates[i + kPrefetch]);
+      __builtin_prefetch(reinterpret_cast<const char*>(colliderStates[i + kPrefetch]) + 128);
+    }
+    Collider& c = *colliders[i];
+    ColliderState& cs = *colliderStates[i];
+    if (!cs.placed) continue;
+    if (c.shapeDesc() != cs.desc || c.isTrigger != cs.isTrigger) {
+      Unplace(c);
+      MarkPending(c);
+      continue;
+    }
+    if (!(c.material == cs.material)) {
+      cs.material = c.material;
+      btCollisionObject* target = cs.object && !cs.isTrigger ? cs.object.get() : nullptr;
+      if (cs.body && !cs.body->state_->solids.empty() && cs.body->state_->solids[0] == &c)
+        target = cs.body->state_->rb.get();
+      if (target) {
+        target->setFriction(cs.material.friction);
+        target->setRestitution(cs.material.bounciness);
+      }
+    }
+    if (cs.onBodyObject) continue;
+    if (!cs.body) {
+      uint64_t stamp = ChainStamp(c.transform());
+      if (stamp == cs.stamp) continue;
+      cs.stamp = stamp;
+      if (ResolveBody(c) || c.transform().lossyScale() != cs.scale) {
+        Unplace(c);
+        MarkPending(c);
+        continue;
+      }
+      btTransform pose;
+      ShapeWorldPose(c, pose);
+      cs.object->setWorldTransform(pose);
+      cs.object->setInterpolationWorldTransform(pose);
+      world.updateSingleAabb(cs.object.get());
+      cs.object->forceActivationState(ACTIVE_TAG);
+      movedStatics.emplace_back(&c);
+    } else {
+      bool reached = false;
+      uint64_t stamp = PathStamp(c.transform(), cs.body->transform(), reached);
+      if (reached && stamp == cs.stamp) continue;
+      cs.stamp = stamp;
+      if (!reached || ResolveBody(c) != cs.body || c.transform().lossyScale() != cs.scale) {
+        Unplace(c);
+        MarkPending(c);
+        continue;
+      }
+      BodyState& bs = *cs.body->state_;
+      ShapeLocalPose(c, *cs.body, cs.local);
+      if (!cs.isTrigger && bs.usesCompound && cs.childIndex >= 0) {
+        bs.compound->updateChildTransform(cs.childIndex, cs.local);
+        if (bs.inWorld) world.updateSingleAabb(bs.rb.get());
+      }
+    }
+  }
+  Flush();
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (i + kPrefetch < bodies.size()) {
+      __builtin_prefetch(bodyRefs[i + kPrefetch].state);
+      __builtin_prefetch(bodyRefs[i + kPrefetch].rb);
+      __builtin_prefetch(reinterpret_cast<const char*>(bodyRefs[i + kPrefetch].rb) + 224);  // activation
+    }
+    BodyState& s = *bodyRefs[i].state;
+    if (!s.inWorld) continue;
+    if (s.applied.isKinematic) {
+      if (!s.moved) continue;
+      s.moved = false;
+    } else if (!s.rb->isActive()) {
+      continue;
+    }
+    const btTransform& pose = s.rb->getWorldTransform();
+    Transform& t = *s.transform;
+    t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    s.stamp = t.poseVersion();  // our own write is not a move from outside
+  }
+}
+
+}  // namespace engine

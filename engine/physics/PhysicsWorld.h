@@ -1,0 +1,60 @@
+#pragma once
+// PhysicsWorld: the engine's rigid-body world (Bullet underneath), one per engine, reset with
+// every scene.
+//
+// Contract (the frame order is in Engine.h):
+// - Each fixed step of the frame loop advances the simulation by exactly that step (0.02 s of
+//   scaled time by default), with gravity (0, -9.81, 0) unless changed.
+// - Before the step, poses changed from outside (setting a position, parenting, tweens) and tuning
+//   changes of bodies and colliders are pushed into the world. After it, dynamic bodies write
+//   their poses back, then trigger callbacks, then collision callbacks are delivered.
+// - Callbacks are collected during the step and delivered after it, never from inside Bullet, so
+//   they may switch colliders off, make bodies kinematic, move or destroy objects. Each goes to
+//   every component of the collider's object and of its body's object (once when they are the
+//   same), the side of the trigger (or the first collider of the pair) first.
+// - Pairs: trigger enter/exit whenever one side is a trigger and either side has a body; collision
+//   enter/exit when neither is a trigger and one side is a dynamic body. Enter and exit come once
+//   per pair of colliders. A pair that ends because a collider left the world gives no exit.
+// - Sleeping bodies cost next to nothing: only awake bodies write poses back, and only transforms
+//   whose pose version changed are pushed.
+// Main thread only.
+
+#include <cstddef>
+#include <memory>
+
+#include "engine/math/Vector3.h"
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+
+class PhysicsWorld final : public Subsystem {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  // The world of the current engine.
+  static PhysicsWorld& Get();
+
+  Vector3 gravity() const;
+  void SetGravity(Vector3 gravity);
+
+  void PhysicsStep(float dt) override;
+  void SceneUnloading(Scene& scene) override;
+
+  // ---- for tests and diagnostics ----
+  size_t bodyCount() const;      ///< bodies in the world
+  size_t colliderCount() const;  ///< colliders in the world
+  size_t pairCount() const;      ///< touching or overlapping pairs being tracked
+
+  struct Impl;
+
+ private:
+  friend class RigidBody;
+  friend class Collider;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#include "engine/physics/RigidBody.h"
+
+#include "engine/physics/detail/PhysicsState.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+using namespace detail;
+
+RigidBody::RigidBody() = default;
+
+RigidBody::~RigidBody() {
+  if (state_ && state_->index >= 0 && world_) world_->impl_->RemoveBody(*this);
+}
+
+void RigidBody::OnEnable() {
+  world_ = &PhysicsWorld::Get();
+  world_->impl_->AddBody(*this);
+}
+
+void RigidBody::OnDisable() {
+  if (state_ && state_->index >= 0 && world_) world_->impl_->RemoveBody(*this);
+}
+
+BodyState* RigidBody::ReadyState() const {
+  if (!state_ || state_->index < 0 || !world_) return nullptr;
+  PhysicsWorld::Impl& impl = *world_->impl_;
+  impl.Flush();
+  impl.ApplySettingsIfChanged(*state_, const_cast<RigidBody&>(*this));
+  return state_.get();
+}
+
+Vector3 RigidBody::velocity() const {
+  BodyState* s = ReadyState();
+  return s ? FromBt(s->rb->getLinearVelocity()) : Vector3::zero();
+}
+
+void RigidBody::SetVelocity(Vector3 v) {
+  BodyState* s = ReadyState();
+  if (!s || s->applied.isKinematic) return;
+  s->rb->setLinearVelocity(ToBt(v));
+  s->rb->activate(true);
+}
+
+Vector3 RigidBody::angularVelocity() const {
+  BodyState* s = ReadyState();
+  return s ? FromBt(s->rb->getAngularVelocity()) : Vector3::zero();
+}
+
+void RigidBody::SetAngularVelocity(Vector3 w) {
+  BodyState* s = ReadyState();
+  if (!s || s->applied.isKinematic) return;
+  s->rb->setAngularVelocity(ToBt(w));
+  s->rb->activate(true);
+}
+
+Vector3 RigidBody::position() const { return transform().position(); }
+Quaternion RigidBody::rotation() const { return transform().rotation(); }
+
+void RigidBody::AddForce(Vector3 force, ForceMode mode) {
+  BodyState* s = ReadyState();
+  if (!s || s->applied.isKinematic) return;
+  btRigidBody& rb = *s->rb;
+  switch (mode) {
+    case ForceMode::Force: rb.applyCentralForce(ToBt(force)); break;
+    case ForceMode::Acceleration: rb.applyCentralForce(ToBt(force) / rb.getInvMass()); break;
+    case ForceMode::Impulse: rb.applyCentralImpulse(ToBt(force)); break;
+    case ForceMode::VelocityChange:
+      rb.setLinearVelocity(rb.getLinearVelocity() + ToBt(force) * rb.getLinearFactor());
+      break;
+  }
+  rb.activate(true);
+}
+
+void RigidBody::AddTorque(Vector3 torque, ForceMode mode) {
+  BodyState* s = ReadyState();
+  if (!s || s->applied.isKinematic) return;
+  btRigidBody& rb = *s->rb;
+  switch (mode) {
+    case ForceMode::Force: rb.applyTorque(ToBt(torque)); break;
+    case ForceMode::Acceleration:
+      s->angularAcceleration += torque;
+      s->hasAngularAcceleration = true;
+      break;
+    case ForceMode::Impulse: rb.applyTorqueImpulse(ToBt(torque)); break;
+    case ForceMode::VelocityChange:
+      rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(torque) * rb.getAngularFactor());
+      break;
+  }
+  rb.activate(true);
+}
+
+void RigidBody::MovePosition(Vector3 p) {
+  BodyState* s = ReadyState();
+  if (!s) return;
+  s->movePosition = p;
+  s->hasMovePosition = true;
+}
+
+void RigidBody::MoveRotation(Quaternion q) {
+  BodyState* s = ReadyState();
+  if (!s) return;
+  s->moveRotation = q;
+  s->hasMoveRotation = true;
+}
+
+bool RigidBody::IsSleeping() const {
+  BodyState* s = ReadyState();
+  return s && !s->applied.isKinematic && !s->rb->isActive();
+}
+
+void RigidBody::WakeUp() {
+  if (BodyState* s = ReadyState(); s && !s->applied.isKinematic) s->rb->activate(true);
+}
+
+void RigidBody::Sleep() {
+  BodyState* s = ReadyState();
+  if (!s || s->applied.isKinematic) return;
+  s->rb->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+  s->rb->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+  s->rb->setActivationState(ISLAND_SLEEPING);
+}
+
+}  // namespace engine

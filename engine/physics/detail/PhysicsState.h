@@ -1,0 +1,262 @@
+#pragma once
+// Internal to the physics layer: the Bullet side of bodies and colliders, and the world's
+// bookkeeping. Only engine/physics sources include this (it pulls in Bullet).
+//
+// Collision objects in Bullet and what they stand for (their user pointer is a PhysicsLink):
+// - a RigidBody: one btRigidBody whose shape is its single solid collider's shape (when that sits
+//   on the body's own object with no offset) or a compound of all its solid colliders;
+// - a static collider (no body): its own btCollisionObject;
+// - a trigger: its own object, static or following its body (never colliding with that body).
+// Which pairs Bullet may even consider is encoded in broadphase groups and masks (see kMask*).
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/detail/FlatMap.h"
+
+namespace engine::detail {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// Broadphase groups: one bit per kind of collision object.
+enum : int {
+  kGroupDynamic = 1 << 6,
+  kGroupKinematic = 1 << 7,
+  kGroupStatic = 1 << 8,
+  kGroupTriggerOnDynamic = 1 << 9,
+  kGroupTriggerOnKinematic = 1 << 10,
+  kGroupTriggerStatic = 1 << 11,
+  kGroupAll = kGroupDynamic | kGroupKinematic | kGroupStatic | kGroupTriggerOnDynamic | kGroupTriggerOnKinematic |
+              kGroupTriggerStatic,
+};
+// Masks: solids meet when one is dynamic; a trigger meets anything when either side has a body.
+// (The relation is symmetric, so Bullet's two-way group/mask test expresses it exactly.)
+enum : int {
+  kMaskDynamic = kGroupAll,
+  kMaskKinematic = kGroupDynamic | kGroupTriggerOnDynamic | kGroupTriggerOnKinematic | kGroupTriggerStatic,
+  kMaskStatic = kGroupDynamic | kGroupTriggerOnDynamic | kGroupTriggerOnKinematic,
+  kMaskTriggerOnBody = kGroupAll,
+  kMaskTriggerStatic = kGroupDynamic | kGroupKinematic | kGroupTriggerOnDynamic | kGroupTriggerOnKinematic,
+};
+
+struct PhysicsLink {
+  RigidBody* body = nullptr;     // set on a body's btRigidBody
+  Collider* collider = nullptr;  // set on a collider's own object
+  RigidBody* owner = nullptr;    // a collider's own object: the body it follows (trigger on a body)
+};
+
+// A trigger that moves with a body and never meets that body's own colliders.
+class TriggerObject final : public btCollisionObject {
+ public:
+  TriggerObject() { m_checkCollideWith = 1; }
+  RigidBody* owner = nullptr;
+  bool checkCollideWithOverride(const btCollisionObject* other) const override {
+    auto* link = static_cast<const PhysicsLink*>(other->getUserPointer());
+    if (!link) return true;
+    return (link->body ? link->body : link->owner) != owner;
+  }
+};
+
+struct ColliderState {
+  PhysicsLink link;
+  // As built:
+  ShapeDesc desc;
+  bool isTrigger = false;
+  PhysicsMaterial material;
+  Vector3 scale = Vector3::one();
+
+  std::shared_ptr<btCollisionShape> shape;     // shared by colliders of the same geometry
+  std::unique_ptr<btCollisionObject> object;  // static collider or trigger
+  RigidBody* body = nullptr;                  // the body it is part of, once placed
+  btTransform local = btTransform::getIdentity();  // shape pose relative to the body
+  uint64_t stamp = 0;       // pose stamp at the last sync (chain, or path up to the body)
+  uint32_t serial = 1;      // changes whenever the collider leaves its place: old pairs die
+  int32_t index = -1;       // in Impl::colliders; -1: not in the world
+  int32_t childIndex = -1;  // in the body's compound
+  bool placed = false;      // present in Bullet (own object, or part of its body's shape)
+  bool onBodyObject = false;  // placed on a body that sits on the collider's own object
+  bool pending = false;     // listed in Impl::pendingColliders
+  bool objectInWorld = false;
+};
+
+struct BodySettings {
+  float mass = 1.f;
+  float drag = 0.f;
+  float angularDrag = 0.05f;
+  bool useGravity = true;
+  bool isKinematic = false;
+  RigidBodyConstraints constraints = RigidBodyConstraints::None;
+  bool operator==(const BodySettings&) const = default;
+};
+
+struct BodyState {
+  PhysicsLink link;
+  BodySettings applied;
+  Transform* transform = nullptr;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  bool usesCompound = true;
+  std::vector<Collider*> solids;
+  std::vector<Collider*> triggers;
+  uint64_t stamp = 0;  // pose stamp of the transform chain at the last sync
+  int32_t index = -1;  // in Impl::bodies; -1: not in the world
+  bool inWorld = false;
+  bool dirty = false;  // listed in Impl::dirtyBodies: the shape must be rebuilt
+  bool hasMovePosition = false;
+  bool hasMoveRotation = false;
+  bool moved = false;  // a kinematic move was applied in this step: write the pose back
+  Vector3 movePosition;
+  Quaternion moveRotation;
+  Vector3 angularAcceleration;  // pending ForceMode::Acceleration torque, rad/s^2
+  bool hasAngularAcceleration = false;
+};
+
+struct PairRecord {
+  Ref<Collider> a, b;  // a: the trigger side, or the collider with the lower instance id
+  uint32_t serialA = 0, serialB = 0;
+  uint64_t key = 0;
+  int32_t manifolds = 0;  // live Bullet manifolds with contact points
+  bool live = false;
+  bool reported = false;  // enter was delivered
+  bool queued = false;    // listed in Impl::changedPairs
+  bool trigger = false;
+  const btPersistentManifold* manifold = nullptr;  // a live one, for contact details
+  bool manifoldAIsBody0 = true;
+  Vector3 relativeVelocity;  // b's velocity minus a's when they met
+};
+
+struct PhysicsEvent {
+  enum class Kind : uint8_t { Enter, Exit };
+  Kind kind = Kind::Enter;
+  Ref<Collider> a, b;
+  uint32_t serialA = 0, serialB = 0;
+  Vector3 relativeVelocity;  // b minus a
+  Vector3 impulse;           // on a
+  std::array<ContactPoint, 4> contacts{};  // normals toward a
+  uint8_t contactCount = 0;
+};
+
+}  // namespace engine::detail
+
+namespace engine {
+
+struct PhysicsWorld::Impl {
+  Impl();
+  ~Impl();
+
+  // ---- registration (from the components' hooks) ----
+  void AddBody(RigidBody& body);
+  void RemoveBody(RigidBody& body);
+  void AddCollider(Collider& collider);
+  void RemoveCollider(Collider& collider);
+  // Places pending colliders and rebuilds dirty bodies.
+  void Flush();
+  // Applies tuning changes of a body now.
+  void ApplySettingsIfChanged(detail::BodyState& s, RigidBody& body);
+
+  // ---- step ----
+  void Step(float dt);
+  void Reset();
+
+  // ---- internals ----
+  void MarkPending(Collider& c);
+  void MarkDirty(RigidBody& body);
+  void Place(Collider& c);
+  void Unplace(Collider& c);
+  void RebuildBody(RigidBody& body);
+  void ApplyDynamics(detail::BodyState& s);
+  void SyncBefore();
+  void WriteBack();
+  RigidBody* ResolveBody(const Collider& c) const;
+  void ShapeWorldPose(const Collider& c, btTransform& out) const;
+  void ShapeLocalPose(const Collider& c, const RigidBody& body, btTransform& out) const;
+  void BuildShape(Collider& c);
+  void PlaceStatic(Collider& c);
+
+  // Contacts (from Bullet's manifold callbacks, inside a CallbackScope).
+  void ManifoldStarted(const btPersistentManifold* m);
+  void ManifoldEnded(const btPersistentManifold* m);
+  Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+  void QueuePair(uint32_t index);
+  void FreePair(uint32_t index);
+  void Reconcile();
+  void Dispatch();
+  void DeliverTrigger(const detail::PhysicsEvent& e);
+  void DeliverCollision(const detail::PhysicsEvent& e);
+  bool Valid(const Ref<Collider>& c, uint32_t serial) const;
+  void GatherReceivers(Collider& c);
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+  Vector3 gravity{0.f, -9.81f, 0.f};
+  float dt = 0.02f;  // the step the drag conversion was made for
+
+  // Dense and parallel to `bodies` / `colliders`: what the per-step loops touch, so that they can
+  // prefetch a few entries ahead instead of chasing pointers.
+  struct BodyRefs {
+    detail::BodyState* state;
+    Transform* transform;
+    btRigidBody* rb;
+  };
+  std::vector<RigidBody*> bodies;
+  std::vector<BodyRefs> bodyRefs;
+  std::vector<Collider*> colliders;
+  std::vector<detail::ColliderState*> colliderStates;
+  std::vector<Ref<Collider>> pendingColliders;
+  std::vector<Ref<RigidBody>> dirtyBodies;
+  std::vector<Ref<Collider>> movedStatics;
+  // Identical geometry shares one Bullet shape: (type, extents, margin) -> shape.
+  using ShapeKey = std::tuple<int, float, float, float, float>;
+  std::map<ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
+  std::shared_ptr<btCollisionShape> SharedShape(const ShapeKey& key);  // awake for one step, so sleeping neighbours are tested
+  bool hasPending = false;
+
+  std::vector<detail::PairRecord> pairs;
+  std::vector<uint32_t> freePairs;
+  detail::FlatMap pairByKey;
+  detail::FlatMap pairByManifold;
+  std::vector<uint32_t> changedPairs;
+  std::vector<detail::PhysicsEvent> triggerEvents;
+  std::vector<detail::PhysicsEvent> collisionEvents;
+  std::vector<Ref<Component>> receivers;  // scratch for one delivery
+  bool waking = false;  // manifolds ending now wake their bodies (something left the world)
+};
+
+}  // namespace engine
+
+namespace engine::detail {
+
+// While one lives, Bullet's manifold callbacks report to `impl` (they are process-wide globals, so
+// they are installed only around our own calls into Bullet). Scopes nest.
+class CallbackScope {
+ public:
+  CallbackScope(PhysicsWorld::Impl& impl, bool waking);
+  ~CallbackScope();
+  CallbackScope(const CallbackScope&) = delete;
+  CallbackScope& operator=(const CallbackScope&) = delete;
+
+ private:
+  PhysicsWorld::Impl* previous_;
+  ContactStartedCallback previousStarted_;
+  ContactEndedCallback previousEnded_;
+  bool previousWaking_;
+};
+
+}  // namespace engine::detail
