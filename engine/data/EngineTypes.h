@@ -1,0 +1,15 @@
+#pragma once
+// Registration of the engine's own types with the type registry (TypeRegistry.h).
+//
+// Call RegisterEngineTypes() once at start-up, before any scene or template is read (the app and
+// the tests do); calling it again changes nothing. It registers:
+//   SceneObject  operation SetActive(bool)
+//   Component    operation SetEnabled(bool), offered by every component
+//   Transform    localPosition, localRotation (Euler degrees in data), localScale
+// and each engine module's own registration (add a line below for a new module's types).
+
+namespace engine {
+
+void RegisterEngineTypes();
+
+}  // namespace engine
