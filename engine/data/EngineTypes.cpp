@@ -2,6 +2,8 @@
 
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
 
 namespace engine {
 
@@ -21,6 +23,8 @@ void RegisterSceneTypes(TypeRegistry& types) {
 void RegisterEngineTypes() {
   TypeRegistry& types = Types();
   RegisterSceneTypes(types);
+  Image::Register(types);
+  EventTrigger::Register(types);
 }
 
 }  // namespace engine

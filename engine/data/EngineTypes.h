@@ -6,6 +6,7 @@
 //   SceneObject  operation SetActive(bool)
 //   Component    operation SetEnabled(bool), offered by every component
 //   Transform    localPosition, localRotation (Euler degrees in data), localScale
+//   Image, EventTrigger (engine/ui) and the enums and records they use
 // and each engine module's own registration (add a line below for a new module's types).
 
 namespace engine {

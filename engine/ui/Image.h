@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 enum class ImageShape { Rectangle, RoundedRectangle, Circle };
 
 class Image : public Component {
@@ -21,6 +23,8 @@ class Image : public Component {
   void SetColor(Color c) { color = c; }
   float alpha() const { return color.a; }
   void SetAlpha(float a) { color.a = a; }
+
+  static void Register(TypeRegistry& types);
 };
 
 }  // namespace engine
