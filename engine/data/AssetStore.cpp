@@ -18,11 +18,18 @@ namespace {
 constexpr std::string_view kJson = ".json";
 constexpr std::string_view kText = ".txt";
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string out(1, '"');
+  out.append(text).push_back('"');
+  return out;
+}
 
-// The log line for a reason written in the middle of a sentence.
+// The log line for a reason written to stand in the middle of a sentence ("the asset ... was not
+// found"); a reason that starts with a file name stays as it is.
 std::string Sentence(std::string text) {
-  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  std::string_view first = std::string_view(text).substr(0, text.find(' '));
+  bool fileName = first.find_first_of("./") != std::string_view::npos;
+  if (!text.empty() && !fileName) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
 }
 

@@ -13,7 +13,11 @@ namespace engine::detail {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string out(1, '"');
+  out.append(text).push_back('"');
+  return out;
+}
 
 bool IsKey(std::string_view key, std::initializer_list<const char*> keys) {
   for (const char* k : keys)

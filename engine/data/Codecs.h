@@ -264,7 +264,8 @@ Json WriteValue(const V& value, WriteContext& ctx) {
     size_t i = 0;
     for (const auto& element : value) {
       size_t keep = ctx.field.size();
-      ctx.field += "[" + std::to_string(i++) + "]";
+      ctx.field.push_back('[');
+      ctx.field.append(std::to_string(i++)).push_back(']');
       if constexpr (std::is_same_v<V, std::vector<bool>>)
         list.push_back(Json(static_cast<bool>(element)));
       else

@@ -83,7 +83,13 @@ class ReadContext {
     size_t length_;
   };
   FieldScope Field(std::string_view segment) { return FieldScope(*this, segment); }
-  FieldScope Index(size_t index) { return FieldScope(*this, "[" + std::to_string(index) + "]"); }
+  FieldScope Index(size_t index) { return FieldScope(*this, IndexSegment(index)); }
+  // "[index]"
+  static std::string IndexSegment(size_t index) {
+    std::string out(1, '[');
+    out.append(std::to_string(index)).push_back(']');
+    return out;
+  }
 
   // Guards against nesting that would exhaust the stack: Enter answers false (and reports) past
   // kMaxDepth levels of lists and records.

@@ -1,5 +1,6 @@
 #include "engine/data/ObjectPaths.h"
 
+#include "engine/data/DataContext.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -82,11 +83,11 @@ std::vector<std::string> SiblingSegments(const std::vector<Transform*>& siblings
   for (size_t i = 0; i < siblings.size(); ++i) {
     const std::string& name = siblings[i]->sceneObject().name();
     if (!Writable(name))
-      out.push_back("[" + std::to_string(i) + "]");
+      out.push_back(ReadContext::IndexSegment(i));
     else if (total[name] == 1)
       out.push_back(name);
     else
-      out.push_back(name + "[" + std::to_string(seen[name]++) + "]");
+      out.push_back(name + ReadContext::IndexSegment(static_cast<size_t>(seen[name]++)));
   }
   return out;
 }

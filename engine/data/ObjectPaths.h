@@ -36,9 +36,9 @@ SceneObject* FindByPath(const std::vector<Transform*>& siblings, std::string_vie
 // The object at `path` below `root`; the empty path answers `root`.
 SceneObject* FindByPath(const SceneObject& root, std::string_view path);
 
-// Joins a parent path and a segment.
-inline std::string JoinPath(const std::string& parent, const std::string& segment) {
-  return parent.empty() ? segment : parent + "/" + segment;
+// Joins a parent path and a path below it (either may be empty).
+inline std::string JoinPath(const std::string& parent, const std::string& below) {
+  return parent.empty() ? below : below.empty() ? parent : parent + "/" + below;
 }
 
 }  // namespace engine

@@ -15,7 +15,11 @@ std::string_view WithoutJsonExtension(std::string_view name) {
   return name;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string out(1, '"');
+  out.append(text).push_back('"');
+  return out;
+}
 
 // Finds objects of the file by path; builds an index of the paths the writer produces on first use,
 // and falls back to walking for any other spelling.

@@ -21,7 +21,11 @@ constexpr const char* kUntagged = "Untagged";
 
 AssetStore* CurrentStore() { return Engine::HasCurrent() ? Engine::Current().GetSubsystem<AssetStore>() : nullptr; }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string out(1, '"');
+  out.append(text).push_back('"');
+  return out;
+}
 
 template <size_t N>
 void CheckKeys(const Json& node, const char* const (&allowed)[N], ReadContext& ctx) {
@@ -52,7 +56,7 @@ class Reader {
     std::unordered_map<std::string, int> seen;
     for (size_t i = 0; i < list.size(); ++i) {
       const Json& node = list[i];
-      std::string segment = "[" + std::to_string(i) + "]";
+      std::string segment = ReadContext::IndexSegment(i);
       if (node.is_object()) {
         auto name = node.find("name");
         if (name != node.end() && name->is_string()) {

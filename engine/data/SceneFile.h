@@ -86,7 +86,8 @@ Json WriteTemplateDocument(const SceneObject& root, std::vector<DataIssue>* issu
 
 // Registers the scene asset `assetName` (a scene document under the assets folder) as the next
 // build index of `engine`; LoadScene(index) then builds it from the current engine's AssetStore.
-// Answers the build index.
+// Answers the build index. At start-up the app registers its scenes in build order (JSON scenes
+// and code-built ones alike) and loads the first with engine.LoadSceneNow(0).
 int RegisterSceneAsset(Engine& engine, std::string assetName);
 
 }  // namespace engine

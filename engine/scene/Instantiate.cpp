@@ -77,8 +77,9 @@ SceneObject& CopyObjectTree(const SceneObject& original, Scene& scene, Transform
       const Component& oc = *o.components()[k];
       const TypeInfo* type = Types().FindFor(oc);
       if (!type || !type->create) {
-        Log::Error("The component " + TypeNameOf(oc) + " of '" + o.name() +
-                   "' is of an unregistered type and is left out of the copy");
+        Log::Error("The component " + TypeNameOf(oc) + " of '" + o.name() + "' " +
+                   (type ? "has no default constructor" : "is of an unregistered type") +
+                   " and is left out of the copy");
         continue;
       }
       Component& cc = c.AttachComponent(type->create());
