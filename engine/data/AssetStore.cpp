@@ -90,7 +90,7 @@ bool AssetStore::Locate(std::string_view name, std::string_view extension, Locat
 
   std::string given(name);
   std::vector<std::string> candidates;
-  if (!fs::path(given).has_extension()) candidates.push_back(given + std::string(extension));
+  if (!EndsWith(given, extension)) candidates.push_back(given + std::string(extension));
   candidates.push_back(given);
   for (const std::string& candidate : candidates) {
     fs::path path = folder_ / candidate;
@@ -164,22 +164,23 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
   if (auto it = templates_.find(where.name); it != templates_.end() && it->second.root) return it->second.root.get();
 
   for (size_t i = 0; i < loading_.size(); ++i) {
-    if (loading_[i] != where.name) continue;
+    if (loading_[i].name != where.name) continue;
+    // A reference may point at a template whose tree is built and whose own references are being
+    // resolved; an instance of a template inside itself can never be built.
+    if (!forInstance && loading_[i].root) return loading_[i].root;
     std::string chain;
-    for (size_t k = i; k < loading_.size(); ++k) chain += loading_[k] + " -> ";
+    for (size_t k = i; k < loading_.size(); ++k) chain += loading_[k].name + " -> ";
     chain += where.name;
-    why = forInstance ? "cycle of template instances: " + chain
-                      : "the reference to the template " + Quoted(where.name) +
-                            " leads back to a template that is still being loaded: " + chain;
+    why = "cycle of template instances: " + chain;
     return nullptr;
   }
 
   const Json* document = FindOrLoadJson(where.file, why);
   if (!document) return nullptr;
-  loading_.push_back(where.name);
+  loading_.push_back({where.name, nullptr});
   SceneObject* root = nullptr;
   try {
-    root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name);
+    root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this);
   } catch (const std::exception& e) {
     why = dynamic_cast<const DataError*>(&e) ? "the template " + Quoted(where.name) + " has bad data"
                                              : "the template " + Quoted(where.name) + " failed to load: " + e.what();
@@ -248,6 +249,11 @@ void* AssetStore::LoadRecord(std::string_view name, std::type_index type) {
   void* data = record.release();
   records_[file] = RecordEntry{type, data, info->deleteRecord};
   return data;
+}
+
+void AssetStore::NoteTreeBuilt(std::string_view assetName, SceneObject& root) {
+  for (Loading& l : loading_)
+    if (l.name == assetName) l.root = &root;
 }
 
 void AssetStore::LinkInstance(const SceneObject& root, const std::string& templateName) {

@@ -70,6 +70,9 @@ class AssetStore : public Subsystem {
   SceneObject* FindOrLoadTemplate(std::string_view name, bool forInstance, std::string& why,
                                   std::string* assetName = nullptr);
   const Json* FindOrLoadJson(std::string_view name, std::string& why, std::string* file = nullptr);
+  // Called by the template reader once the tree of `assetName` is built, before its references
+  // are resolved: a template it refers to may refer back to it.
+  void NoteTreeBuilt(std::string_view assetName, SceneObject& root);
   // Remembers that `root` is an instance of a template, so the writer writes it as one.
   void LinkInstance(const SceneObject& root, const std::string& templateName);
   // The template `root` is an instance of, or nullptr.
@@ -114,7 +117,11 @@ class AssetStore : public Subsystem {
   std::unordered_map<int, std::string> templateRoots_;   // root instance id -> canonical name
   std::unordered_map<std::string, RecordEntry> records_;  // by file
   std::unordered_map<int, Link> links_;                  // instance root id -> template
-  std::vector<std::string> loading_;                     // templates being built, outermost first
+  struct Loading {
+    std::string name;
+    SceneObject* root = nullptr;  ///< once its tree is built (references may then point at it)
+  };
+  std::vector<Loading> loading_;                         // templates being built, outermost first
   mutable std::unordered_map<std::string, Located> located_;  // names found before, by kind and name
 };
 

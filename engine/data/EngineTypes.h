@@ -7,7 +7,8 @@
 //   Component    operation SetEnabled(bool), offered by every component
 //   Transform    localPosition, localRotation (Euler degrees in data), localScale
 //   Image, EventTrigger (engine/ui) and the enums and records they use
-// and each engine module's own registration (add a line below for a new module's types).
+// and each engine module's own registration: a new module adds one line to RegisterEngineTypes()
+// in EngineTypes.cpp calling its types' Register functions.
 
 namespace engine {
 

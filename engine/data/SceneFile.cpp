@@ -19,7 +19,10 @@ namespace {
 constexpr int kMaxObjectDepth = 200;
 constexpr const char* kUntagged = "Untagged";
 
-AssetStore* CurrentStore() { return Engine::HasCurrent() ? Engine::Current().GetSubsystem<AssetStore>() : nullptr; }
+AssetStore* StoreOr(AssetStore* store) {
+  if (store || !Engine::HasCurrent()) return store;
+  return Engine::Current().GetSubsystem<AssetStore>();
+}
 
 std::string Quoted(std::string_view text) {
   std::string out(1, '"');
@@ -392,8 +395,8 @@ using PathMap = std::unordered_map<const SceneObject*, std::string>;
 
 class Writer {
  public:
-  explicit Writer(std::vector<DataIssue>* issues) : transformType_(TransformType()) {
-    store_ = CurrentStore();
+  Writer(std::vector<DataIssue>* issues, AssetStore* store) : transformType_(TransformType()) {
+    store_ = StoreOr(store);
     ctx_.store = store_;
     ctx_.paths = &paths_;
     ctx_.issues = &issues_;
@@ -590,8 +593,8 @@ class Writer {
 
 }  // namespace
 
-void ReadSceneDocument(Scene& scene, const Json& document, std::string_view file) {
-  ReadContext ctx{std::string(file), CurrentStore()};
+void ReadSceneDocument(Scene& scene, const Json& document, std::string_view file, AssetStore* store) {
+  ReadContext ctx{std::string(file), StoreOr(store)};
   Reader reader(scene, ctx, false);
   BuildOrUndo(scene, ctx, reader.created(), [&] {
     if (!document.is_object()) {
@@ -614,8 +617,8 @@ void ReadSceneDocument(Scene& scene, const Json& document, std::string_view file
 }
 
 SceneObject& ReadTemplateDocument(Scene& scene, const Json& document, std::string_view file,
-                                  std::string_view assetName) {
-  ReadContext ctx{std::string(file), CurrentStore()};
+                                  std::string_view assetName, AssetStore* store) {
+  ReadContext ctx{std::string(file), StoreOr(store)};
   Reader reader(scene, ctx, true);
   SceneObject* root = nullptr;
   BuildOrUndo(scene, ctx, reader.created(), [&] {
@@ -633,6 +636,7 @@ SceneObject& ReadTemplateDocument(Scene& scene, const Json& document, std::strin
     }
     root = reader.ReadObject(*node, nullptr, "", 0);
     if (!root) return;
+    if (ctx.store() && !assetName.empty()) ctx.store()->NoteTreeBuilt(assetName, *root);
     ReferenceScope scope;
     scope.root = root;
     scope.selfAsset = std::string(assetName);
@@ -641,16 +645,16 @@ SceneObject& ReadTemplateDocument(Scene& scene, const Json& document, std::strin
   return *root;
 }
 
-Json WriteSceneDocument(const Scene& scene, std::vector<DataIssue>* issues) {
-  Writer writer(issues);
+Json WriteSceneDocument(const Scene& scene, std::vector<DataIssue>* issues, AssetStore* store) {
+  Writer writer(issues, store);
   VisitPaths(scene.roots(), [&](const SceneObject& o, const std::string& path) { writer.paths()[&o] = path; });
   Json objects = Json::array();
   for (Transform* root : scene.roots()) objects.push_back(writer.Node(root->sceneObject()));
   return Json{{"format", "scene"}, {"version", 1}, {"objects", std::move(objects)}};
 }
 
-Json WriteTemplateDocument(const SceneObject& root, std::vector<DataIssue>* issues) {
-  Writer writer(issues);
+Json WriteTemplateDocument(const SceneObject& root, std::vector<DataIssue>* issues, AssetStore* store) {
+  Writer writer(issues, store);
   writer.paths()[&root] = "";
   VisitPaths(root.transform(), "", [&](const SceneObject& o, const std::string& path) { writer.paths()[&o] = path; });
   Json node = writer.Node(root);
@@ -662,10 +666,11 @@ int RegisterSceneAsset(Engine& engine, std::string assetName) {
   if (size_t slash = sceneName.rfind('/'); slash != std::string::npos) sceneName = sceneName.substr(slash + 1);
   if (size_t dot = sceneName.rfind('.'); dot != std::string::npos && dot > 0) sceneName.resize(dot);
   return engine.RegisterScene(std::move(sceneName), [assetName](Scene& scene) {
+    AssetStore& store = Assets();
     std::string why, file;
-    const Json* document = Assets().FindOrLoadJson(assetName, why, &file);
+    const Json* document = store.FindOrLoadJson(assetName, why, &file);
     if (!document) throw DataError(why, {});
-    ReadSceneDocument(scene, *document, file);
+    ReadSceneDocument(scene, *document, file, &store);
   });
 }
 

@@ -63,26 +63,31 @@
 
 namespace engine {
 
+class AssetStore;
 class Engine;
 class Scene;
 class SceneObject;
 
+// In the functions below, `store` is the asset store that loads the templates a file names;
+// nullptr: the current engine's.
+
 // Builds the objects of a scene document into `scene`, after its current roots. `file` names the
-// document in messages (and is the asset name used for relative lookups).
-void ReadSceneDocument(Scene& scene, const Json& document, std::string_view file);
+// document in messages.
+void ReadSceneDocument(Scene& scene, const Json& document, std::string_view file, AssetStore* store = nullptr);
 
 // Builds a template document's tree into `scene` (usually the asset store's dormant scene) and
 // answers its root. `assetName` is the template's own asset name: a reference to it from inside
 // resolves to the root being built.
 SceneObject& ReadTemplateDocument(Scene& scene, const Json& document, std::string_view file,
-                                  std::string_view assetName = {});
+                                  std::string_view assetName = {}, AssetStore* store = nullptr);
 
 // The scene document of every root object of `scene`. Anything that cannot be written (a component
 // of an unregistered type, a reference to an object outside the scene that is not part of a
 // template) is logged and reported in `issues`, and left out.
-Json WriteSceneDocument(const Scene& scene, std::vector<DataIssue>* issues = nullptr);
+Json WriteSceneDocument(const Scene& scene, std::vector<DataIssue>* issues = nullptr, AssetStore* store = nullptr);
 // The template document of `root` and its subtree.
-Json WriteTemplateDocument(const SceneObject& root, std::vector<DataIssue>* issues = nullptr);
+Json WriteTemplateDocument(const SceneObject& root, std::vector<DataIssue>* issues = nullptr,
+                           AssetStore* store = nullptr);
 
 // Registers the scene asset `assetName` (a scene document under the assets folder) as the next
 // build index of `engine`; LoadScene(index) then builds it from the current engine's AssetStore.

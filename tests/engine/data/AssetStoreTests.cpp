@@ -107,6 +107,23 @@ TEST_F(AssetStoreTest, TemplatesByNameWithTheirRootComponent) {
   EXPECT_EQ(&Assets(), store_);
 }
 
+TEST_F(AssetStoreTest, TemplatesMayReferToEachOther) {
+  AssetStore& store = MakeFolder();
+  files::WriteAtomically(temp_.path() / "assets" / "Ping.v1.json",
+                         R"({"format": "template", "root": {"name": "Ping", "components": [
+                              {"type": "Probe", "fields": {"target": {"asset": "Pong"}}}]}})");
+  files::WriteAtomically(temp_.path() / "assets" / "Pong.json",
+                         R"({"format": "template", "root": {"name": "Pong", "components": [
+                              {"type": "Probe", "fields": {"target": {"asset": "Ping.v1"}}}]}})");
+  Probe* ping = store.LoadTemplate<Probe>("Ping.v1");
+  ASSERT_NE(ping, nullptr) << "a dot in the name is not an extension";
+  Probe* pong = store.LoadTemplate<Probe>("Pong");
+  ASSERT_NE(pong, nullptr);
+  EXPECT_EQ(ping->target.get(), &pong->sceneObject());
+  EXPECT_EQ(pong->target.get(), &ping->sceneObject());
+  EXPECT_EQ(log_.Count(), 0u);
+}
+
 TEST(AssetsWithoutStore, IsAProgrammingError) {
   testsupport::TempFolder data;
   engine::EngineOptions options;
