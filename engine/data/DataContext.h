@@ -107,13 +107,13 @@ class ReadContext {
   // Sets the field once its target is known; answers why the target does not fit, or "".
   using Assign = std::function<std::string(Object* target)>;
   struct Deferred {
-    Json spec;
+    Json reference;
     RefWant want;
     Assign assign;
     std::string object, field;
   };
-  void DeferReference(const Json& spec, const RefWant& want, Assign assign) {
-    deferred_.push_back({spec, want, std::move(assign), object_, field_});
+  void DeferReference(const Json& reference, const RefWant& want, Assign assign) {
+    deferred_.push_back({reference, want, std::move(assign), object_, field_});
   }
   std::vector<Deferred>& deferred() { return deferred_; }
   // Puts the location back to where a deferred reference was read.

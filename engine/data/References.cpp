@@ -53,18 +53,18 @@ class PathFinder {
   std::unordered_map<std::string, SceneObject*> index_;
 };
 
-Object* Resolve(const Json& spec, const RefWant& want, const ReferenceScope& scope, AssetStore* store,
+Object* Resolve(const Json& reference, const RefWant& want, const ReferenceScope& scope, AssetStore* store,
                 PathFinder& finder, std::string& why) {
   // The shape was checked when the reference was read.
   auto text = [&](const char* key) -> const std::string* {
-    auto it = spec.find(key);
-    return it != spec.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+    auto it = reference.find(key);
+    return it != reference.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
   };
   const std::string* path = text("path");
   const std::string* asset = text("asset");
   const std::string* component = text("component");
   size_t index = 0;
-  if (auto it = spec.find("index"); it != spec.end() && it->is_number_unsigned()) index = it->get<size_t>();
+  if (auto it = reference.find("index"); it != reference.end() && it->is_number_unsigned()) index = it->get<size_t>();
 
   SceneObject* base = nullptr;
   std::string where;
@@ -131,7 +131,7 @@ void ResolveReferences(ReadContext& ctx, const ReferenceScope& scope) {
     const ReadContext::Deferred& d = deferred[i];
     ctx.Restore(d);
     std::string why;
-    Object* target = Resolve(d.spec, d.want, scope, ctx.store(), finder, why);
+    Object* target = Resolve(d.reference, d.want, scope, ctx.store(), finder, why);
     if (!target) {
       ctx.Error(why);
       continue;

@@ -85,7 +85,7 @@ TEST_F(AssetStoreTest, RecordAssetsAreSharedAndTyped) {
   EXPECT_EQ(settings->height, 80.f);
   EXPECT_EQ(settings->width, 144.f) << "left out: the default";
   EXPECT_EQ(settings->names, (std::vector<std::string>{"Ada", "Bo"}));
-  EXPECT_EQ(settings->prefab.get(), store_->LoadTemplate("templates/Bag"));
+  EXPECT_EQ(settings->bagTemplate.get(), store_->LoadTemplate("templates/Bag"));
   EXPECT_EQ(store_->LoadRecord<ProbeSettings>("records/ProbeSettings"), settings);
 
   EXPECT_EQ(store_->LoadRecord<Slot>("records/ProbeSettings"), nullptr);

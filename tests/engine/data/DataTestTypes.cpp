@@ -67,7 +67,7 @@ void RegisterDataTestTypes() {
       .Field("height", &ProbeSettings::height).Header("Visuals")
       .Field("width", &ProbeSettings::width)
       .Field("names", &ProbeSettings::names)
-      .Field("prefab", &ProbeSettings::prefab);
+      .Field("bagTemplate", &ProbeSettings::bagTemplate);
 }
 
 }  // namespace datatest

@@ -94,7 +94,7 @@ struct ProbeSettings {
   float height = 72.f;
   float width = 144.f;
   std::vector<std::string> names;
-  Ref<SceneObject> prefab;
+  Ref<SceneObject> bagTemplate;
 };
 
 void RegisterDataTestTypes();
