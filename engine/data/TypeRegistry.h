@@ -24,9 +24,9 @@
 //   void Section::Register(engine::TypeRegistry& types) {
 //     types.Type<Section>("Section")
 //         .Field("passengers", &Section::passengers)
-//         .Field("passengerCount", &Section::passengerCount).Header("Queue", true)
+//         .Field("passengerCount", &Section::passengerCount, engine::attr::Header("Queue", true).Space(16))
 //         .Field("elementPrefab", &Section::elementPrefab)
-//         .Field("lineDistance", &Section::lineDistance).Clamp(0.f, 10.f)
+//         .Field("lineDistance", &Section::lineDistance, engine::attr::Clamp(0.f, 10.f))
 //         .Field("stayPosition", &Section::stayPosition)
 //         .Field("color", &Section::color)
 //         .Operation("PassengersInstantiate", &Section::PassengersInstantiate)
@@ -44,13 +44,16 @@
 //   (any other class: default-constructible; nested in fields, or loaded as a record asset).
 // - Registering a type again is harmless: the first registration stands and the builder of a later
 //   call changes nothing. A name already taken by another type is refused (logged).
+// - Enum<E>(name, {{"None", E::None}, ...}) registers an enumeration; data names its values.
 // - Field types: bool, integers, float, double, std::string, registered enums (written by name),
 //   Vector2/3/4, Quaternion (written as Euler degrees), Color, Ref<SceneObject>, Ref<T> to a
 //   component, std::vector and std::array of these, registered records, and Event<...> (its scene
 //   bindings). Property(name, getter, setter) registers a value behind accessors (plain values
 //   only: no references, events, records or lists of them).
-// - The attribute calls (Header, Space, ReadOnly, Clamp, Multiline, TagName, Group) annotate the
-//   field registered just before them. They are for the inspector; loading ignores them.
+// - A field's editor attributes are its optional last argument, made with the attr:: functions
+//   and chained: attr::Header("Pointer Events", true).Space(16), attr::Clamp(0.f, 1.f),
+//   attr::ReadOnly(), attr::Multiline(4), attr::TagName(), attr::Group("Prefix"). They are for the
+//   inspector; loading ignores them.
 // - Operations take no argument or one bool, integer, float, text or enum argument; a result is
 //   ignored. For an overloaded member function, pass a lambda taking (T&) or (T&, argument).
 //   Routines are member functions answering Routine with no argument.
@@ -101,6 +104,40 @@ std::string ValueTypeName(const ValueType& type);
 
 // Editor annotations of a field. Nothing at run time reads them.
 struct FieldAttributes {
+  FieldAttributes& Header(std::string title, bool isTitle = false) {
+    header = std::move(title);
+    headerIsTitle = isTitle;
+    return *this;
+  }
+  FieldAttributes& Space(float editorUnits) {
+    spaceBefore = editorUnits;
+    return *this;
+  }
+  FieldAttributes& ReadOnly() {
+    readOnly = true;
+    return *this;
+  }
+  FieldAttributes& Clamp(float min, float max) {
+    clamped = true;
+    clampMin = min;
+    clampMax = max;
+    return *this;
+  }
+  FieldAttributes& Multiline(int lines = 3) {
+    multilineLines = lines;
+    return *this;
+  }
+  FieldAttributes& TagName() {
+    tagName = true;
+    return *this;
+  }
+  FieldAttributes& Group(std::string prefix = {}, bool prefixOnlyWhenCollapsed = true) {
+    grouped = true;
+    groupPrefix = std::move(prefix);
+    groupPrefixOnlyWhenCollapsed = prefixOnlyWhenCollapsed;
+    return *this;
+  }
+
   std::string header;            ///< heading above the field; empty: none
   bool headerIsTitle = false;    ///< the heading is a title
   float spaceBefore = 0.f;       ///< vertical space above the field and its heading, editor units
@@ -113,6 +150,21 @@ struct FieldAttributes {
   std::string groupPrefix;
   bool groupPrefixOnlyWhenCollapsed = false;
 };
+
+// The start of a field's attributes: attr::Header("Canvas Reference Setup", true).Space(16).
+namespace attr {
+inline FieldAttributes Header(std::string title, bool isTitle = false) {
+  return FieldAttributes().Header(std::move(title), isTitle);
+}
+inline FieldAttributes Space(float editorUnits) { return FieldAttributes().Space(editorUnits); }
+inline FieldAttributes ReadOnly() { return FieldAttributes().ReadOnly(); }
+inline FieldAttributes Clamp(float min, float max) { return FieldAttributes().Clamp(min, max); }
+inline FieldAttributes Multiline(int lines = 3) { return FieldAttributes().Multiline(lines); }
+inline FieldAttributes TagName() { return FieldAttributes().TagName(); }
+inline FieldAttributes Group(std::string prefix = {}, bool prefixOnlyWhenCollapsed = true) {
+  return FieldAttributes().Group(std::move(prefix), prefixOnlyWhenCollapsed);
+}
+}  // namespace attr
 
 // A registered field. The three functions take the object as the registered type (void*), see
 // TypeInfo::data; they are the data layer's, other code reads and writes through ToJson/FromJson.
@@ -198,19 +250,11 @@ class TypeBuilder {
 
   // A public (or, from the type's own Register, private) data member.
   template <class M, class C>
-  TypeBuilder& Field(std::string_view name, M C::*member);
+  TypeBuilder& Field(std::string_view name, M C::*member, FieldAttributes attributes = {});
   // A plain value behind a getter and a setter.
   template <class G, class C1, class S, class C2>
-  TypeBuilder& Property(std::string_view name, G (C1::*getter)() const, void (C2::*setter)(S));
-
-  // ---- attributes of the field just registered ----
-  TypeBuilder& Header(std::string title, bool isTitle = false);
-  TypeBuilder& Space(float editorUnits);
-  TypeBuilder& ReadOnly();
-  TypeBuilder& Clamp(float min, float max);
-  TypeBuilder& Multiline(int lines = 3);
-  TypeBuilder& TagName();
-  TypeBuilder& Group(std::string prefix = {}, bool prefixOnlyWhenCollapsed = true);
+  TypeBuilder& Property(std::string_view name, G (C1::*getter)() const, void (C2::*setter)(S),
+                        FieldAttributes attributes = {});
 
   // ---- behaviour offered by name ----
   template <class R, class C>
@@ -235,7 +279,6 @@ class TypeBuilder {
   const TypeInfo* info() const { return info_; }
 
  private:
-  FieldAttributes* Last();
   template <class A, class Call>
   TypeBuilder& AddOperation(std::string_view name, Call call);
 

@@ -169,7 +169,7 @@ void TypeRegistry::Enum(std::string_view name, std::initializer_list<std::pair<s
 
 template <class T>
 template <class M, class C>
-TypeBuilder<T>& TypeBuilder<T>::Field(std::string_view name, M C::*member) {
+TypeBuilder<T>& TypeBuilder<T>::Field(std::string_view name, M C::*member, FieldAttributes attributes) {
   static_assert(std::is_base_of_v<C, T>, "the member must belong to the registered type or to a base of it");
   static_assert(!std::is_function_v<M>, "Field takes a data member; register functions with Operation");
   if (!info_) return *this;
@@ -180,6 +180,7 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string_view name, M C::*member) {
   FieldInfo f;
   f.name = std::string(name);
   f.type = &DescribeValueType<M>();
+  f.attributes = std::move(attributes);
   f.read = [member](void* o, const Json& j, ReadContext& ctx) { return ReadValue(static_cast<T*>(o)->*member, j, ctx); };
   f.write = [member](const void* o, WriteContext& ctx) { return WriteValue(static_cast<const T*>(o)->*member, ctx); };
   f.copy = [member](void* c, const void* o, CopyContext& ctx) {
@@ -191,7 +192,8 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string_view name, M C::*member) {
 
 template <class T>
 template <class G, class C1, class S, class C2>
-TypeBuilder<T>& TypeBuilder<T>::Property(std::string_view name, G (C1::*getter)() const, void (C2::*setter)(S)) {
+TypeBuilder<T>& TypeBuilder<T>::Property(std::string_view name, G (C1::*getter)() const, void (C2::*setter)(S),
+                                         FieldAttributes attributes) {
   using V = std::remove_cvref_t<G>;
   static_assert(std::is_same_v<V, std::remove_cvref_t<S>>, "the getter and the setter must agree on the type");
   static_assert(detail::IsPlainValue<V>(), "a property holds a plain value (no references, events or records)");
@@ -203,6 +205,7 @@ TypeBuilder<T>& TypeBuilder<T>::Property(std::string_view name, G (C1::*getter)(
   FieldInfo f;
   f.name = std::string(name);
   f.type = &DescribeValueType<V>();
+  f.attributes = std::move(attributes);
   f.isProperty = true;
   f.read = [getter, setter](void* o, const Json& j, ReadContext& ctx) {
     T* t = static_cast<T*>(o);
@@ -219,58 +222,6 @@ TypeBuilder<T>& TypeBuilder<T>::Property(std::string_view name, G (C1::*getter)(
     (static_cast<T*>(c)->*setter)((static_cast<const T*>(o)->*getter)());
   };
   info_->fields.push_back(std::move(f));
-  return *this;
-}
-
-template <class T>
-FieldAttributes* TypeBuilder<T>::Last() {
-  return info_ && !info_->fields.empty() ? &info_->fields.back().attributes : nullptr;
-}
-
-template <class T>
-TypeBuilder<T>& TypeBuilder<T>::Header(std::string title, bool isTitle) {
-  if (FieldAttributes* a = Last()) {
-    a->header = std::move(title);
-    a->headerIsTitle = isTitle;
-  }
-  return *this;
-}
-template <class T>
-TypeBuilder<T>& TypeBuilder<T>::Space(float editorUnits) {
-  if (FieldAttributes* a = Last()) a->spaceBefore = editorUnits;
-  return *this;
-}
-template <class T>
-TypeBuilder<T>& TypeBuilder<T>::ReadOnly() {
-  if (FieldAttributes* a = Last()) a->readOnly = true;
-  return *this;
-}
-template <class T>
-TypeBuilder<T>& TypeBuilder<T>::Clamp(float min, float max) {
-  if (FieldAttributes* a = Last()) {
-    a->clamped = true;
-    a->clampMin = min;
-    a->clampMax = max;
-  }
-  return *this;
-}
-template <class T>
-TypeBuilder<T>& TypeBuilder<T>::Multiline(int lines) {
-  if (FieldAttributes* a = Last()) a->multilineLines = lines;
-  return *this;
-}
-template <class T>
-TypeBuilder<T>& TypeBuilder<T>::TagName() {
-  if (FieldAttributes* a = Last()) a->tagName = true;
-  return *this;
-}
-template <class T>
-TypeBuilder<T>& TypeBuilder<T>::Group(std::string prefix, bool prefixOnlyWhenCollapsed) {
-  if (FieldAttributes* a = Last()) {
-    a->grouped = true;
-    a->groupPrefix = std::move(prefix);
-    a->groupPrefixOnlyWhenCollapsed = prefixOnlyWhenCollapsed;
-  }
   return *this;
 }
 

@@ -23,10 +23,10 @@ void Probe::Register(TypeRegistry& types) {
   types.Type<Slot>("Slot").Field("object", &Slot::object).Field("mood", &Slot::mood).Field("weight", &Slot::weight);
   types.Type<Probe>("Probe")
       .Field("flag", &Probe::flag)
-      .Field("count", &Probe::count).Header("Numbers", true).Space(16)
-      .Field("speed", &Probe::speed).Clamp(0.f, 10.f)
+      .Field("count", &Probe::count, attr::Header("Numbers", true).Space(16))
+      .Field("speed", &Probe::speed, attr::Clamp(0.f, 10.f))
       .Field("precise", &Probe::precise)
-      .Field("label", &Probe::label).Multiline(4)
+      .Field("label", &Probe::label, attr::Multiline(4))
       .Field("mood", &Probe::mood)
       .Field("size", &Probe::size)
       .Field("offset", &Probe::offset)
@@ -64,7 +64,7 @@ void RegisterDataTestTypes() {
   TypeRegistry& types = Types();
   LoudProbe::Register(types);
   types.Type<ProbeSettings>("ProbeSettings")
-      .Field("height", &ProbeSettings::height).Header("Visuals")
+      .Field("height", &ProbeSettings::height, attr::Header("Visuals"))
       .Field("width", &ProbeSettings::width)
       .Field("names", &ProbeSettings::names)
       .Field("bagTemplate", &ProbeSettings::bagTemplate);

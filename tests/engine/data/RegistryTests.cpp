@@ -30,7 +30,7 @@ TEST_F(RegistryTest, FieldsKeepTheirOrderTypesAndAttributes) {
   const FieldAttributes& speed = probe->FindField("speed")->attributes;
   EXPECT_TRUE(speed.clamped);
   EXPECT_EQ(speed.clampMax, 10.f);
-  EXPECT_TRUE(speed.header.empty()) << "attributes belong to the field registered just before them";
+  EXPECT_TRUE(speed.header.empty());
   EXPECT_EQ(probe->FindField("label")->attributes.multilineLines, 4);
 
   const TypeInfo* transform = Types().Find("Transform");
