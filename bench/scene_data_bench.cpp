@@ -66,7 +66,8 @@ struct Fixture {
     RegisterEngineTypes();
     Mover::Register(Types());
     Label::Register(Types());
-    folder = std::filesystem::temp_directory_path() / ("beltway-bench-" + std::to_string(std::random_device{}()));
+    folder =
+        std::filesystem::temp_directory_path() / ("beltway-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder / "assets" / "scenes");
     std::filesystem::create_directories(folder / "assets" / "templates");
     EngineOptions options;
@@ -104,8 +105,9 @@ struct Fixture {
     for (SceneObject* r : roots) r->transform().SetParent(&top.transform());
     files::WriteAtomically(folder / "assets" / "templates" / "Big.json",
                            FormatJson(WriteTemplateDocument(top)));
-    files::WriteAtomically(folder / "assets" / "scenes" / "WithTemplate.json",
-                           R"({"format": "scene", "version": 1, "objects": [{"template": "templates/Big"}]})");
+    files::WriteAtomically(
+        folder / "assets" / "scenes" / "WithTemplate.json",
+        R"({"format": "scene", "version": 1, "objects": [{"template": "templates/Big"}]})");
     engine->ResetScene();
   }
   ~Fixture() {

@@ -29,7 +29,8 @@ std::string Quoted(std::string_view text) {
 std::string Sentence(std::string text) {
   std::string_view first = std::string_view(text).substr(0, text.find(' '));
   bool fileName = first.find_first_of("./") != std::string_view::npos;
-  if (!text.empty() && !fileName) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (!text.empty() && !fileName)
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
 }
 
@@ -60,7 +61,8 @@ AssetStore::~AssetStore() {
   for (auto& [file, record] : records_) record.destroy(record.data);
 }
 
-bool AssetStore::Locate(std::string_view name, std::string_view extension, Located& out, std::string& why) const {
+bool AssetStore::Locate(std::string_view name, std::string_view extension, Located& out,
+                        std::string& why) const {
   std::string key = std::string(extension) + '|' + std::string(name);
   if (auto it = located_.find(key); it != located_.end()) {
     out = it->second;
@@ -76,7 +78,8 @@ bool AssetStore::Locate(std::string_view name, std::string_view extension, Locat
   if (name.front() == '/') return refuse("it is an absolute path; names are relative to the assets folder");
   for (size_t start = 0; start <= name.size();) {
     size_t slash = name.find('/', start);
-    std::string_view segment = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view segment =
+        name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (segment.empty()) return refuse("it has an empty folder name");
     if (segment == "..") return refuse("it leaves the assets folder");
     if (segment == ".") return refuse("it holds a \".\" folder");
@@ -84,7 +87,8 @@ bool AssetStore::Locate(std::string_view name, std::string_view extension, Locat
     start = slash + 1;
   }
   if (canonicalFolder_.empty()) {
-    why = "the asset " + Quoted(name) + " cannot be loaded: the assets folder " + folder_.string() + " does not exist";
+    why = "the asset " + Quoted(name) + " cannot be loaded: the assets folder " + folder_.string() +
+          " does not exist";
     return false;
   }
 
@@ -104,7 +108,8 @@ bool AssetStore::Locate(std::string_view name, std::string_view extension, Locat
     }
     out.path = path;
     out.file = candidate;
-    out.name = EndsWith(candidate, extension) ? candidate.substr(0, candidate.size() - extension.size()) : candidate;
+    out.name =
+        EndsWith(candidate, extension) ? candidate.substr(0, candidate.size() - extension.size()) : candidate;
     located_.emplace(std::move(key), out);
     return true;
   }
@@ -161,7 +166,8 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
   Located where;
   if (!Locate(name, kJson, where, why)) return nullptr;
   if (assetName) *assetName = where.name;
-  if (auto it = templates_.find(where.name); it != templates_.end() && it->second.root) return it->second.root.get();
+  if (auto it = templates_.find(where.name); it != templates_.end() && it->second.root)
+    return it->second.root.get();
 
   for (size_t i = 0; i < loading_.size(); ++i) {
     if (loading_[i].name != where.name) continue;
@@ -182,8 +188,9 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
   try {
     root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this);
   } catch (const std::exception& e) {
-    why = dynamic_cast<const DataError*>(&e) ? "the template " + Quoted(where.name) + " has bad data"
-                                             : "the template " + Quoted(where.name) + " failed to load: " + e.what();
+    why = dynamic_cast<const DataError*>(&e)
+              ? "the template " + Quoted(where.name) + " has bad data"
+              : "the template " + Quoted(where.name) + " failed to load: " + e.what();
   }
   loading_.pop_back();
   if (!root) return nullptr;
@@ -218,7 +225,8 @@ void* AssetStore::LoadRecord(std::string_view name, std::type_index type) {
   }
   if (auto it = records_.find(file); it != records_.end()) {
     if (it->second.type == type) return it->second.data;
-    Log::Error("The asset " + Quoted(name) + " is a " + TypeNameOf(it->second.type) + ", not a " + info->name);
+    Log::Error("The asset " + Quoted(name) + " is a " + TypeNameOf(it->second.type) + ", not a " +
+               info->name);
     return nullptr;
   }
 
@@ -300,7 +308,8 @@ void AssetStore::SceneUnloading(Scene& /*scene*/) {
 
 AssetStore& Assets() {
   AssetStore* store = Engine::Current().GetSubsystem<AssetStore>();
-  if (!store) throw std::logic_error("no asset store is installed: engine.AddSubsystem<AssetStore>(assetsFolder)");
+  if (!store)
+    throw std::logic_error("no asset store is installed: engine.AddSubsystem<AssetStore>(assetsFolder)");
   return *store;
 }
 

@@ -111,17 +111,17 @@ class AssetStore : public Subsystem {
   std::filesystem::path folder_;
   std::filesystem::path canonicalFolder_;
   std::unique_ptr<Scene> dormant_;
-  std::unordered_map<std::string, std::string> texts_;   // by file
-  std::unordered_map<std::string, Json> documents_;      // by file
+  std::unordered_map<std::string, std::string> texts_;        // by file
+  std::unordered_map<std::string, Json> documents_;           // by file
   std::unordered_map<std::string, TemplateEntry> templates_;  // by canonical name
-  std::unordered_map<int, std::string> templateRoots_;   // root instance id -> canonical name
-  std::unordered_map<std::string, RecordEntry> records_;  // by file
-  std::unordered_map<int, Link> links_;                  // instance root id -> template
+  std::unordered_map<int, std::string> templateRoots_;        // root instance id -> canonical name
+  std::unordered_map<std::string, RecordEntry> records_;      // by file
+  std::unordered_map<int, Link> links_;                       // instance root id -> template
   struct Loading {
     std::string name;
     SceneObject* root = nullptr;  ///< once its tree is built (references may then point at it)
   };
-  std::vector<Loading> loading_;                         // templates being built, outermost first
+  std::vector<Loading> loading_;                              // templates being built, outermost first
   mutable std::unordered_map<std::string, Located> located_;  // names found before, by kind and name
 };
 

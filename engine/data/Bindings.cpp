@@ -4,7 +4,9 @@
 
 namespace engine {
 
-size_t EventBase::bindingCount() const { return bindings_ ? bindings_->entries.size() : 0; }
+size_t EventBase::bindingCount() const {
+  return bindings_ ? bindings_->entries.size() : 0;
+}
 
 void EventBase::InvokeBindings(std::shared_ptr<const EventBindings> bindings) {
   if (!bindings) return;
@@ -16,11 +18,14 @@ void EventBase::InvokeBindings(std::shared_ptr<const EventBindings> bindings) {
 }
 
 void AddBinding(EventBase& event, Binding binding) {
-  auto next = event.bindings() ? std::make_shared<EventBindings>(*event.bindings()) : std::make_shared<EventBindings>();
+  auto next = event.bindings() ? std::make_shared<EventBindings>(*event.bindings())
+                               : std::make_shared<EventBindings>();
   next->entries.push_back(std::move(binding));
   event.SetBindings(std::move(next));
 }
 
-void ClearBindings(EventBase& event) { event.SetBindings(nullptr); }
+void ClearBindings(EventBase& event) {
+  event.SetBindings(nullptr);
+}
 
 }  // namespace engine

@@ -52,7 +52,8 @@ bool ReadBool(const Json& j, ReadContext& ctx, bool& out) {
 
 bool ReadInteger(const Json& j, ReadContext& ctx, long long min, long long max, long long& out) {
   auto outOfRange = [&] {
-    ctx.Error(DescribeJson(j) + " is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+    ctx.Error(DescribeJson(j) + " is out of range (" + std::to_string(min) + " to " + std::to_string(max) +
+              ")");
     return false;
   };
   long long v = 0;
@@ -117,8 +118,9 @@ bool ReadText(const Json& j, ReadContext& ctx, std::string& out) {
 }
 
 bool ReadFloats(const Json& j, ReadContext& ctx, float* out, size_t count, bool lastOptional) {
-  std::string wanted = lastOptional ? "a list of " + std::to_string(count - 1) + " or " + std::to_string(count) + " numbers"
-                                    : "a list of " + std::to_string(count) + " numbers";
+  std::string wanted =
+      lastOptional ? "a list of " + std::to_string(count - 1) + " or " + std::to_string(count) + " numbers"
+                   : "a list of " + std::to_string(count) + " numbers";
   bool sizeFits = j.is_array() && (j.size() == count || (lastOptional && j.size() == count - 1));
   if (!sizeFits) {
     ctx.Error("expected " + wanted + ", got " + DescribeJson(j));
@@ -160,9 +162,10 @@ bool ReadEnum(const Json& j, ReadContext& ctx, std::type_index type, long long& 
     return false;
   }
   if (j.is_number_integer()) {
-    long long v = j.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                               j.get<unsigned long long>(), std::numeric_limits<long long>::max()))
-                                         : j.get<long long>();
+    long long v = j.is_number_unsigned()
+                      ? static_cast<long long>(std::min<unsigned long long>(
+                            j.get<unsigned long long>(), std::numeric_limits<long long>::max()))
+                      : j.get<long long>();
     if (e->NameOf(v)) {
       out = v;
       return true;
@@ -316,17 +319,20 @@ bool ReadEvent(const Json& j, ReadContext& ctx, EventBase& event) {
       ok = false;
       continue;
     }
-    ok = ReadReference(*target, ctx, WantOf<Object>(), [list, i](Object* o) -> std::string {
-           Binding& bound = list->entries[i];
-           const OperationInfo* operation = FindOperationFor(*o, bound.operation, nullptr);
-           if (!operation)
-             return "the operation " + Quoted(bound.operation) + " is not registered for " + TypeNameOf(*o);
-           std::string error;
-           if (!operation->FitArgument(bound.argument, &error))
-             return "the operation " + Quoted(bound.operation) + " " + error;
-           bound.target = Ref<Object>(o);
-           return {};
-         }) && ok;
+    ok = ReadReference(*target, ctx, WantOf<Object>(),
+                       [list, i](Object* o) -> std::string {
+                         Binding& bound = list->entries[i];
+                         const OperationInfo* operation = FindOperationFor(*o, bound.operation, nullptr);
+                         if (!operation)
+                           return "the operation " + Quoted(bound.operation) + " is not registered for " +
+                                  TypeNameOf(*o);
+                         std::string error;
+                         if (!operation->FitArgument(bound.argument, &error))
+                           return "the operation " + Quoted(bound.operation) + " " + error;
+                         bound.target = Ref<Object>(o);
+                         return {};
+                       }) &&
+         ok;
   }
   event.SetBindings(std::move(list));
   return ok;
@@ -407,7 +413,8 @@ bool ReadReference(const Json& j, ReadContext& ctx, const RefWant& want, ReadCon
 Json WriteReference(WriteContext& ctx, const Object* target, const RefWant& want) {
   if (!target) return Json();
   const auto* component = dynamic_cast<const Component*>(target);
-  const SceneObject* object = component ? &component->sceneObject() : dynamic_cast<const SceneObject*>(target);
+  const SceneObject* object =
+      component ? &component->sceneObject() : dynamic_cast<const SceneObject*>(target);
   if (!object) {
     ctx.Error("a reference to an object that is neither a scene object nor a component is left out");
     return Json();
@@ -430,7 +437,8 @@ Json WriteReference(WriteContext& ctx, const Object* target, const RefWant& want
   if (component && want.kind != RefWant::Kind::SceneObject) {
     const TypeInfo* type = Types().FindFor(*component);
     if (!type) {
-      ctx.Error("the reference to a component of the unregistered type " + TypeNameOf(*component) + " is left out");
+      ctx.Error("the reference to a component of the unregistered type " + TypeNameOf(*component) +
+                " is left out");
       return Json();
     }
     bool firstThatFits = false;

@@ -66,7 +66,8 @@ constexpr bool IsMathValue() {
 // Values that hold no reference, event or record: copied by assignment, allowed as properties.
 template <class V>
 constexpr bool IsPlainValue() {
-  if constexpr (std::is_arithmetic_v<V> || std::is_enum_v<V> || std::is_same_v<V, std::string> || IsMathValue<V>())
+  if constexpr (std::is_arithmetic_v<V> || std::is_enum_v<V> || std::is_same_v<V, std::string> ||
+                IsMathValue<V>())
     return true;
   else if constexpr (VectorTraits<V>::value)
     return IsPlainValue<typename VectorTraits<V>::Element>();

@@ -35,7 +35,9 @@ bool ReadContext::Enter() {
   return true;
 }
 
-void ReadContext::Error(std::string reason) { issues_.push_back({file_, object_, field_, std::move(reason)}); }
+void ReadContext::Error(std::string reason) {
+  issues_.push_back({file_, object_, field_, std::move(reason)});
+}
 
 void WriteContext::Error(std::string reason) {
   if (comparing || !issues) return;

@@ -46,8 +46,8 @@ class DataError : public std::runtime_error {
 struct RefWant {
   enum class Kind : uint8_t { SceneObject, Component, Any };
   Kind kind = Kind::Any;
-  std::type_index type = typeid(void);          ///< the field's target type (for names)
-  bool (*accepts)(const Object&) = nullptr;     ///< does an object fit the field?
+  std::type_index type = typeid(void);       ///< the field's target type (for names)
+  bool (*accepts)(const Object&) = nullptr;  ///< does an object fit the field?
 };
 
 // The state of reading one file: where the reader is (for messages), the issues found, and the

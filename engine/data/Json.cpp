@@ -118,8 +118,10 @@ Json FloatToJson(float value) {
 
 std::string DescribeJson(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::object:
+      return "an object";
     case Json::value_t::array:
       return "a list of " + std::to_string(value.size()) + (value.size() == 1 ? " entry" : " entries");
     case Json::value_t::string: {
@@ -127,8 +129,10 @@ std::string DescribeJson(const Json& value) {
       if (text.size() > 42) text = text.substr(0, 38) + "...\"";
       return text;
     }
-    case Json::value_t::discarded: return "nothing";
-    default: return Scalar(value);
+    case Json::value_t::discarded:
+      return "nothing";
+    default:
+      return Scalar(value);
   }
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 std::string_view WithoutJsonExtension(std::string_view name) {
   constexpr std::string_view ext = ".json";
-  if (name.size() > ext.size() && name.substr(name.size() - ext.size()) == ext) name.remove_suffix(ext.size());
+  if (name.size() > ext.size() && name.substr(name.size() - ext.size()) == ext)
+    name.remove_suffix(ext.size());
   return name;
 }
 
@@ -64,7 +65,8 @@ Object* Resolve(const Json& reference, const RefWant& want, const ReferenceScope
   const std::string* asset = text("asset");
   const std::string* component = text("component");
   size_t index = 0;
-  if (auto it = reference.find("index"); it != reference.end() && it->is_number_unsigned()) index = it->get<size_t>();
+  if (auto it = reference.find("index"); it != reference.end() && it->is_number_unsigned())
+    index = it->get<size_t>();
 
   SceneObject* base = nullptr;
   std::string where;

@@ -16,9 +16,9 @@ struct TypeInfo;
 
 // What the paths of one file start from.
 struct ReferenceScope {
-  std::vector<Transform*> tops;       ///< a scene file: its top objects
-  SceneObject* root = nullptr;        ///< a template file: its root
-  std::string selfAsset;              ///< a template file: its own asset name
+  std::vector<Transform*> tops;  ///< a scene file: its top objects
+  SceneObject* root = nullptr;   ///< a template file: its root
+  std::string selfAsset;         ///< a template file: its own asset name
 };
 
 // Resolves every deferred reference of `ctx` (reporting what resolves to nothing or does not fit).

@@ -234,7 +234,8 @@ class Reader {
   }
 
   SceneObject* ReadInstance(const Json& node, Transform* parent, const std::string& path, int depth) {
-    static const char* const kKeys[] = {"template", "name", "tag", "active", "transform", "overrides", "children"};
+    static const char* const kKeys[] = {"template",  "name",      "tag",     "active",
+                                        "transform", "overrides", "children"};
     CheckKeys(node, kKeys, ctx_);
     const Json& name = node["template"];
     if (!name.is_string()) {
@@ -280,7 +281,8 @@ class Reader {
   }
 
   void ReadOverride(const Json& entry, size_t index, SceneObject& root, const std::string& rootPath,
-                    const std::string& templateName, std::set<std::pair<const void*, const FieldInfo*>>& once) {
+                    const std::string& templateName,
+                    std::set<std::pair<const void*, const FieldInfo*>>& once) {
     {
       auto at = ctx_.Field("overrides[" + std::to_string(index) + "]");
       if (!entry.is_object()) {
@@ -359,7 +361,8 @@ void CheckFormat(const Json& document, const char* format, ReadContext& ctx) {
   if (f == document.end() || !f->is_string() || f->get_ref<const std::string&>() != format)
     ctx.Error(std::string("\"format\" must be \"") + format + "\"" +
               (f == document.end() ? "" : ", got " + DescribeJson(*f)));
-  if (auto v = document.find("version"); v != document.end() && !(v->is_number_integer() && v->get<long long>() == 1))
+  if (auto v = document.find("version");
+      v != document.end() && !(v->is_number_integer() && v->get<long long>() == 1))
     ctx.Error("\"version\" " + DescribeJson(*v) + " is not supported (this engine reads version 1)");
 }
 
@@ -514,7 +517,8 @@ class Writer {
     const auto& bc = original.transform().children();
     std::vector<std::string> segments = SiblingSegments(bc);
     for (size_t i = 0; i < bc.size(); ++i)
-      PairUp(copy.transform().GetChild(i).sceneObject(), bc[i]->sceneObject(), JoinPath(path, segments[i]), out);
+      PairUp(copy.transform().GetChild(i).sceneObject(), bc[i]->sceneObject(), JoinPath(path, segments[i]),
+             out);
   }
 
   Json Instance(const SceneObject& o, const std::string& name, const SceneObject& original) {
@@ -647,7 +651,8 @@ SceneObject& ReadTemplateDocument(Scene& scene, const Json& document, std::strin
 
 Json WriteSceneDocument(const Scene& scene, std::vector<DataIssue>* issues, AssetStore* store) {
   Writer writer(issues, store);
-  VisitPaths(scene.roots(), [&](const SceneObject& o, const std::string& path) { writer.paths()[&o] = path; });
+  VisitPaths(scene.roots(),
+             [&](const SceneObject& o, const std::string& path) { writer.paths()[&o] = path; });
   Json objects = Json::array();
   for (Transform* root : scene.roots()) objects.push_back(writer.Node(root->sceneObject()));
   return Json{{"format", "scene"}, {"version", 1}, {"objects", std::move(objects)}};
@@ -656,14 +661,16 @@ Json WriteSceneDocument(const Scene& scene, std::vector<DataIssue>* issues, Asse
 Json WriteTemplateDocument(const SceneObject& root, std::vector<DataIssue>* issues, AssetStore* store) {
   Writer writer(issues, store);
   writer.paths()[&root] = "";
-  VisitPaths(root.transform(), "", [&](const SceneObject& o, const std::string& path) { writer.paths()[&o] = path; });
+  VisitPaths(root.transform(), "",
+             [&](const SceneObject& o, const std::string& path) { writer.paths()[&o] = path; });
   Json node = writer.Node(root);
   return Json{{"format", "template"}, {"version", 1}, {"root", std::move(node)}};
 }
 
 int RegisterSceneAsset(Engine& engine, std::string assetName) {
   std::string sceneName = assetName;
-  if (size_t slash = sceneName.rfind('/'); slash != std::string::npos) sceneName = sceneName.substr(slash + 1);
+  if (size_t slash = sceneName.rfind('/'); slash != std::string::npos)
+    sceneName = sceneName.substr(slash + 1);
   if (size_t dot = sceneName.rfind('.'); dot != std::string::npos && dot > 0) sceneName.resize(dot);
   return engine.RegisterScene(std::move(sceneName), [assetName](Scene& scene) {
     AssetStore& store = Assets();

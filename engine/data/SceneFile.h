@@ -73,7 +73,8 @@ class SceneObject;
 
 // Builds the objects of a scene document into `scene`, after its current roots. `file` names the
 // document in messages.
-void ReadSceneDocument(Scene& scene, const Json& document, std::string_view file, AssetStore* store = nullptr);
+void ReadSceneDocument(Scene& scene, const Json& document, std::string_view file,
+                       AssetStore* store = nullptr);
 
 // Builds a template document's tree into `scene` (usually the asset store's dormant scene) and
 // answers its root. `assetName` is the template's own asset name: a reference to it from inside
@@ -84,7 +85,8 @@ SceneObject& ReadTemplateDocument(Scene& scene, const Json& document, std::strin
 // The scene document of every root object of `scene`. Anything that cannot be written (a component
 // of an unregistered type, a reference to an object outside the scene that is not part of a
 // template) is logged and reported in `issues`, and left out.
-Json WriteSceneDocument(const Scene& scene, std::vector<DataIssue>* issues = nullptr, AssetStore* store = nullptr);
+Json WriteSceneDocument(const Scene& scene, std::vector<DataIssue>* issues = nullptr,
+                        AssetStore* store = nullptr);
 // The template document of `root` and its subtree.
 Json WriteTemplateDocument(const SceneObject& root, std::vector<DataIssue>* issues = nullptr,
                            AssetStore* store = nullptr);

@@ -32,23 +32,37 @@ std::string TypeNameOf(std::type_index type) {
 
 std::string ValueTypeName(const ValueType& type) {
   switch (type.kind) {
-    case ValueKind::Bool: return "bool";
-    case ValueKind::Integer: return "int";
-    case ValueKind::Float: return "float";
-    case ValueKind::Text: return "string";
-    case ValueKind::Vector2: return "Vector2";
-    case ValueKind::Vector3: return "Vector3";
-    case ValueKind::Vector4: return "Vector4";
-    case ValueKind::Quaternion: return "Quaternion";
-    case ValueKind::Color: return "Color";
-    case ValueKind::Event: return "Event";
+    case ValueKind::Bool:
+      return "bool";
+    case ValueKind::Integer:
+      return "int";
+    case ValueKind::Float:
+      return "float";
+    case ValueKind::Text:
+      return "string";
+    case ValueKind::Vector2:
+      return "Vector2";
+    case ValueKind::Vector3:
+      return "Vector3";
+    case ValueKind::Vector4:
+      return "Vector4";
+    case ValueKind::Quaternion:
+      return "Quaternion";
+    case ValueKind::Color:
+      return "Color";
+    case ValueKind::Event:
+      return "Event";
     case ValueKind::Enum:
-    case ValueKind::Record: return TypeNameOf(type.target);
+    case ValueKind::Record:
+      return TypeNameOf(type.target);
     case ValueKind::ObjectRef:
-    case ValueKind::ComponentRef: return "Ref<" + TypeNameOf(type.target) + ">";
-    case ValueKind::List: return "List<" + (type.element ? ValueTypeName(*type.element) : "?") + ">";
+    case ValueKind::ComponentRef:
+      return "Ref<" + TypeNameOf(type.target) + ">";
+    case ValueKind::List:
+      return "List<" + (type.element ? ValueTypeName(*type.element) : "?") + ">";
     case ValueKind::Array:
-      return "Array<" + (type.element ? ValueTypeName(*type.element) : "?") + ", " + std::to_string(type.count) + ">";
+      return "Array<" + (type.element ? ValueTypeName(*type.element) : "?") + ", " +
+             std::to_string(type.count) + ">";
   }
   return "?";
 }

@@ -88,15 +88,29 @@ class CopyContext;
 // ---- descriptions ---------------------------------------------------------------------------------
 
 enum class ValueKind : uint8_t {
-  Bool, Integer, Float, Text, Enum, Vector2, Vector3, Vector4, Quaternion, Color,
-  ObjectRef, ComponentRef, List, Array, Record, Event
+  Bool,
+  Integer,
+  Float,
+  Text,
+  Enum,
+  Vector2,
+  Vector3,
+  Vector4,
+  Quaternion,
+  Color,
+  ObjectRef,
+  ComponentRef,
+  List,
+  Array,
+  Record,
+  Event
 };
 
 // What a field holds.
 struct ValueType {
   ValueKind kind = ValueKind::Bool;
-  const ValueType* element = nullptr;  ///< List and Array: the element type
-  size_t count = 0;                    ///< Array: the fixed length
+  const ValueType* element = nullptr;     ///< List and Array: the element type
+  size_t count = 0;                       ///< Array: the fixed length
   std::type_index target = typeid(void);  ///< Enum, Record, ComponentRef: the C++ type
 };
 // "float", "Vector3", "PanelType", "List<Panel>", "Ref<Passenger>", "Array<int, 3>".
@@ -138,15 +152,15 @@ struct FieldAttributes {
     return *this;
   }
 
-  std::string header;            ///< heading above the field; empty: none
-  bool headerIsTitle = false;    ///< the heading is a title
-  float spaceBefore = 0.f;       ///< vertical space above the field and its heading, editor units
-  bool readOnly = false;         ///< shown, not editable
-  bool clamped = false;          ///< clampMin..clampMax limit a numeric field
+  std::string header;          ///< heading above the field; empty: none
+  bool headerIsTitle = false;  ///< the heading is a title
+  float spaceBefore = 0.f;     ///< vertical space above the field and its heading, editor units
+  bool readOnly = false;       ///< shown, not editable
+  bool clamped = false;        ///< clampMin..clampMax limit a numeric field
   float clampMin = 0.f, clampMax = 0.f;
-  int multilineLines = 0;        ///< a text edited in a box this many lines high; 0: one line
-  bool tagName = false;          ///< the text names a tag
-  bool grouped = false;          ///< shown as a group, its label prefixed with groupPrefix
+  int multilineLines = 0;  ///< a text edited in a box this many lines high; 0: one line
+  bool tagName = false;    ///< the text names a tag
+  bool grouped = false;    ///< shown as a group, its label prefixed with groupPrefix
   std::string groupPrefix;
   bool groupPrefixOnlyWhenCollapsed = false;
 };
@@ -156,11 +170,21 @@ namespace attr {
 inline FieldAttributes Header(std::string title, bool isTitle = false) {
   return FieldAttributes().Header(std::move(title), isTitle);
 }
-inline FieldAttributes Space(float editorUnits) { return FieldAttributes().Space(editorUnits); }
-inline FieldAttributes ReadOnly() { return FieldAttributes().ReadOnly(); }
-inline FieldAttributes Clamp(float min, float max) { return FieldAttributes().Clamp(min, max); }
-inline FieldAttributes Multiline(int lines = 3) { return FieldAttributes().Multiline(lines); }
-inline FieldAttributes TagName() { return FieldAttributes().TagName(); }
+inline FieldAttributes Space(float editorUnits) {
+  return FieldAttributes().Space(editorUnits);
+}
+inline FieldAttributes ReadOnly() {
+  return FieldAttributes().ReadOnly();
+}
+inline FieldAttributes Clamp(float min, float max) {
+  return FieldAttributes().Clamp(min, max);
+}
+inline FieldAttributes Multiline(int lines = 3) {
+  return FieldAttributes().Multiline(lines);
+}
+inline FieldAttributes TagName() {
+  return FieldAttributes().TagName();
+}
 inline FieldAttributes Group(std::string prefix = {}, bool prefixOnlyWhenCollapsed = true) {
   return FieldAttributes().Group(std::move(prefix), prefixOnlyWhenCollapsed);
 }
@@ -315,7 +339,8 @@ class TypeRegistry {
  private:
   // A new registration, or nullptr when `type` is registered already (or `name` is taken).
   TypeInfo* Add(std::string_view name, std::type_index type, TypeKind kind);
-  void AddEnum(std::string_view name, std::type_index type, std::vector<std::pair<std::string, long long>> values);
+  void AddEnum(std::string_view name, std::type_index type,
+               std::vector<std::pair<std::string, long long>> values);
 
   std::vector<std::unique_ptr<TypeInfo>> types_;
   std::unordered_map<std::string, TypeInfo*> byName_;

@@ -22,7 +22,8 @@ constexpr ParamKind ParamKindOf() {
   else if constexpr (std::is_same_v<P, std::string> || std::is_same_v<P, std::string_view>)
     return ParamKind::Text;
   else
-    static_assert(kDependentFalse<P>, "an operation takes no argument or one bool, integer, float, text or enum");
+    static_assert(kDependentFalse<P>,
+                  "an operation takes no argument or one bool, integer, float, text or enum");
 }
 
 // The argument as the parameter's type; `value` has been checked by OperationInfo::FitArgument.
@@ -70,7 +71,7 @@ struct CallableOf {
   using Traits = CallableTraits<decltype(&F::operator())>;
 };
 template <class F>
-  requires std::is_pointer_v<F>
+requires std::is_pointer_v<F>
 struct CallableOf<F> {
   using Traits = CallableTraits<F>;
 };
@@ -145,7 +146,8 @@ TypeBuilder<T> TypeRegistry::Type(std::string_view name) {
   }
   if constexpr (kind == TypeKind::Component) {
     // The base Component is registered for its operations only; data never creates a bare one.
-    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T> && !std::is_same_v<T, Component>)
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T> &&
+                  !std::is_same_v<T, Component>)
       info->create = [] { return std::unique_ptr<Component>(new T()); };
   }
   if constexpr (kind == TypeKind::Record) {
@@ -181,8 +183,12 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string_view name, M C::*member, Field
   f.name = std::string(name);
   f.type = &DescribeValueType<M>();
   f.attributes = std::move(attributes);
-  f.read = [member](void* o, const Json& j, ReadContext& ctx) { return ReadValue(static_cast<T*>(o)->*member, j, ctx); };
-  f.write = [member](const void* o, WriteContext& ctx) { return WriteValue(static_cast<const T*>(o)->*member, ctx); };
+  f.read = [member](void* o, const Json& j, ReadContext& ctx) {
+    return ReadValue(static_cast<T*>(o)->*member, j, ctx);
+  };
+  f.write = [member](const void* o, WriteContext& ctx) {
+    return WriteValue(static_cast<const T*>(o)->*member, ctx);
+  };
   f.copy = [member](void* c, const void* o, CopyContext& ctx) {
     CopyValue(static_cast<T*>(c)->*member, static_cast<const T*>(o)->*member, ctx);
   };
@@ -192,11 +198,13 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string_view name, M C::*member, Field
 
 template <class T>
 template <class G, class C1, class S, class C2>
-TypeBuilder<T>& TypeBuilder<T>::Property(std::string_view name, G (C1::*getter)() const, void (C2::*setter)(S),
-                                         FieldAttributes attributes) {
+TypeBuilder<T>& TypeBuilder<T>::Property(std::string_view name, G (C1::*getter)() const,
+                                         void (C2::*setter)(S), FieldAttributes attributes) {
   using V = std::remove_cvref_t<G>;
-  static_assert(std::is_same_v<V, std::remove_cvref_t<S>>, "the getter and the setter must agree on the type");
-  static_assert(detail::IsPlainValue<V>(), "a property holds a plain value (no references, events or records)");
+  static_assert(std::is_same_v<V, std::remove_cvref_t<S>>,
+                "the getter and the setter must agree on the type");
+  static_assert(detail::IsPlainValue<V>(),
+                "a property holds a plain value (no references, events or records)");
   if (!info_) return *this;
   if (info_->FindField(name)) {
     detail::ReportDuplicateMember(*info_, "field", name);
@@ -251,25 +259,29 @@ TypeBuilder<T>& TypeBuilder<T>::AddOperation(std::string_view name, Call call) {
 template <class T>
 template <class R, class C>
 TypeBuilder<T>& TypeBuilder<T>::Operation(std::string_view name, R (C::*function)()) {
-  static_assert(std::is_base_of_v<C, T>, "the operation must belong to the registered type or to a base of it");
+  static_assert(std::is_base_of_v<C, T>,
+                "the operation must belong to the registered type or to a base of it");
   return AddOperation<void>(name, [function](T& t) { (t.*function)(); });
 }
 template <class T>
 template <class R, class C>
 TypeBuilder<T>& TypeBuilder<T>::Operation(std::string_view name, R (C::*function)() const) {
-  static_assert(std::is_base_of_v<C, T>, "the operation must belong to the registered type or to a base of it");
+  static_assert(std::is_base_of_v<C, T>,
+                "the operation must belong to the registered type or to a base of it");
   return AddOperation<void>(name, [function](T& t) { (t.*function)(); });
 }
 template <class T>
 template <class R, class C, class A>
 TypeBuilder<T>& TypeBuilder<T>::Operation(std::string_view name, R (C::*function)(A)) {
-  static_assert(std::is_base_of_v<C, T>, "the operation must belong to the registered type or to a base of it");
+  static_assert(std::is_base_of_v<C, T>,
+                "the operation must belong to the registered type or to a base of it");
   return AddOperation<A>(name, [function](T& t, std::remove_cvref_t<A> a) { (t.*function)(std::move(a)); });
 }
 template <class T>
 template <class R, class C, class A>
 TypeBuilder<T>& TypeBuilder<T>::Operation(std::string_view name, R (C::*function)(A) const) {
-  static_assert(std::is_base_of_v<C, T>, "the operation must belong to the registered type or to a base of it");
+  static_assert(std::is_base_of_v<C, T>,
+                "the operation must belong to the registered type or to a base of it");
   return AddOperation<A>(name, [function](T& t, std::remove_cvref_t<A> a) { (t.*function)(std::move(a)); });
 }
 template <class T>
@@ -279,7 +291,8 @@ TypeBuilder<T>& TypeBuilder<T>::Operation(std::string_view name, F function) {
   if constexpr (std::is_void_v<Arg>)
     return AddOperation<void>(name, [function](T& t) { function(t); });
   else
-    return AddOperation<Arg>(name, [function](T& t, std::remove_cvref_t<Arg> a) { function(t, std::move(a)); });
+    return AddOperation<Arg>(name,
+                             [function](T& t, std::remove_cvref_t<Arg> a) { function(t, std::move(a)); });
 }
 
 template <class T>
@@ -315,7 +328,9 @@ TypeBuilder<T>& TypeBuilder<T>::Base() {
     FieldInfo g = f;
     g.read = [read = f.read, up](void* o, const Json& j, ReadContext& c) { return read(up(o), j, c); };
     g.write = [write = f.write, upConst](const void* o, WriteContext& c) { return write(upConst(o), c); };
-    g.copy = [copy = f.copy, up, upConst](void* a, const void* b, CopyContext& c) { copy(up(a), upConst(b), c); };
+    g.copy = [copy = f.copy, up, upConst](void* a, const void* b, CopyContext& c) {
+      copy(up(a), upConst(b), c);
+    };
     info_->fields.push_back(std::move(g));
   }
   for (const OperationInfo& op : base->operations) {

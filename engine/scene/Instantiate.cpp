@@ -11,15 +11,17 @@ namespace engine {
 
 namespace {
 
-Scene& TargetScene(Transform* parent) { return parent ? parent->sceneObject().scene() : Engine::Current().scene(); }
+Scene& TargetScene(Transform* parent) {
+  return parent ? parent->sceneObject().scene() : Engine::Current().scene();
+}
 
 void Awaken(SceneObject& copy) {
   Scene& scene = copy.scene();
   if (scene.running() && !scene.defersHooks()) Engine::Current().AwakeTree({&copy});
 }
 
-void Place(SceneObject& copy, const SceneObject& original, const Vector3* position, const Quaternion* rotation,
-           Transform* parent) {
+void Place(SceneObject& copy, const SceneObject& original, const Vector3* position,
+           const Quaternion* rotation, Transform* parent) {
   if (position && rotation)
     copy.transform().SetPositionAndRotation(*position, *rotation);
   else if (!parent && original.transform().parent())
@@ -43,7 +45,8 @@ SceneObject& CopyObjectTree(const SceneObject& original, Scene& scene, Transform
     size_t index = nodes.size();
     nodes.push_back({o, p});
     const auto& children = o->transform().children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({&(*it)->sceneObject(), index});
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      stack.push_back({&(*it)->sceneObject(), index});
   }
 
   CopyMap local;
@@ -105,7 +108,8 @@ SceneObject& Instantiate(const SceneObject& original, Transform* parent) {
   return copy;
 }
 
-SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                         Transform* parent) {
   SceneObject& copy = CopyObjectTree(original, TargetScene(parent), parent);
   Place(copy, original, &position, &rotation, parent);
   Awaken(copy);
@@ -114,14 +118,15 @@ SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaterni
 
 namespace detail {
 
-Component& InstantiateComponent(const Component& original, const Vector3* position, const Quaternion* rotation,
-                                Transform* parent) {
+Component& InstantiateComponent(const Component& original, const Vector3* position,
+                                const Quaternion* rotation, Transform* parent) {
   CopyMap copies;
   SceneObject& copy = CopyObjectTree(original.sceneObject(), TargetScene(parent), parent, &copies);
   auto it = copies.find(&original);
   if (it == copies.end()) {
     Engine::Current().DestroyImmediate(&copy);
-    throw std::logic_error("Instantiate: the component " + TypeNameOf(original) + " is of an unregistered type");
+    throw std::logic_error("Instantiate: the component " + TypeNameOf(original) +
+                           " is of an unregistered type");
   }
   auto& component = static_cast<Component&>(*it->second);
   Place(copy, original.sceneObject(), position, rotation, parent);

@@ -37,19 +37,18 @@ SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaterni
                          Transform* parent = nullptr);
 
 namespace detail {
-Component& InstantiateComponent(const Component& original, const Vector3* position, const Quaternion* rotation,
-                                Transform* parent);
+Component& InstantiateComponent(const Component& original, const Vector3* position,
+                                const Quaternion* rotation, Transform* parent);
 }  // namespace detail
 
 // The same for the tree of a template's component, answering the matching component of the copy.
 template <class T>
-  requires std::derived_from<T, Component>
-T& Instantiate(const T& original, Transform* parent = nullptr) {
+requires std::derived_from<T, Component> T& Instantiate(const T& original, Transform* parent = nullptr) {
   return static_cast<T&>(detail::InstantiateComponent(original, nullptr, nullptr, parent));
 }
 template <class T>
-  requires std::derived_from<T, Component>
-T& Instantiate(const T& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr) {
+requires std::derived_from<T, Component> T& Instantiate(const T& original, Vector3 position,
+                                                        Quaternion rotation, Transform* parent = nullptr) {
   return static_cast<T&>(detail::InstantiateComponent(original, &position, &rotation, parent));
 }
 

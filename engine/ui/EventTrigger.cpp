@@ -20,7 +20,9 @@ void EventTrigger::Register(TypeRegistry& types) {
                                                     {"BeginDrag", EventTriggerType::BeginDrag},
                                                     {"Drag", EventTriggerType::Drag},
                                                     {"EndDrag", EventTriggerType::EndDrag}});
-  types.Type<Entry>("EventTriggerEntry").Field("eventID", &Entry::eventID).Field("callback", &Entry::callback);
+  types.Type<Entry>("EventTriggerEntry")
+      .Field("eventID", &Entry::eventID)
+      .Field("callback", &Entry::callback);
   types.Type<EventTrigger>("EventTrigger").Field("triggers", &EventTrigger::triggers);
 }
 

@@ -17,7 +17,16 @@ namespace engine {
 
 class TypeRegistry;
 
-enum class EventTriggerType { PointerDown, PointerUp, PointerClick, PointerEnter, PointerExit, BeginDrag, Drag, EndDrag };
+enum class EventTriggerType {
+  PointerDown,
+  PointerUp,
+  PointerClick,
+  PointerEnter,
+  PointerExit,
+  BeginDrag,
+  Drag,
+  EndDrag
+};
 
 class EventTrigger : public Component {
  public:

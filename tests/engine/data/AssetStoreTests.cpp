@@ -38,9 +38,11 @@ TEST_F(AssetStoreTest, NamesNeverReachOutsideTheAssetsFolder) {
   };
   const Case refused[] = {
       {"../secret.txt", "The asset name \"../secret.txt\" is refused: it leaves the assets folder"},
-      {"sub/../../secret.txt", "The asset name \"sub/../../secret.txt\" is refused: it leaves the assets folder"},
+      {"sub/../../secret.txt",
+       "The asset name \"sub/../../secret.txt\" is refused: it leaves the assets folder"},
       {"/etc/hostname",
-       "The asset name \"/etc/hostname\" is refused: it is an absolute path; names are relative to the assets folder"},
+       "The asset name \"/etc/hostname\" is refused: it is an absolute path; names are relative to the "
+       "assets folder"},
       {"sub//deep.txt", "The asset name \"sub//deep.txt\" is refused: it has an empty folder name"},
       {"./inside.txt", "The asset name \"./inside.txt\" is refused: it holds a \".\" folder"},
       {"sub\\deep.txt", "The asset name \"sub\\deep.txt\" is refused: folders are separated by '/'"},
@@ -74,7 +76,8 @@ TEST_F(AssetStoreTest, JsonAssetsReportWhereTheyBreak) {
   AssetStore& store = MakeFolder();
   EXPECT_EQ(store.LoadJson("broken"), nullptr);
   ASSERT_EQ(log_.Texts().size(), 1u);
-  EXPECT_EQ(log_.Texts()[0].rfind("broken.json: parse error at line 3, column 1: ", 0), 0u) << log_.Texts()[0];
+  EXPECT_EQ(log_.Texts()[0].rfind("broken.json: parse error at line 3, column 1: ", 0), 0u)
+      << log_.Texts()[0];
   EXPECT_NE(store_->LoadJson("records/ProbeSettings"), nullptr);
   EXPECT_EQ(store_->LoadJson("records/ProbeSettings"), store_->LoadJson("records/ProbeSettings.json"));
 }

@@ -20,7 +20,10 @@ Routine Probe::Tick() {
 
 void Probe::Register(TypeRegistry& types) {
   types.Enum<Mood>("Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}, {"Sleepy", Mood::Sleepy}});
-  types.Type<Slot>("Slot").Field("object", &Slot::object).Field("mood", &Slot::mood).Field("weight", &Slot::weight);
+  types.Type<Slot>("Slot")
+      .Field("object", &Slot::object)
+      .Field("mood", &Slot::mood)
+      .Field("weight", &Slot::weight);
   types.Type<Probe>("Probe")
       .Field("flag", &Probe::flag)
       .Field("count", &Probe::count, attr::Header("Numbers", true).Space(16))

@@ -57,8 +57,14 @@ class Probe : public Component {
   // Operations.
   int fired = 0;
   std::vector<std::string> calls;
-  void Fire() { ++fired; calls.push_back("Fire"); }
-  void SetCount(int value) { count = value; calls.push_back("SetCount"); }
+  void Fire() {
+    ++fired;
+    calls.push_back("Fire");
+  }
+  void SetCount(int value) {
+    count = value;
+    calls.push_back("SetCount");
+  }
   void SetSpeed(float value) { speed = value; }
   void SetLabel(const std::string& value) { label = value; }
   void SetMood(Mood value) { mood = value; }

@@ -103,7 +103,8 @@ TEST_F(InstantiateTest, PlacesTheCopy) {
 
   SceneObject& loose = Instantiate(thing);
   EXPECT_EQ(loose.transform().parent(), nullptr);
-  EXPECT_TRUE(Vector3::Approximately(loose.transform().position(), {101.f, 2.f, 3.f})) << "the world pose is kept";
+  EXPECT_TRUE(Vector3::Approximately(loose.transform().position(), {101.f, 2.f, 3.f}))
+      << "the world pose is kept";
 
   Quaternion turn = Quaternion::Euler(0.f, 30.f, 0.f);
   SceneObject& placed = Instantiate(thing, {5.f, 5.f, 5.f}, turn, &parent.transform());
@@ -132,8 +133,8 @@ TEST_F(InstantiateTest, ComponentsOfUnregisteredTypesAreLeftOut) {
   EXPECT_EQ(copy.GetComponent<Unlisted>(), nullptr);
   EXPECT_NE(copy.GetComponent<Probe>(), nullptr);
   EXPECT_EQ(log_.Texts(LogLevel::Error),
-            std::vector<std::string>{
-                "The component datatest::Unlisted of 'Mixed' is of an unregistered type and is left out of the copy"});
+            std::vector<std::string>{"The component datatest::Unlisted of 'Mixed' is of an unregistered type "
+                                     "and is left out of the copy"});
 
   size_t objects = engine().scene().objectCount();
   EXPECT_THROW(Instantiate(unlisted), std::logic_error);

@@ -119,11 +119,12 @@ class Mutator {
   }
 
  private:
-  static constexpr const char* kKeys[] = {"name", "template", "components", "children", "fields", "type", "path",
-                                          "asset", "component", "index", "overrides", "active", "enabled", "count",
-                                          "target", "others", "onFire", "argument", "operation", "transform"};
-  static constexpr const char* kTemplates[] = {"templates/Level", "templates/Passenger", "templates/Bag",
-                                               "templates/Nope", "../x", "/abs", ""};
+  static constexpr const char* kKeys[] = {"name",      "template", "components", "children",  "fields",
+                                          "type",      "path",     "asset",      "component", "index",
+                                          "overrides", "active",   "enabled",    "count",     "target",
+                                          "others",    "onFire",   "argument",   "operation", "transform"};
+  static constexpr const char* kTemplates[] = {
+      "templates/Level", "templates/Passenger", "templates/Bag", "templates/Nope", "../x", "/abs", ""};
 
   size_t Pick(size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random_) : 0; }
   template <size_t N>
@@ -133,20 +134,34 @@ class Mutator {
 
   Json Strange(const Json& donor = Json()) {
     switch (Pick(14)) {
-      case 0: return nullptr;
-      case 1: return true;
-      case 2: return -1;
-      case 3: return 3000000000LL;
-      case 4: return 1e308;
-      case 5: return "";
-      case 6: return "Hall/Spot[1]";
-      case 7: return Json::array();
-      case 8: return Json::object();
-      case 9: return Json::parse(R"({"path": "Hall"})");
-      case 10: return Json::parse(R"({"asset": "templates/Passenger", "path": "Hand", "component": "Image"})");
-      case 11: return Json::parse(R"([1.5, "x", null])");
-      case 12: return Json::parse(R"({"path": "[7]", "component": "Probe", "index": 3})");
-      default: return donor.is_null() ? Json(Pick(kKeys)) : donor;
+      case 0:
+        return nullptr;
+      case 1:
+        return true;
+      case 2:
+        return -1;
+      case 3:
+        return 3000000000LL;
+      case 4:
+        return 1e308;
+      case 5:
+        return "";
+      case 6:
+        return "Hall/Spot[1]";
+      case 7:
+        return Json::array();
+      case 8:
+        return Json::object();
+      case 9:
+        return Json::parse(R"({"path": "Hall"})");
+      case 10:
+        return Json::parse(R"({"asset": "templates/Passenger", "path": "Hand", "component": "Image"})");
+      case 11:
+        return Json::parse(R"([1.5, "x", null])");
+      case 12:
+        return Json::parse(R"({"path": "[7]", "component": "Probe", "index": 3})");
+      default:
+        return donor.is_null() ? Json(Pick(kKeys)) : donor;
     }
   }
 
@@ -175,8 +190,12 @@ TEST_F(MutationTest, SeededRandomMutationsNeverCrash) {
     for (int k = 0; k < 3; ++k) {
       size_t at = std::uniform_int_distribution<size_t>(0, text.size() - 1)(bytes);
       switch (bytes() % 3) {
-        case 0: text[at] = static_cast<char>(bytes() % 128); break;
-        case 1: text.erase(at, 1 + bytes() % 8); break;
+        case 0:
+          text[at] = static_cast<char>(bytes() % 128);
+          break;
+        case 1:
+          text.erase(at, 1 + bytes() % 8);
+          break;
         default: {
           const std::string piece = text.substr(at, 1 + bytes() % 16);
           text.insert(at, piece);

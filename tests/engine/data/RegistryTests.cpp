@@ -16,12 +16,27 @@ TEST_F(RegistryTest, FieldsKeepTheirOrderTypesAndAttributes) {
   EXPECT_EQ(Types().Find<Probe>(), probe);
   std::vector<std::string> fields;
   for (const FieldInfo& f : probe->fields) fields.push_back(f.name + ":" + ValueTypeName(*f.type));
-  EXPECT_EQ(fields, (std::vector<std::string>{
-                        "flag:bool", "count:int", "speed:float", "precise:float", "label:string", "mood:Mood",
-                        "size:Vector2", "offset:Vector3", "plane:Vector4", "turn:Quaternion", "tint:Color",
-                        "numbers:List<int>", "weights:Array<float, 3>", "switches:List<bool>", "main:Slot",
-                        "slots:List<Slot>", "target:Ref<SceneObject>", "point:Ref<Transform>", "other:Ref<Probe>",
-                        "others:List<Ref<Probe>>", "onFire:Event"}));
+  EXPECT_EQ(fields, (std::vector<std::string>{"flag:bool",
+                                              "count:int",
+                                              "speed:float",
+                                              "precise:float",
+                                              "label:string",
+                                              "mood:Mood",
+                                              "size:Vector2",
+                                              "offset:Vector3",
+                                              "plane:Vector4",
+                                              "turn:Quaternion",
+                                              "tint:Color",
+                                              "numbers:List<int>",
+                                              "weights:Array<float, 3>",
+                                              "switches:List<bool>",
+                                              "main:Slot",
+                                              "slots:List<Slot>",
+                                              "target:Ref<SceneObject>",
+                                              "point:Ref<Transform>",
+                                              "other:Ref<Probe>",
+                                              "others:List<Ref<Probe>>",
+                                              "onFire:Event"}));
 
   const FieldAttributes& count = probe->FindField("count")->attributes;
   EXPECT_EQ(count.header, "Numbers");
@@ -89,7 +104,8 @@ TEST_F(RegistryTest, OperationsAreCalledByName) {
       {"SetSpeed", 2, true, [](const Probe& p) { return p.speed == 2.f; }, nullptr},
       {"SetSpeed", 0.25f, true, [](const Probe& p) { return p.speed == 0.25f; }, nullptr},
       {"SetLabel", std::string("hi"), true, [](const Probe& p) { return p.label == "hi"; }, nullptr},
-      {"SetMood", std::string("Sleepy"), true, [](const Probe& p) { return p.mood == Mood::Sleepy; }, nullptr},
+      {"SetMood", std::string("Sleepy"), true, [](const Probe& p) { return p.mood == Mood::Sleepy; },
+       nullptr},
       {"SetMood", 1, true, [](const Probe& p) { return p.mood == Mood::Angry; }, nullptr},
       {"SetFlag", true, true, [](const Probe& p) { return p.flag; }, nullptr},
       {"CountUp", {}, true, [](const Probe& p) { return p.count == 1; }, nullptr},
@@ -98,7 +114,8 @@ TEST_F(RegistryTest, OperationsAreCalledByName) {
       {"SetCount", std::string("three"), false, [](const Probe& p) { return p.count == 0; },
        "Operation 'SetCount' of Probe takes an integer, got \"three\""},
       {"SetCount", 2.5f, false, nullptr, "Operation 'SetCount' of Probe takes an integer, got 2.5"},
-      {"Fire", 1, false, [](const Probe& p) { return p.fired == 0; }, "Operation 'Fire' of Probe takes no argument, got 1"},
+      {"Fire", 1, false, [](const Probe& p) { return p.fired == 0; },
+       "Operation 'Fire' of Probe takes no argument, got 1"},
       {"SetMood", std::string("Furious"), false, [](const Probe& p) { return p.mood == Mood::Calm; },
        "Operation 'SetMood' of Probe takes a value of Mood, got \"Furious\""},
       {"SetMood", 7, false, nullptr, "Operation 'SetMood' of Probe takes a value of Mood, got 7"},
@@ -142,7 +159,8 @@ TEST_F(RegistryTest, RoutinesStartByName) {
   EXPECT_EQ(p.ticks, 4);
 
   EXPECT_FALSE(p.StartRoutine("Nap"));
-  EXPECT_EQ(log_.Texts(LogLevel::Error), std::vector<std::string>{"Routine 'Nap' is not registered for Probe"});
+  EXPECT_EQ(log_.Texts(LogLevel::Error),
+            std::vector<std::string>{"Routine 'Nap' is not registered for Probe"});
   LoudProbe& loud = SceneObject::Create("Loud").AddComponent<LoudProbe>();
   EXPECT_TRUE(loud.StartRoutine("Tick").running()) << "inherited through Base<Probe>()";
 }

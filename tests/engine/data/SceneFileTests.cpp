@@ -29,7 +29,9 @@ class SceneFileTest : public DataTest {
     if (!o) throw std::runtime_error(std::string("no object ") + path);
     return *o;
   }
-  static Probe& ProbeOf(const SceneObject& o, size_t index = 0) { return *o.GetComponents<Probe>().at(index); }
+  static Probe& ProbeOf(const SceneObject& o, size_t index = 0) {
+    return *o.GetComponents<Probe>().at(index);
+  }
 };
 
 TEST_F(SceneFileTest, LoadsEveryKindOfField) {
@@ -121,7 +123,8 @@ TEST_F(SceneFileTest, BindingsCallOperationsByNameBeforeRuntimeListeners) {
   Probe& spot = ProbeOf(Object("Hall/Spot"));
   SceneObject& hall = Object("Hall");
   std::string seen;
-  p.onFire.AddListener([&] { seen = std::to_string(spot.count) + (hall.activeSelf() ? " active" : " inactive"); });
+  p.onFire.AddListener(
+      [&] { seen = std::to_string(spot.count) + (hall.activeSelf() ? " active" : " inactive"); });
   ASSERT_EQ(p.onFire.bindingCount(), 2u);
   p.onFire.Invoke();
   EXPECT_EQ(spot.count, 5) << "SetCount with the constant argument 5";
