@@ -1,16 +1,37 @@
 #pragma once
-// Event<Args...>: a serialisable event. Invoking it calls its runtime listeners (added from code,
-// in the order of adding, with the listener-list rules of ListenerList.h).
+// Event<Args...>: a serialisable event.
 //
-// Scene data adds persistent bindings (target + operation name) that run before the runtime
-// listeners.
+// Invoking it calls, in order, its scene bindings (set from data: a target, an operation name and
+// an optional constant argument each; see engine/data/Bindings.h), then its runtime listeners
+// (added from code, in the order of adding, with the listener-list rules of ListenerList.h). Both
+// are taken as they were when the call began, so a binding or listener may change the event, or
+// destroy its owner, without disturbing the call in progress.
+
+#include <memory>
 
 #include "engine/core/ListenerList.h"
 
 namespace engine {
 
+class EventBindings;  // engine/data/Bindings.h
+
+// The part of every Event that scene data reads and writes.
+class EventBase {
+ public:
+  // The scene bindings; null when there are none. Shared between copies, never changed in place.
+  const std::shared_ptr<const EventBindings>& bindings() const { return bindings_; }
+  void SetBindings(std::shared_ptr<const EventBindings> bindings) { bindings_ = std::move(bindings); }
+  size_t bindingCount() const;
+
+ protected:
+  // Calls the bindings (engine/data/Bindings.cpp).
+  static void InvokeBindings(std::shared_ptr<const EventBindings> bindings);
+
+  std::shared_ptr<const EventBindings> bindings_;
+};
+
 template <class... Args>
-class Event {
+class Event : public EventBase {
  public:
   using Listener = Delegate<void(Args...)>;
 
@@ -19,7 +40,16 @@ class Event {
   void RemoveAllListeners() { listeners_.Clear(); }
   size_t listenerCount() const { return listeners_.Count(); }
 
-  void Invoke(Args... args) const { listeners_.Invoke(args...); }
+  void Invoke(Args... args) const {
+    if (!bindings_) {
+      listeners_.Invoke(args...);
+      return;
+    }
+    auto listeners = listeners_.Snapshot();
+    InvokeBindings(bindings_);  // by value: the call keeps its own copy
+    if (listeners)
+      for (const Listener& listener : *listeners) listener(args...);
+  }
 
  private:
   ListenerList<void(Args...)> listeners_;

@@ -3,6 +3,11 @@
 // maps one pointer event type to an event; every entry of the type that happened is invoked, in
 // list order. Destroying the component removes all of its bindings at once (the game's tap-to-play
 // binding is removed that way).
+//
+// In a file:
+//   {"type": "EventTrigger", "fields": {"triggers": [
+//     {"eventID": "PointerDown", "callback": [
+//       {"target": {"path": "Managers", "component": "GameManager"}, "operation": "StartGame"}]}]}}
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +18,8 @@
 #include "engine/ui/PointerHandlers.h"
 
 namespace engine {
+
+class TypeRegistry;
 
 enum class EventTriggerType : uint8_t { PointerEnter, PointerExit, PointerDown, PointerUp, PointerClick, Drag };
 
@@ -34,15 +41,18 @@ class EventTrigger : public Component,
   // Appends an entry for `type` and answers its event, to add listeners to.
   Event<PointerEventData&>& AddEntry(EventTriggerType type);
 
-  void OnPointerEnter(PointerEventData& eventData) override { Execute(EventTriggerType::PointerEnter, eventData); }
-  void OnPointerExit(PointerEventData& eventData) override { Execute(EventTriggerType::PointerExit, eventData); }
-  void OnPointerDown(PointerEventData& eventData) override { Execute(EventTriggerType::PointerDown, eventData); }
-  void OnPointerUp(PointerEventData& eventData) override { Execute(EventTriggerType::PointerUp, eventData); }
-  void OnPointerClick(PointerEventData& eventData) override { Execute(EventTriggerType::PointerClick, eventData); }
-  void OnDrag(PointerEventData& eventData) override { Execute(EventTriggerType::Drag, eventData); }
+  // Invokes the callback of every entry for `type`, in list order. A callback may add entries or
+  // destroy the trigger, even at once.
+  void Dispatch(EventTriggerType type, PointerEventData& eventData);
 
- private:
-  void Execute(EventTriggerType type, PointerEventData& eventData);
+  static void Register(TypeRegistry& types);
+
+  void OnPointerEnter(PointerEventData& eventData) override { Dispatch(EventTriggerType::PointerEnter, eventData); }
+  void OnPointerExit(PointerEventData& eventData) override { Dispatch(EventTriggerType::PointerExit, eventData); }
+  void OnPointerDown(PointerEventData& eventData) override { Dispatch(EventTriggerType::PointerDown, eventData); }
+  void OnPointerUp(PointerEventData& eventData) override { Dispatch(EventTriggerType::PointerUp, eventData); }
+  void OnPointerClick(PointerEventData& eventData) override { Dispatch(EventTriggerType::PointerClick, eventData); }
+  void OnDrag(PointerEventData& eventData) override { Dispatch(EventTriggerType::Drag, eventData); }
 };
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 enum class ImageShape { Rectangle, RoundedRectangle, Circle };
 
 class Image : public Graphic {
@@ -23,6 +25,8 @@ class Image : public Graphic {
   bool IsRaycastTarget() const override { return raycastTarget; }
   float alpha() const { return color.a; }
   void SetAlpha(float a) { color.a = a; }
+
+  static void Register(TypeRegistry& types);
 };
 
 }  // namespace engine

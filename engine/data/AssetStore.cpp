@@ -1,0 +1,316 @@
+#include "engine/data/AssetStore.h"
+
+#include <cctype>
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/data/ObjectPaths.h"
+#include "engine/data/References.h"
+#include "engine/data/SceneFile.h"
+#include "engine/data/TypeRegistry.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kJson = ".json";
+constexpr std::string_view kText = ".txt";
+
+std::string Quoted(std::string_view text) {
+  std::string out(1, '"');
+  out.append(text).push_back('"');
+  return out;
+}
+
+// The log line for a reason written to stand in the middle of a sentence ("the asset ... was not
+// found"); a reason that starts with a file name stays as it is.
+std::string Sentence(std::string text) {
+  std::string_view first = std::string_view(text).substr(0, text.find(' '));
+  bool fileName = first.find_first_of("./") != std::string_view::npos;
+  if (!text.empty() && !fileName)
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+bool Inside(const fs::path& file, const fs::path& folder) {
+  fs::path relative = file.lexically_relative(folder);
+  auto first = relative.begin();
+  return first != relative.end() && *first != ".." && *first != "." && !relative.is_absolute();
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+AssetStore::AssetStore(fs::path folder) : folder_(std::move(folder)) {
+  std::error_code ec;
+  canonicalFolder_ = fs::canonical(folder_, ec);
+  if (ec || !fs::is_directory(canonicalFolder_)) {
+    Log::Error("The assets folder " + folder_.string() + " does not exist; no asset can be loaded");
+    canonicalFolder_.clear();
+  }
+  dormant_ = std::make_unique<Scene>("Templates", false);
+}
+
+AssetStore::~AssetStore() {
+  dormant_.reset();
+  for (auto& [file, record] : records_) record.destroy(record.data);
+}
+
+bool AssetStore::Locate(std::string_view name, std::string_view extension, Located& out,
+                        std::string& why) const {
+  std::string key = std::string(extension) + '|' + std::string(name);
+  if (auto it = located_.find(key); it != located_.end()) {
+    out = it->second;
+    return true;
+  }
+  auto refuse = [&](const char* reason) {
+    why = "the asset name " + Quoted(name) + " is refused: " + reason;
+    return false;
+  };
+  if (name.empty()) return refuse("it is empty");
+  if (name.find('\0') != std::string_view::npos) return refuse("it holds a NUL character");
+  if (name.find('\\') != std::string_view::npos) return refuse("folders are separated by '/'");
+  if (name.front() == '/') return refuse("it is an absolute path; names are relative to the assets folder");
+  for (size_t start = 0; start <= name.size();) {
+    size_t slash = name.find('/', start);
+    std::string_view segment =
+        name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (segment.empty()) return refuse("it has an empty folder name");
+    if (segment == "..") return refuse("it leaves the assets folder");
+    if (segment == ".") return refuse("it holds a \".\" folder");
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  if (canonicalFolder_.empty()) {
+    why = "the asset " + Quoted(name) + " cannot be loaded: the assets folder " + folder_.string() +
+          " does not exist";
+    return false;
+  }
+
+  std::string given(name);
+  std::vector<std::string> candidates;
+  if (!EndsWith(given, extension)) candidates.push_back(given + std::string(extension));
+  candidates.push_back(given);
+  for (const std::string& candidate : candidates) {
+    fs::path path = folder_ / candidate;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) continue;
+    fs::path canonical = fs::canonical(path, ec);
+    if (ec) continue;
+    if (!Inside(canonical, canonicalFolder_)) {
+      why = "the asset " + Quoted(name) + " is refused: it links outside the assets folder";
+      return false;
+    }
+    out.path = path;
+    out.file = candidate;
+    out.name =
+        EndsWith(candidate, extension) ? candidate.substr(0, candidate.size() - extension.size()) : candidate;
+    located_.emplace(std::move(key), out);
+    return true;
+  }
+  why = "the asset " + Quoted(name) + " was not found in the assets folder";
+  return false;
+}
+
+const std::string* AssetStore::LoadText(std::string_view name) {
+  Located where;
+  std::string why;
+  if (!Locate(name, kText, where, why)) {
+    Log::Error(Sentence(why));
+    return nullptr;
+  }
+  if (auto it = texts_.find(where.file); it != texts_.end()) return &it->second;
+  try {
+    return &(texts_[where.file] = files::ReadAll(where.path));
+  } catch (const std::exception& e) {
+    Log::Error("The asset " + Quoted(name) + " cannot be read: " + e.what());
+    return nullptr;
+  }
+}
+
+const Json* AssetStore::FindOrLoadJson(std::string_view name, std::string& why, std::string* file) {
+  Located where;
+  if (!Locate(name, kJson, where, why)) return nullptr;
+  if (file) *file = where.file;
+  if (auto it = documents_.find(where.file); it != documents_.end()) return &it->second;
+  std::string text;
+  try {
+    text = files::ReadAll(where.path);
+  } catch (const std::exception& e) {
+    why = "the asset " + Quoted(name) + " cannot be read: " + e.what();
+    return nullptr;
+  }
+  Json document;
+  std::string error;
+  if (!ParseJson(text, document, error)) {
+    why = where.file + ": " + error;
+    return nullptr;
+  }
+  return &(documents_[where.file] = std::move(document));
+}
+
+const Json* AssetStore::LoadJson(std::string_view name) {
+  std::string why;
+  const Json* document = FindOrLoadJson(name, why);
+  if (!document) Log::Error(Sentence(why));
+  return document;
+}
+
+SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInstance, std::string& why,
+                                            std::string* assetName) {
+  Located where;
+  if (!Locate(name, kJson, where, why)) return nullptr;
+  if (assetName) *assetName = where.name;
+  if (auto it = templates_.find(where.name); it != templates_.end() && it->second.root)
+    return it->second.root.get();
+
+  for (size_t i = 0; i < loading_.size(); ++i) {
+    if (loading_[i].name != where.name) continue;
+    // A reference may point at a template whose tree is built and whose own references are being
+    // resolved; an instance of a template inside itself can never be built.
+    if (!forInstance && loading_[i].root) return loading_[i].root;
+    std::string chain;
+    for (size_t k = i; k < loading_.size(); ++k) chain += loading_[k].name + " -> ";
+    chain += where.name;
+    why = "cycle of template instances: " + chain;
+    return nullptr;
+  }
+
+  const Json* document = FindOrLoadJson(where.file, why);
+  if (!document) return nullptr;
+  loading_.push_back({where.name, nullptr});
+  SceneObject* root = nullptr;
+  try {
+    root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this);
+  } catch (const std::exception& e) {
+    why = dynamic_cast<const DataError*>(&e)
+              ? "the template " + Quoted(where.name) + " has bad data"
+              : "the template " + Quoted(where.name) + " failed to load: " + e.what();
+  }
+  loading_.pop_back();
+  if (!root) return nullptr;
+  templates_[where.name] = TemplateEntry{where.name, Ref<SceneObject>(root)};
+  templateRoots_[root->GetInstanceID()] = where.name;
+  return root;
+}
+
+SceneObject* AssetStore::LoadTemplate(std::string_view name) {
+  std::string why;
+  SceneObject* root = FindOrLoadTemplate(name, false, why);
+  if (!root) Log::Error(Sentence(why));
+  return root;
+}
+
+void AssetStore::LogMissingComponent(std::string_view name, std::type_index type) const {
+  Log::Error("The template " + Quoted(name) + " has no " + TypeNameOf(type) + " on its root");
+}
+
+void* AssetStore::LoadRecord(std::string_view name, std::type_index type) {
+  const TypeInfo* info = Types().Find(type);
+  if (!info || info->kind != TypeKind::Record) {
+    Log::Error("The asset " + Quoted(name) + " cannot be loaded as " + TypeNameOf(type) +
+               ", which is not a registered record type");
+    return nullptr;
+  }
+  std::string why, file;
+  const Json* document = FindOrLoadJson(name, why, &file);
+  if (!document) {
+    Log::Error(Sentence(why));
+    return nullptr;
+  }
+  if (auto it = records_.find(file); it != records_.end()) {
+    if (it->second.type == type) return it->second.data;
+    Log::Error("The asset " + Quoted(name) + " is a " + TypeNameOf(it->second.type) + ", not a " +
+               info->name);
+    return nullptr;
+  }
+
+  ReadContext ctx(file, this);
+  std::unique_ptr<void, void (*)(void*)> record(info->newRecord(), info->deleteRecord);
+  if (!document->is_object()) {
+    ctx.Error("a record file holds a JSON object, got " + DescribeJson(*document));
+  } else {
+    for (auto it = document->begin(); it != document->end(); ++it)
+      if (it.key() != "format" && it.key() != "version" && it.key() != "type" && it.key() != "fields")
+        ctx.Error("unknown key " + Quoted(it.key()));
+    auto format = document->find("format");
+    if (format == document->end() || *format != "record") ctx.Error("\"format\" must be \"record\"");
+    auto typeName = document->find("type");
+    if (typeName == document->end() || !typeName->is_string() || *typeName != info->name)
+      ctx.Error("\"type\" must be \"" + info->name + "\"" +
+                (typeName == document->end() ? "" : ", got " + DescribeJson(*typeName)));
+    if (auto fields = document->find("fields"); fields != document->end() && !ctx.failed()) {
+      auto scope = ctx.Field(info->name);
+      detail::ReadRecord(*fields, ctx, type, record.get());
+    }
+    ResolveReferences(ctx, ReferenceScope{});
+  }
+  if (ctx.failed()) {
+    LogIssues(ctx.issues());
+    return nullptr;
+  }
+  void* data = record.release();
+  records_[file] = RecordEntry{type, data, info->deleteRecord};
+  return data;
+}
+
+void AssetStore::NoteTreeBuilt(std::string_view assetName, SceneObject& root) {
+  for (Loading& l : loading_)
+    if (l.name == assetName) l.root = &root;
+}
+
+void AssetStore::LinkInstance(const SceneObject& root, const std::string& templateName) {
+  links_[root.GetInstanceID()] = Link{Ref<SceneObject>(const_cast<SceneObject*>(&root)), templateName};
+}
+
+const std::string* AssetStore::InstanceTemplateOf(const SceneObject& root) const {
+  auto it = links_.find(root.GetInstanceID());
+  return it != links_.end() && it->second.object ? &it->second.templateName : nullptr;
+}
+
+bool AssetStore::FindTemplateOf(const SceneObject& object, std::string& name, std::string& path) const {
+  if (&object.scene() != dormant_.get()) return false;
+  std::vector<const SceneObject*> chain;
+  const Transform* t = &object.transform();
+  for (; t->parent(); t = t->parent()) chain.push_back(&t->sceneObject());
+  auto it = templateRoots_.find(t->sceneObject().GetInstanceID());
+  if (it == templateRoots_.end()) return false;
+  name = it->second;
+  path.clear();
+  for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+    const auto& siblings = (*o)->transform().parent()->children();
+    std::vector<std::string> segments = SiblingSegments(siblings);
+    size_t index = 0;
+    while (siblings[index] != &(*o)->transform()) ++index;
+    path = JoinPath(path, segments[index]);
+  }
+  return true;
+}
+
+SceneObject* AssetStore::LoadedTemplate(const std::string& name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? nullptr : it->second.root.get();
+}
+
+void AssetStore::SceneUnloading(Scene& /*scene*/) {
+  for (auto it = links_.begin(); it != links_.end();) {
+    if (it->second.object)
+      ++it;
+    else
+      it = links_.erase(it);
+  }
+}
+
+AssetStore& Assets() {
+  AssetStore* store = Engine::Current().GetSubsystem<AssetStore>();
+  if (!store)
+    throw std::logic_error("no asset store is installed: engine.AddSubsystem<AssetStore>(assetsFolder)");
+  return *store;
+}
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#pragma once
+// AssetStore: assets by name from the assets folder, cached after the first load.
+//
+// An asset name is a path relative to the assets folder with '/' separators, given with or without
+// its extension: "GUIDebugSettings" finds GUIDebugSettings.json, "names/female" finds
+// names/female.txt as a text asset. A name never reaches outside the folder: absolute names, ".."
+// and "." segments, empty segments, backslashes and links that lead out of the folder are refused.
+// A missing or refused asset answers nothing and logs one line that names it.
+//
+// Kinds of assets:
+// - text: the file's bytes as they are;
+// - JSON: the parsed document;
+// - templates: object trees (SceneFile.h) built into the store's dormant scene, where they never
+//   awake, update or collide. A template's objects live, with stable instance ids, until the store
+//   goes, so a template is a good key (the object pool keys its pools by them);
+// - records: a registered record type read from {"format": "record", "type": "GUIDebugSettings",
+//   "fields": {...}}; the store owns the record and hands out the same one to every caller.
+//
+// Install one per engine, before the first scene loads:
+//   engine.AddSubsystem<engine::AssetStore>(BELTWAY_ASSETS_DIR);
+// and reach it with engine::Assets(). Main thread only.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/data/Json.h"
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+class AssetStore : public Subsystem {
+ public:
+  explicit AssetStore(std::filesystem::path folder);
+  ~AssetStore() override;
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+  const std::string* LoadText(std::string_view name);
+  const Json* LoadJson(std::string_view name);
+  // The root of a template; nullptr (logged) when it is missing or its data is bad.
+  SceneObject* LoadTemplate(std::string_view name);
+  // The T component on a template's root; nullptr (logged) when there is none.
+  template <class T>
+  T* LoadTemplate(std::string_view name) {
+    SceneObject* root = LoadTemplate(name);
+    if (!root) return nullptr;
+    if (T* t = root->GetComponent<T>()) return t;
+    LogMissingComponent(name, typeid(T));
+    return nullptr;
+  }
+  // A record asset of a registered record type T; nullptr (logged) when missing, of another type
+  // or bad.
+  template <class T>
+  T* LoadRecord(std::string_view name) {
+    return static_cast<T*>(LoadRecord(name, typeid(T)));
+  }
+
+  // The dormant scene that holds every loaded template.
+  Scene& templates() { return *dormant_; }
+
+  // ---- used by the scene reader and writer ----
+  // As the public loaders, without logging: `why` says what went wrong. `forInstance` marks the
+  // loading of a template placed inside another file, where a template that is still being loaded
+  // is a cycle of instances (named in `why`). `assetName` receives the canonical name.
+  SceneObject* FindOrLoadTemplate(std::string_view name, bool forInstance, std::string& why,
+                                  std::string* assetName = nullptr);
+  const Json* FindOrLoadJson(std::string_view name, std::string& why, std::string* file = nullptr);
+  // Called by the template reader once the tree of `assetName` is built, before its references
+  // are resolved: a template it refers to may refer back to it.
+  void NoteTreeBuilt(std::string_view assetName, SceneObject& root);
+  // Remembers that `root` is an instance of a template, so the writer writes it as one.
+  void LinkInstance(const SceneObject& root, const std::string& templateName);
+  // The template `root` is an instance of, or nullptr.
+  const std::string* InstanceTemplateOf(const SceneObject& root) const;
+  // When `object` lies in a loaded template: its name and the path of `object` inside it.
+  bool FindTemplateOf(const SceneObject& object, std::string& name, std::string& path) const;
+  // The loaded template `name` (canonical name), or nullptr; loads nothing.
+  SceneObject* LoadedTemplate(const std::string& name) const;
+
+  void SceneUnloading(Scene& scene) override;
+
+ private:
+  struct Located {
+    std::filesystem::path path;
+    std::string file;  ///< relative to the folder, with extension
+    std::string name;  ///< canonical asset name: `file` without the kind's default extension
+  };
+  struct TemplateEntry {
+    std::string name;
+    Ref<SceneObject> root;
+  };
+  struct RecordEntry {
+    std::type_index type = typeid(void);
+    void* data = nullptr;
+    void (*destroy)(void*) = nullptr;
+  };
+  struct Link {
+    Ref<SceneObject> object;
+    std::string templateName;
+  };
+
+  bool Locate(std::string_view name, std::string_view extension, Located& out, std::string& why) const;
+  void* LoadRecord(std::string_view name, std::type_index type);
+  void LogMissingComponent(std::string_view name, std::type_index type) const;
+
+  std::filesystem::path folder_;
+  std::filesystem::path canonicalFolder_;
+  std::unique_ptr<Scene> dormant_;
+  std::unordered_map<std::string, std::string> texts_;        // by file
+  std::unordered_map<std::string, Json> documents_;           // by file
+  std::unordered_map<std::string, TemplateEntry> templates_;  // by canonical name
+  std::unordered_map<int, std::string> templateRoots_;        // root instance id -> canonical name
+  std::unordered_map<std::string, RecordEntry> records_;      // by file
+  std::unordered_map<int, Link> links_;                       // instance root id -> template
+  struct Loading {
+    std::string name;
+    SceneObject* root = nullptr;  ///< once its tree is built (references may then point at it)
+  };
+  std::vector<Loading> loading_;                              // templates being built, outermost first
+  mutable std::unordered_map<std::string, Located> located_;  // names found before, by kind and name
+};
+
+// The current engine's asset store; throws std::logic_error when none is installed.
+AssetStore& Assets();
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// The engine's JSON facility for scene data and assets.
+//
+// Json keeps the keys of an object in the order they were written, so files read top-down in the
+// order of a type's fields and a round trip keeps its diffs small. FormatJson is the printer of
+// every file the engine writes: two-space indentation, short arrays of plain values on one line
+// ("localPosition": [0.0, 1.5, 0.0]), a final newline.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+std::string FormatJson(const Json& value);
+
+// Parses `text`. On failure answers false and sets `error` to the parser's reason with its line
+// and column ("parse error at line 3, column 1: ...").
+bool ParseJson(std::string_view text, Json& out, std::string& error);
+
+// A float as the shortest number that reads back as the same float (0.05f is written 0.05, not
+// 0.0500000007); infinities and NaN as the texts "Infinity", "-Infinity" and "NaN".
+Json FloatToJson(float value);
+
+// A short description of a value for messages: "\"five\"", "12", "a list", "an object", "null".
+std::string DescribeJson(const Json& value);
+
+}  // namespace engine
