@@ -67,12 +67,12 @@ class ObjectPool : public std::enable_shared_from_this<ObjectPool> {
  public:
   using Handle = std::shared_ptr<PoolableObject>;
 
-  static constexpr float kShrinkIdleSeconds = 60.f;     ///< no hand-out for longer than this
+  static constexpr float kShrinkIdleSeconds = 60.f;      ///< no hand-out for longer than this
   static constexpr float kShrinkIntervalSeconds = 0.5f;  ///< at most one shrink step per interval
   static constexpr int32_t kMaxReservedObjects = 4096;
 
-  ObjectPool(std::string id, engine::Ref<engine::SceneObject> templateObject, int32_t minSize, int32_t maxSize,
-             bool autoShrink, float autoReleaseDelay, engine::Transform* parent);
+  ObjectPool(std::string id, engine::Ref<engine::SceneObject> templateObject, int32_t minSize,
+             int32_t maxSize, bool autoShrink, float autoReleaseDelay, engine::Transform* parent);
   ObjectPool(const ObjectPool&) = delete;
   ObjectPool& operator=(const ObjectPool&) = delete;
 
@@ -100,8 +100,8 @@ class ObjectPool : public std::enable_shared_from_this<ObjectPool> {
   float AutoReleaseDelay() const { return autoReleaseDelay; }
 
  private:
-  static Handle CreateNewObject(const engine::Ref<engine::SceneObject>& templateObject, engine::Transform* parent,
-                                const std::string& poolId);
+  static Handle CreateNewObject(const engine::Ref<engine::SceneObject>& templateObject,
+                                engine::Transform* parent, const std::string& poolId);
   // Picks the object to hand out (lists updated), or nothing after logging why.
   Handle PickObject();
 
@@ -116,7 +116,7 @@ class ObjectPool : public std::enable_shared_from_this<ObjectPool> {
   bool initialized = false;
   float lastObjectGetTime = 0.f;  ///< game time, seconds
   bool autoShrink = false;
-  float nextShrinkTime = 0.f;  ///< game time, seconds
+  float nextShrinkTime = 0.f;              ///< game time, seconds
   float autoReleaseDelay = kNeverRelease;  ///< seconds; kNeverRelease: no timed return
 };
 

@@ -8,7 +8,9 @@
 
 namespace EngineExtensions {
 
-PoolingManager::PoolingManager() { pools.reserve(kInitialPoolRoom); }
+PoolingManager::PoolingManager() {
+  pools.reserve(kInitialPoolRoom);
+}
 
 std::string PoolingManager::PoolIdOf(const engine::SceneObject& templateObject) {
   return std::to_string(templateObject.GetInstanceID());
@@ -22,13 +24,14 @@ std::shared_ptr<ObjectPool> PoolingManager::CreatePool(engine::Ref<engine::Scene
                                         autoReleaseDelay, &transform());
   std::string id = PoolIdOf(*templateObject);
   if (auto found = pools.find(id); found != pools.end()) return found->second;
-  auto pool =
-      std::make_shared<ObjectPool>(id, templateObject, minSize, maxSize, autoShrink, autoReleaseDelay, &transform());
+  auto pool = std::make_shared<ObjectPool>(id, templateObject, minSize, maxSize, autoShrink, autoReleaseDelay,
+                                           &transform());
   pools.emplace(std::move(id), pool);
   return pool;
 }
 
-PoolingManager::Handle PoolingManager::Place(Handle obj, engine::Vector3 position, engine::Quaternion rotation) {
+PoolingManager::Handle PoolingManager::Place(Handle obj, engine::Vector3 position,
+                                             engine::Quaternion rotation) {
   // A hand-out listener may have destroyed it already.
   if (obj && obj->sceneObject) obj->transform().SetPositionAndRotation(position, rotation);
   return obj;

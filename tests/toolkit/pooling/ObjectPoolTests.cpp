@@ -222,7 +222,8 @@ TEST_F(ObjectPoolTest, InitBindsAHandleOnce) {
 TEST_F(ObjectPoolTest, ANegativeMinSizeIsUsedAsZero) {
   auto pool = MakePool(-3, 2);
   EXPECT_EQ(log_.Texts(LogLevel::Error),
-            std::vector<std::string>{"The minimum size of an object pool can not be negative, 0 is used instead!!"});
+            std::vector<std::string>{
+                "The minimum size of an object pool can not be negative, 0 is used instead!!"});
   EXPECT_TRUE(pool->Initialized());
   EXPECT_EQ(pool->MinSize(), 0);
   EXPECT_EQ(pool->MaxSize(), 2);
@@ -270,7 +271,8 @@ TEST_F(ObjectPoolShrinkTest, WaitsSixtySecondsThenDropsOneEveryHalfSecondDownToM
   EXPECT_EQ(pool->AvailableObjects(), (std::vector<Handle>{returned[0], returned[1]}));
   EXPECT_EQ(pool->CurrentSize(), 2);
   // The most recently returned went first; the scene objects are gone, the handles stay.
-  for (size_t i = 0; i < returned.size(); ++i) EXPECT_EQ(static_cast<bool>(returned[i]->sceneObject), i < 2) << i;
+  for (size_t i = 0; i < returned.size(); ++i)
+    EXPECT_EQ(static_cast<bool>(returned[i]->sceneObject), i < 2) << i;
   EXPECT_EQ(log_.Count(), 0u);
 }
 
@@ -310,7 +312,8 @@ TEST_F(ObjectPoolTest, AMaxSizeOfZeroHandsOutNothingStampsNothingAndQueuesNothin
   Frames(3);
   auto pool = MakePool(0, 0, false, 1.f);
   EXPECT_EQ(pool->GetObject(), nullptr);
-  EXPECT_EQ(log_.Texts(LogLevel::Error), std::vector<std::string>{"This pool has no object to hand out or to reuse!!"});
+  EXPECT_EQ(log_.Texts(LogLevel::Error),
+            std::vector<std::string>{"This pool has no object to hand out or to reuse!!"});
   EXPECT_EQ(pool->LastObjectGetTime(), 0.f);
   EXPECT_EQ(pool->CurrentSize(), 0);
   EXPECT_EQ(engine::FindObjectOfType<PoolingManager>(), nullptr);
@@ -446,8 +449,9 @@ TEST_P(TimedReturnTest, AnEntryForAnObjectReturnedByHandIsRefusedQuietly) {
   EXPECT_EQ(log_.Count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(PoolKinds, TimedReturnTest, ::testing::Bool(),
-                         [](const auto& param) { return param.param ? "MadeByTheManager" : "BuiltDirectly"; });
+INSTANTIATE_TEST_SUITE_P(PoolKinds, TimedReturnTest, ::testing::Bool(), [](const auto& param) {
+  return param.param ? "MadeByTheManager" : "BuiltDirectly";
+});
 
 TEST_F(ObjectPoolTest, ATimedReturnWhosePoolIsGoneAndUnknownToTheManagerIsNotFound) {
   auto pool = MakePool(1, 1, false, 0.5f, "direct");

@@ -135,16 +135,20 @@ TEST_F(PoolingManagerTest, PlacesTheObjectAtTheWorldPoseAndUnderTheParentGiven) 
     bool byId;
     Parent parent;
   } cases[] = {
-      {"template", false, Parent::None},          {"template, parent", false, Parent::Shelf},
-      {"template, null parent", false, Parent::SceneTop}, {"id", true, Parent::None},
-      {"id, parent", true, Parent::Shelf},         {"id, null parent", true, Parent::SceneTop},
+      {"template", false, Parent::None},
+      {"template, parent", false, Parent::Shelf},
+      {"template, null parent", false, Parent::SceneTop},
+      {"id", true, Parent::None},
+      {"id, parent", true, Parent::Shelf},
+      {"id, null parent", true, Parent::SceneTop},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     engine::Transform* parent = c.parent == Parent::Shelf ? &shelf.transform() : nullptr;
     Handle obj;
     if (c.parent == Parent::None)
-      obj = c.byId ? manager->GetObject(id, position, rotation) : manager->GetObject(templ, position, rotation);
+      obj =
+          c.byId ? manager->GetObject(id, position, rotation) : manager->GetObject(templ, position, rotation);
     else
       obj = c.byId ? manager->GetObject(id, position, rotation, parent)
                    : manager->GetObject(templ, position, rotation, parent);
@@ -170,9 +174,12 @@ TEST_F(PoolingManagerTest, ReleaseObjectAnswersWhatThePoolSaysOrThatTheKeyIsNotF
   } cases[] = {
       {"nothing", nullptr, {}},
       {"returned already", obj, {}},
-      {"a pool the manager does not know", MakePool(1, 1, false, kNeverRelease, "elsewhere")->GetObject(),
+      {"a pool the manager does not know",
+       MakePool(1, 1, false, kNeverRelease, "elsewhere")->GetObject(),
        {"KeyNotFound: elsewhere"}},
-      {"a handle never bound", std::make_shared<PoolableObject>(&SceneObject::Create("Loose")), {"KeyNotFound: "}},
+      {"a handle never bound",
+       std::make_shared<PoolableObject>(&SceneObject::Create("Loose")),
+       {"KeyNotFound: "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
