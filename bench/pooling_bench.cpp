@@ -1,0 +1,132 @@
+// Cost of one pooled hand-out and return against one copy and destruction of the same template.
+// The template is a crate: a root and `parts` children (the argument; 3 is the usual case, four
+// objects and seven components). Each object carries a registered component with a few fields (one
+// a reference inside the template), and each child an Image as well.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/data/EngineTypes.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/ui/Image.h"
+#include "toolkit/pooling/PoolingManager.h"
+
+namespace {
+
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Vector3;
+
+class Cargo : public engine::Component {
+ public:
+  int weight = 3;
+  float value = 12.5f;
+  std::string label = "crate";
+  engine::Ref<SceneObject> lid;
+
+  static void Register(engine::TypeRegistry& types) {
+    types.Type<Cargo>("BenchCargo")
+        .Field("weight", &Cargo::weight)
+        .Field("value", &Cargo::value)
+        .Field("label", &Cargo::label)
+        .Field("lid", &Cargo::lid);
+  }
+};
+
+// A headless engine with one crate template in its scene.
+struct Fixture {
+  explicit Fixture(int parts) {
+    engine::Log::SetEchoToStderr(false);
+    engine::EngineOptions options;
+    options.dataFolder = std::filesystem::temp_directory_path() / "beltway-pooling-bench";
+    options.persistSettings = false;
+    eng = std::make_unique<engine::Engine>(options);
+    engine::RegisterEngineTypes();
+    Cargo::Register(engine::Types());
+
+    crate = &SceneObject::Create("Crate");
+    Cargo& cargo = crate->AddComponent<Cargo>();
+    for (int i = 0; i < parts; ++i) {
+      SceneObject& part = SceneObject::Create("Part" + std::to_string(i), &crate->transform());
+      part.AddComponent<engine::Image>();
+      part.AddComponent<Cargo>();
+      if (!cargo.lid) cargo.lid = &part;
+    }
+  }
+
+  // Steps a frame every 64 calls, as a game would between its spawns: the frame's own upkeep (the
+  // engine compacts its hook lists and frees destroyed objects there) is part of the steady state.
+  void Tick() {
+    if (++calls % 64 == 0) eng->Step(1.f / 60.f);
+  }
+
+  std::unique_ptr<engine::Engine> eng;
+  SceneObject* crate = nullptr;
+  int calls = 0;
+};
+
+const Vector3 kSpot{1.f, 0.5f, -2.f};
+
+void BM_PoolGetAndRelease(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  auto& pooling = EngineExtensions::PoolingManager::Instance();
+  pooling.ReleaseObject(pooling.GetObject(f.crate, kSpot, Quaternion::identity()));  // makes the pool
+  for (auto _ : state) {
+    auto obj = pooling.GetObject(f.crate, kSpot, Quaternion::identity());
+    benchmark::DoNotOptimize(obj.get());
+    pooling.ReleaseObject(obj);
+    f.Tick();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PoolGetAndRelease)->Arg(0)->Arg(3)->Arg(10);
+
+// The pool alone, without placing the object: activation and deactivation are most of it.
+void BM_ObjectPoolGetAndTryPool(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  auto pool = std::make_shared<EngineExtensions::ObjectPool>("crates", f.crate, 1, 1, false,
+                                                             EngineExtensions::kNeverRelease, nullptr);
+  for (auto _ : state) {
+    auto obj = pool->GetObject();
+    benchmark::DoNotOptimize(obj.get());
+    pool->TryPoolObject(obj);
+    f.Tick();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ObjectPoolGetAndTryPool)->Arg(0)->Arg(3)->Arg(10);
+
+// DestroyImmediate is the work Destroy does at the end of the frame, without the queue.
+void BM_InstantiateAndDestroy(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    SceneObject& copy = engine::Instantiate(*f.crate, kSpot, Quaternion::identity());
+    benchmark::DoNotOptimize(&copy);
+    engine::DestroyImmediate(&copy);
+    f.Tick();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_InstantiateAndDestroy)->Arg(0)->Arg(3)->Arg(10);
+
+// The same with Destroy as a game calls it, taking effect at the end of the next frame.
+void BM_InstantiateAndDestroyAtFrameEnd(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    SceneObject& copy = engine::Instantiate(*f.crate, kSpot, Quaternion::identity());
+    benchmark::DoNotOptimize(&copy);
+    engine::Destroy(copy);
+    f.Tick();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_InstantiateAndDestroyAtFrameEnd)->Arg(0)->Arg(3)->Arg(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,129 @@
+#include "toolkit/pooling/PoolingManager.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+
+namespace EngineExtensions {
+
+PoolingManager::PoolingManager() {
+  pools.reserve(kInitialPoolRoom);
+}
+
+std::string PoolingManager::PoolIdOf(const engine::SceneObject& templateObject) {
+  return std::to_string(templateObject.GetInstanceID());
+}
+
+std::shared_ptr<ObjectPool> PoolingManager::CreatePool(engine::Ref<engine::SceneObject> templateObject,
+                                                       int32_t minSize, int32_t maxSize, bool autoShrink,
+                                                       float autoReleaseDelay) {
+  if (!templateObject)
+    return std::make_shared<ObjectPool>(std::string(), templateObject, minSize, maxSize, autoShrink,
+                                        autoReleaseDelay, &transform());
+  std::string id = PoolIdOf(*templateObject);
+  if (auto found = pools.find(id); found != pools.end()) return found->second;
+  auto pool = std::make_shared<ObjectPool>(id, templateObject, minSize, maxSize, autoShrink, autoReleaseDelay,
+                                           &transform());
+  pools.emplace(std::move(id), pool);
+  return pool;
+}
+
+PoolingManager::Handle PoolingManager::Place(Handle obj, engine::Vector3 position,
+                                             engine::Quaternion rotation) {
+  // A hand-out listener may have destroyed it already.
+  if (obj && obj->sceneObject) obj->transform().SetPositionAndRotation(position, rotation);
+  return obj;
+}
+
+PoolingManager::Handle PoolingManager::GetObject(engine::Ref<engine::SceneObject> templateObject,
+                                                 engine::Vector3 position, engine::Quaternion rotation) {
+  if (!templateObject) return nullptr;
+  std::shared_ptr<ObjectPool> pool;
+  if (auto found = pools.find(PoolIdOf(*templateObject)); found != pools.end())
+    pool = found->second;
+  else
+    pool = CreatePool(templateObject, kDefaultMinSize, kDefaultMaxSize, kDefaultAutoShrink,
+                      kDefaultAutoReleaseDelay);
+  return Place(pool->GetObject(), position, rotation);
+}
+
+PoolingManager::Handle PoolingManager::GetObject(engine::Ref<engine::SceneObject> templateObject,
+                                                 engine::Vector3 position, engine::Quaternion rotation,
+                                                 engine::Transform* parent) {
+  Handle obj = GetObject(std::move(templateObject), position, rotation);
+  if (obj && obj->sceneObject) obj->transform().SetParent(parent, true);
+  return obj;
+}
+
+PoolingManager::Handle PoolingManager::GetObject(const std::string& poolId) {
+  auto found = pools.find(poolId);
+  if (found == pools.end()) return nullptr;
+  std::shared_ptr<ObjectPool> pool = found->second;  // kept while its listeners run
+  return pool->GetObject();
+}
+
+PoolingManager::Handle PoolingManager::GetObject(const std::string& poolId, engine::Vector3 position,
+                                                 engine::Quaternion rotation) {
+  return Place(GetObject(poolId), position, rotation);
+}
+
+PoolingManager::Handle PoolingManager::GetObject(const std::string& poolId, engine::Vector3 position,
+                                                 engine::Quaternion rotation, engine::Transform* parent) {
+  Handle obj = GetObject(poolId, position, rotation);
+  if (obj && obj->sceneObject) obj->transform().SetParent(parent, true);
+  return obj;
+}
+
+bool PoolingManager::ReleaseObject(const Handle& obj) {
+  if (!obj) return false;
+  auto found = pools.find(obj->PoolId());
+  if (found == pools.end()) {
+    engine::Log::Info("KeyNotFound: " + obj->PoolId());
+    return false;
+  }
+  std::shared_ptr<ObjectPool> pool = found->second;
+  return pool->TryPoolObject(obj);
+}
+
+void PoolingManager::QueueObjectRelease(const Handle& obj, float delay) {
+  QueueObjectRelease(obj, delay, {}, obj ? obj->HandOutCount() : 0);
+}
+
+void PoolingManager::QueueObjectRelease(const Handle& obj, float delay, std::weak_ptr<ObjectPool> pool,
+                                        uint64_t handOut) {
+  if (std::isnan(delay)) {
+    engine::Log::Error("The release delay of a pooled object is not a number!!");
+    return;
+  }
+  float key = engine::Time::time() + delay;
+  while (objectsToRelease.contains(key)) {
+    float shifted = key + engine::Random::Range(kMinKeyShift, kMaxKeyShift);
+    // Far into a game the shift may be below the float's resolution: take the next key up.
+    if (!(shifted > key)) shifted = std::nextafter(key, kNeverRelease);
+    key = shifted;
+  }
+  if (key == kNeverRelease) return;  // never due
+  objectsToRelease.emplace(key, QueuedRelease{obj, std::move(pool), handOut});
+}
+
+void PoolingManager::Update() {
+  if (objectsToRelease.empty()) return;
+  auto first = objectsToRelease.begin();
+  if (!(engine::Time::time() > first->first)) return;
+  QueuedRelease entry = std::move(first->second);
+  objectsToRelease.erase(first);
+
+  const Handle& obj = entry.object;
+  if (obj && obj->HandOutCount() != entry.handOut) return;  // handed out again since: stale
+  if (obj && !pools.contains(obj->PoolId())) {
+    if (std::shared_ptr<ObjectPool> pool = entry.pool.lock()) {
+      pool->TryPoolObject(obj);
+      return;
+    }
+  }
+  ReleaseObject(obj);
+}
+
+}  // namespace EngineExtensions
