@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/scene/Scratch.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -191,7 +192,9 @@ void Engine::Deaden(Component& c, bool stopRoutines) {
 }
 
 void Engine::Activate(const std::vector<SceneObject*>& objects) {
-  std::vector<Ref<SceneObject>> refs(objects.begin(), objects.end());
+  detail::Scratch<Ref<SceneObject>> scratch;
+  std::vector<Ref<SceneObject>>& refs = scratch.get();
+  refs.assign(objects.begin(), objects.end());
   for (Ref<SceneObject>& ref : refs) {
     SceneObject* o = ref.get();
     if (!o) continue;
@@ -212,7 +215,9 @@ void Engine::Activate(const std::vector<SceneObject*>& objects) {
 }
 
 void Engine::Deactivate(const std::vector<SceneObject*>& objects) {
-  std::vector<Ref<SceneObject>> refs(objects.begin(), objects.end());
+  detail::Scratch<Ref<SceneObject>> scratch;
+  std::vector<Ref<SceneObject>>& refs = scratch.get();
+  refs.assign(objects.begin(), objects.end());
   for (Ref<SceneObject>& ref : refs) {
     SceneObject* o = ref.get();
     if (!o) continue;
@@ -238,7 +243,8 @@ void Engine::ComponentEnabledChanged(Component& c) {
 }
 
 void Engine::AwakeTree(const std::vector<SceneObject*>& roots) {
-  std::vector<SceneObject*> all;
+  detail::Scratch<SceneObject*> scratch;
+  std::vector<SceneObject*>& all = scratch.get();
   for (SceneObject* root : roots) {
     if (!root || !root->activeInHierarchy()) continue;
     root->CollectActivationChange(true, all);
@@ -318,7 +324,8 @@ void Engine::DestroySceneObjectNow(SceneObject& object) {
 }
 
 void Engine::RunTeardownHooks(SceneObject& object) {
-  std::vector<SceneObject*> subtree;
+  detail::Scratch<SceneObject*> scratch;
+  std::vector<SceneObject*>& subtree = scratch.get();
   auto collect = [&](auto& self, SceneObject& o) -> void {
     o.destroyRequested_ = true;
     subtree.push_back(&o);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Scratch.h"
 
 namespace engine {
 
@@ -42,7 +43,8 @@ void SceneObject::SetActive(bool active) {
   activeSelf_ = active;
   bool now = activeInHierarchy();
   if (was == now || !scene_->running() || scene_->deferHooks_ || destroyRequested_) return;
-  std::vector<SceneObject*> changed;
+  detail::Scratch<SceneObject*> scratch;
+  std::vector<SceneObject*>& changed = scratch.get();
   CollectActivationChange(now, changed);
   if (now)
     Engine::Current().Activate(changed);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Scratch.h"
 
 namespace engine {
 
@@ -92,7 +93,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   bool nowActive = self.activeInHierarchy();
   Scene& scene = self.scene();
   if (wasActive != nowActive && scene.running() && !scene.defersHooks()) {
-    std::vector<SceneObject*> changed;
+    detail::Scratch<SceneObject*> scratch;
+    std::vector<SceneObject*>& changed = scratch.get();
     self.CollectActivationChange(nowActive, changed);
     if (nowActive)
       Engine::Current().Activate(changed);
