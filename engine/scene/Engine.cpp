@@ -59,7 +59,7 @@ void Engine::Step(float frameTime) {
   routines_.SetClock(c.frameCount, c.fixedStepCount, c.time);
 
   RunStarts();                                       // 0
-  for (auto& s : subsystems_) s->Input();            // 1
+  ForEachSubsystem([](Subsystem& s) { s.Input(); });  // 1
 
   fixedAccumulator_ += c.deltaTime;                  // 2
   while (fixedAccumulator_ + kTimeEpsilon >= c.fixedDeltaTime) {
@@ -68,18 +68,18 @@ void Engine::Step(float frameTime) {
     c.fixedTime += c.fixedDeltaTime;
     routines_.SetClock(c.frameCount, c.fixedStepCount, c.time);
     RunHook(Component::kFixedUpdate);
-    for (auto& s : subsystems_) s->PhysicsStep(c.fixedDeltaTime);
+    ForEachSubsystem([&](Subsystem& s) { s.PhysicsStep(c.fixedDeltaTime); });
     routines_.ResumeAfterFixedStep(c.fixedStepCount);
   }
 
   RunStarts();                                       // 3
   RunHook(Component::kUpdate);
   routines_.ResumeDelayed(c.frameCount, c.time);     // 4
-  for (auto& s : subsystems_) s->TweenPass(c.deltaTime);  // 5
+  ForEachSubsystem([&](Subsystem& s) { s.TweenPass(c.deltaTime); });  // 5
   RunHook(Component::kLateUpdate);                   // 6
   RunHook(Component::kOnGui);                        // 7
-  for (auto& s : subsystems_) s->GuiPass();
-  for (auto& s : subsystems_) s->RenderPass();
+  ForEachSubsystem([](Subsystem& s) { s.GuiPass(); });
+  ForEachSubsystem([](Subsystem& s) { s.RenderPass(); });
 
   ProcessDestructions();                             // 8
   if (pendingScene_ >= 0) {
@@ -349,7 +349,7 @@ void Engine::UnloadCurrentScene() {
   if (!scene_) return;
   // Roots are destroyed in order; each one's hooks may still reach the others.
   while (!scene_->roots_.empty()) DestroySceneObjectNow(scene_->roots_.front()->sceneObject());
-  for (auto& s : subsystems_) s->SceneUnloading(*scene_);
+  ForEachSubsystem([&](Subsystem& s) { s.SceneUnloading(*scene_); });
   scene_.reset();
   destroyQueue_.clear();
   startQueue_.clear();
@@ -358,7 +358,7 @@ void Engine::UnloadCurrentScene() {
 void Engine::ResetScene(std::string name) {
   UnloadCurrentScene();
   scene_ = std::make_unique<Scene>(std::move(name), true);
-  for (auto& s : subsystems_) s->SceneLoaded(*scene_);
+  ForEachSubsystem([&](Subsystem& s) { s.SceneLoaded(*scene_); });
 }
 
 void Engine::LoadSceneNow(int buildIndex) {
@@ -369,7 +369,7 @@ void Engine::LoadSceneNow(int buildIndex) {
   UnloadCurrentScene();
   scene_ = std::make_unique<Scene>(sceneNames_[static_cast<size_t>(buildIndex)], true);
   scene_->SetBuildIndex(buildIndex);
-  for (auto& s : subsystems_) s->SceneLoaded(*scene_);
+  ForEachSubsystem([&](Subsystem& s) { s.SceneLoaded(*scene_); });
   scene_->SetDeferHooks(true);
   try {
     builders_[static_cast<size_t>(buildIndex)](*scene_);
