@@ -49,9 +49,19 @@ const AnimatorState* Animator::Resolve(int hash, std::string_view nameForLog) {
   if (state) return state;
   if (std::find(warned_.begin(), warned_.end(), hash) == warned_.end()) {
     warned_.push_back(hash);
-    const std::string what = nameForLog.empty() ? "#" + std::to_string(hash) : "'" + std::string(nameForLog) + "'";
-    Log::Warning("Animator on '" + sceneObject().name() + "': " +
-                 (bound_ ? "no state " + what : "no controller to play " + what));
+    // Appended piece by piece: g++ 12 sees a false overlap in chained string additions at -O3.
+    std::string message = "Animator on '";
+    message += sceneObject().name();
+    message += bound_ ? "': no state " : "': no controller to play ";
+    if (nameForLog.empty()) {
+      message += '#';
+      message += std::to_string(hash);
+    } else {
+      message += '\'';
+      message += nameForLog;
+      message += '\'';
+    }
+    Log::Warning(message);
   }
   return nullptr;
 }
