@@ -18,6 +18,7 @@
 
 namespace engine {
 
+class Object;
 class TweenEngine;
 
 enum class TweenState : uint8_t {
@@ -44,6 +45,9 @@ class Tween {
   // Sets (replaces) the step that runs once when the tween completes; not when it is killed.
   // Ignored for a tween that is no longer running.
   Tween& OnComplete(TweenCallback step);
+  // The same, for a step that uses `owner` (a component capturing `this`, say): the step is
+  // skipped if `owner` has been destroyed by then, while the tween itself runs on.
+  Tween& OnComplete(const Object& owner, TweenCallback step);
 
   // Stops the tween where it is, without completing it. True if it was running.
   bool Kill();

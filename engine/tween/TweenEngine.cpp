@@ -63,6 +63,11 @@ Tween& Tween::OnComplete(TweenCallback step) {
   return *this;
 }
 
+Tween& Tween::OnComplete(const Object& owner, TweenCallback step) {
+  if (TweenEngine* engine = TweenEngine::Find()) engine->SetOnComplete(*this, std::move(step), &owner);
+  return *this;
+}
+
 bool Tween::Kill() {
   TweenEngine* engine = TweenEngine::Find();
   return engine && engine->Kill(*this);
@@ -130,6 +135,7 @@ Tween TweenEngine::Start(Object& target, Kind kind, TweenAxis axis, float durati
   r.pending = false;
   r.targetKey = KeyOf(target);
   r.channels = ChannelsOf(kind, axis);
+  r.owned = false;
 
   Active* entry;
   if (handOver_.index != kNone && handOver_.targetKey == r.targetKey && CanTakeOver(r, handOver_.index)) {
@@ -220,8 +226,12 @@ TweenState TweenEngine::StateOf(Tween tween) const {
   return (r.history & Bit(tween.generation_)) ? TweenState::Completed : TweenState::Killed;
 }
 
-void TweenEngine::SetOnComplete(Tween tween, TweenCallback step) {
-  if (Record* r = Live(tween)) r->onComplete = std::move(step);
+void TweenEngine::SetOnComplete(Tween tween, TweenCallback step, const Object* owner) {
+  Record* r = Live(tween);
+  if (!r) return;
+  r->onComplete = std::move(step);
+  r->owned = owner != nullptr;
+  if (owner) r->ownerSlot = owner->liveSlot(), r->ownerGeneration = owner->liveGeneration();
 }
 
 bool TweenEngine::Kill(Tween tween) {
@@ -304,7 +314,8 @@ void TweenEngine::End(uint32_t slot, TweenState outcome) {
   tombstones_++;
   r.pending = true;
   ending_.push_back(slot);
-  if (outcome != TweenState::Completed || !r.onComplete) {
+  if (outcome != TweenState::Completed || !r.onComplete ||
+      (r.owned && !liveness::IsAlive(r.ownerSlot, r.ownerGeneration))) {
     r.onComplete.Reset();
     return;
   }

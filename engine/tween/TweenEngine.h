@@ -86,7 +86,7 @@ class TweenEngine final : public Subsystem {
 
   // ---- handle plumbing (used by Tween) ----
   TweenState StateOf(Tween tween) const;
-  void SetOnComplete(Tween tween, TweenCallback step);
+  void SetOnComplete(Tween tween, TweenCallback step, const Object* owner = nullptr);
   bool Kill(Tween tween);
   WaitList* WaitListOf(Tween tween);
 
@@ -125,6 +125,8 @@ class TweenEngine final : public Subsystem {
     uint64_t history = 0;  ///< bit (generation % 64): that generation completed (else killed)
     uint64_t targetKey = 0;
     uint32_t targetPrev = kNone, targetNext = kNone;
+    bool owned = false;  ///< the completion step runs only while its owner lives
+    uint32_t ownerSlot = 0, ownerGeneration = 0;
     TweenCallback onComplete;
     WaitList waiters;
   };

@@ -362,3 +362,19 @@ TEST_F(TweenTest, TheTweenStartedLastWinsASharedValue) {
     EXPECT_NEAR(t.localPosition().x, 0.5f, 1e-4f);
   }
 }
+
+TEST_F(TweenTest, AnOwnedCompletionStepIsSkippedOnceItsOwnerIsGone) {
+  Transform& bag = Make("Bag");
+  Host& carrier = SceneObject::Create("Carrier").AddComponent<Host>();
+  int steps = 0;
+  Tween kept = Tweens::LocalMoveY(bag, 1.f, 0.1f).OnComplete(carrier, [&] { steps++; });
+  Frames(6, kFrame);
+  EXPECT_EQ(steps, 1);
+  Tween orphaned = Tweens::LocalMoveY(bag, 2.f, 0.1f).OnComplete(carrier, [&] { steps++; });
+  Destroy(carrier.sceneObject());
+  Frames(6, kFrame);
+  EXPECT_TRUE(kept.completed());
+  EXPECT_TRUE(orphaned.completed());  // the tween itself runs on: its target lives
+  EXPECT_EQ(bag.localPosition().y, 2.f);
+  EXPECT_EQ(steps, 1);
+}
