@@ -30,6 +30,9 @@ inline void SetAxis(Transform& t, TweenAxis axis, float v) {
   t.SetLocalPosition({axis == TweenAxis::X ? v : p.x, axis == TweenAxis::Y ? v : p.y, axis == TweenAxis::Z ? v : p.z});
 }
 
+// Rotations closer than this cosine interpolate linearly (as Quaternion::Slerp does).
+constexpr float kNearlyParallel = 0.9995f;
+
 // How many entries ahead the pass asks for a target's memory: enough to cover a cache miss.
 constexpr size_t kPrefetchDistance = 16;
 inline void Prefetch(const Object* target) {
@@ -196,8 +199,17 @@ Tween TweenEngine::LocalRotate(Transform& target, Quaternion to, float duration,
   Tween t = Start(target, Kind::Rotation, TweenAxis::X, duration, ease, a);
   Quaternion from = target.localRotation();
   to = to.normalized();
-  a->from[0] = from.x, a->from[1] = from.y, a->from[2] = from.z, a->from[3] = from.w;
+  // The shorter way: q and -q are the same rotation, so start from the one on the end's side (the
+  // end stays exactly as asked for).
+  float cosine = from.Dot(to);
+  const float side = cosine < 0.f ? -1.f : 1.f;
+  cosine *= side;
+  a->from[0] = from.x * side, a->from[1] = from.y * side, a->from[2] = from.z * side, a->from[3] = from.w * side;
   a->to[0] = to.x, a->to[1] = to.y, a->to[2] = to.z, a->to[3] = to.w;
+  if (cosine < kNearlyParallel) {
+    a->arc = std::acos(cosine);
+    a->inverseSineOfArc = 1.f / std::sin(a->arc);
+  }
   return t;
 }
 
@@ -345,10 +357,16 @@ void TweenEngine::Apply(const Active& a, float e) {
       break;
     }
     case Kind::Rotation: {
-      auto& t = *static_cast<Transform*>(a.target);
-      Quaternion from(a.from[0], a.from[1], a.from[2], a.from[3]);
-      Quaternion to(a.to[0], a.to[1], a.to[2], a.to[3]);
-      t.SetLocalRotation(Quaternion::SlerpUnclamped(from, to, e));
+      // Spherical interpolation along the precomputed arc (a normalised lerp when it is tiny);
+      // SetLocalRotation normalises.
+      float wa = 1.f - e, wb = e;
+      if (a.arc > 0.f) {
+        wa = std::sin(wa * a.arc) * a.inverseSineOfArc;
+        wb = std::sin(wb * a.arc) * a.inverseSineOfArc;
+      }
+      static_cast<Transform*>(a.target)->SetLocalRotation(
+          {a.from[0] * wa + a.to[0] * wb, a.from[1] * wa + a.to[1] * wb, a.from[2] * wa + a.to[2] * wb,
+           a.from[3] * wa + a.to[3] * wb});
       break;
     }
     case Kind::Alpha:

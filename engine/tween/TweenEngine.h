@@ -111,8 +111,11 @@ class TweenEngine final : public Subsystem {
     TweenAxis axis = TweenAxis::X;
     Ease ease = kDefaultEase;  ///< always a valid curve
     Step step = Step::Skip;    ///< what this pass does with it (set and read by TweenPass)
-    float from[4] = {};
+    float from[4] = {};  ///< rotations: the start on the end's side, for the shorter arc
     float to[4] = {};
+    // Rotations: the arc between the ends and 1 / its sine, so an update needs no inverse cosine;
+    // an arc of 0 means the ends are so close that a normalised lerp is exact enough.
+    float arc = 0.f, inverseSineOfArc = 0.f;
   };
 
   // The rest of a tween, pooled; also what handles ask after the tween has ended.

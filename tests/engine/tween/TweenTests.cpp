@@ -141,6 +141,28 @@ TEST_F(TweenTest, RotationTakesTheShorterWay) {
   Tweens::LocalRotate(q, Quaternion(0.f, 0.f, 0.f, -1.f), 1.f, Ease::Linear);  // identity, negated
   Frames(2, 0.25f);
   EXPECT_LT(Quaternion::Angle(q.localRotation(), Quaternion::identity()), 1e-3f);
+
+  // Along the way the rotation follows the spherical interpolation, overshoot and tiny arcs included.
+  struct Sweep {
+    Vector3 from, to;
+    Ease ease;
+  };
+  const Sweep sweeps[] = {{{10.f, 20.f, 30.f}, {-40.f, 200.f, 5.f}, Ease::Linear},
+                          {{0.f, 0.f, 0.f}, {0.f, 120.f, 0.f}, Ease::OutBack},
+                          {{0.f, 45.f, 0.f}, {0.f, 45.5f, 0.f}, Ease::InOutSine}};
+  for (const Sweep& sweep : sweeps) {
+    Transform& t = Make("S");
+    t.SetLocalEulerAngles(sweep.from);
+    const Quaternion a = t.localRotation(), b = Quaternion::Euler(sweep.to);
+    Tweens::LocalRotate(t, sweep.to, 1.f, sweep.ease);
+    for (int k = 1; k < 4; ++k) {
+      Frames(1, 0.25f);
+      const Quaternion expected = Quaternion::SlerpUnclamped(a, b, Evaluate(sweep.ease, 0.25f * k));
+      EXPECT_LT(Quaternion::Angle(t.localRotation(), expected), 0.01f) << sweep.from << " to " << sweep.to << " at " << k;
+    }
+    Frames(1, 0.25f);
+    EXPECT_EQ(t.localRotation(), b.normalized());  // the end exactly as asked for
+  }
 }
 
 TEST_F(TweenTest, KillingATargetStopsItsTweensWhereTheyAreAndReleasesWaiters) {
