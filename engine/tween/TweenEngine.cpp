@@ -35,12 +35,14 @@ constexpr float kNearlyParallel = 0.9995f;
 
 // How many entries ahead the pass asks for a target's memory: enough to cover a cache miss.
 constexpr size_t kPrefetchDistance = 16;
+// A Transform's pose and pose version (an Image's colour) lie within the object's first 192 bytes,
+// which three lines cover however the object is aligned.
 inline void Prefetch(const Object* target) {
   if (!target) return;
-  // The pose (or colour) and the pose version may sit on different lines of the object.
   const char* p = reinterpret_cast<const char*>(target);
-  __builtin_prefetch(p + 0x3c, 1);
-  __builtin_prefetch(p + 0x88, 1);
+  __builtin_prefetch(p, 1);
+  __builtin_prefetch(p + 64, 1);
+  __builtin_prefetch(p + 128, 1);
 }
 }  // namespace
 
