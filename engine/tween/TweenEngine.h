@@ -8,7 +8,8 @@
 //     axes are read back on every update, so x, y and z tweens of one transform compose), the whole
 //     local position, the local rotation (to Euler angles or a quaternion, always the shorter way;
 //     curves that overshoot overshoot the rotation too), and the alpha of an Image's colour.
-//   - Several tweens may drive the same value; the one updated last in a pass wins.
+//   - Several tweens may drive the same value (the pickup's hop and the hand-over's move, say); the
+//     one started last wins.
 //
 // Timing, for a tween created at game time T (in any phase of a frame) with duration d:
 //   | frame time tau       | in that frame's tween pass (frame phase 5)                        |
@@ -25,15 +26,18 @@
 //
 // A pass takes the tweens in blocks: it works out each moving tween's progress, eases them a curve
 // at a time (one tight loop per curve instead of a hard-to-predict branch per tween), then writes
-// the values and runs the completions in start order.
-// Storage: what an update reads lives in one dense array in start order (so the tween started
-// last wins when two drive the same value); ended entries become tombstones that a pass squeezes
-// out once they are a quarter of the array. Completion steps, waiting routines and the per-target
-// links live in pooled records that only grow (chunks of fixed size, so a record's WaitList never
-// moves); each target's running tweens are linked from a flat hash index, so killing the tweens of a
-// target costs no search. Starting, updating, completing and killing tweens do not allocate once
-// the pool, the array and the index have grown to the peak number of tweens (completion steps with
-// captures up to Delegate's inline size included).
+// the values and runs the completions in update order.
+// Storage: what an update reads lives in one dense array whose order is start order for any two
+// tweens of one target that share a value (only those can conflict): new tweens are appended,
+// except that a tween started by a completion step on the same target takes over the finished
+// entry when no tween sharing a value with it lies behind that entry, which keeps chains of tweens
+// where they were in memory. Ended entries become tombstones that a pass squeezes out once they are
+// a quarter of the array. Completion steps, waiting routines and the per-target links live in
+// pooled records that only grow (chunks of fixed size, so a record's WaitList never moves); each
+// target's running tweens are linked from a flat hash index, so killing the tweens of a target
+// costs no search. Starting, updating, completing and killing tweens do not allocate once the pool,
+// the array and the index have grown to the peak number of tweens (completion steps with captures
+// up to Delegate's inline size included).
 // Main thread only.
 
 #include <cstdint>
