@@ -62,7 +62,7 @@ void Engine::Step(float frameTime) {
   routines_.SetClock(c.frameCount, c.fixedStepCount, c.time);
 
   RunStarts();                                       // 0
-  for (auto& s : subsystems_) s->Input();            // 1
+  ForEachSubsystem([](Subsystem& s) { s.Input(); });  // 1
 
   fixedAccumulator_ += c.deltaTime;                  // 2
   while (fixedAccumulator_ + kTimeEpsilon >= c.fixedDeltaTime) {
@@ -71,18 +71,18 @@ void Engine::Step(float frameTime) {
     c.fixedTime += c.fixedDeltaTime;
     routines_.SetClock(c.frameCount, c.fixedStepCount, c.time);
     RunHook(Component::kFixedUpdate);
-    for (auto& s : subsystems_) s->PhysicsStep(c.fixedDeltaTime);
+    ForEachSubsystem([&](Subsystem& s) { s.PhysicsStep(c.fixedDeltaTime); });
     routines_.ResumeAfterFixedStep();
   }
 
   RunStarts();                                       // 3
   RunHook(Component::kUpdate);
-  routines_.ResumeDelayed();     // 4
-  for (auto& s : subsystems_) s->TweenPass(c.deltaTime);  // 5
+  routines_.ResumeDelayed();                         // 4
+  ForEachSubsystem([&](Subsystem& s) { s.TweenPass(c.deltaTime); });  // 5
   RunHook(Component::kLateUpdate);                   // 6
   RunHook(Component::kOnGui);                        // 7
-  for (auto& s : subsystems_) s->GuiPass();
-  for (auto& s : subsystems_) s->RenderPass();
+  ForEachSubsystem([](Subsystem& s) { s.GuiPass(); });
+  ForEachSubsystem([](Subsystem& s) { s.RenderPass(); });
 
   ProcessDestructions();                             // 8
   if (pendingScene_ >= 0) {
@@ -369,7 +369,7 @@ void Engine::UnloadCurrentScene() {
   }
   for (auto& list : hooks_) list.clear();
   for (bool& dirty : hooksDirty_) dirty = false;
-  for (auto& s : subsystems_) s->SceneUnloading(*scene_);
+  ForEachSubsystem([&](Subsystem& s) { s.SceneUnloading(*scene_); });
   scene_.reset();
   destroyQueue_.clear();
   startQueue_.clear();
@@ -378,7 +378,7 @@ void Engine::UnloadCurrentScene() {
 void Engine::ResetScene(std::string name) {
   UnloadCurrentScene();
   scene_ = std::make_unique<Scene>(std::move(name), true);
-  for (auto& s : subsystems_) s->SceneLoaded(*scene_);
+  ForEachSubsystem([&](Subsystem& s) { s.SceneLoaded(*scene_); });
 }
 
 void Engine::LoadSceneNow(int buildIndex) {
@@ -389,7 +389,7 @@ void Engine::LoadSceneNow(int buildIndex) {
   UnloadCurrentScene();
   scene_ = std::make_unique<Scene>(sceneNames_[static_cast<size_t>(buildIndex)], true);
   scene_->SetBuildIndex(buildIndex);
-  for (auto& s : subsystems_) s->SceneLoaded(*scene_);
+  ForEachSubsystem([&](Subsystem& s) { s.SceneLoaded(*scene_); });
   scene_->SetDeferHooks(true);
   try {
     builders_[static_cast<size_t>(buildIndex)](*scene_);

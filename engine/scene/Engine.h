@@ -139,6 +139,13 @@ class Engine {
     double dueTime;
   };
 
+  // By index: a pass may add a subsystem (a module's first use from inside a callback); the new
+  // one joins from the next pass on.
+  template <class F>
+  void ForEachSubsystem(F&& pass) {
+    const size_t n = subsystems_.size();
+    for (size_t i = 0; i < n; ++i) pass(*subsystems_[i]);
+  }
   void RunStarts();
   void RunHook(Component::Hook hook);
   void Enliven(Component& c);   // OnEnable side

@@ -27,6 +27,7 @@ Object::Object() {
   } else {
     slot_ = static_cast<uint32_t>(t.generations.size());
     t.generations.push_back(0);
+    liveness::detail::g_generations = {t.generations.data(), static_cast<uint32_t>(t.generations.size())};
   }
   generation_ = ++t.generations[slot_];  // now odd: occupied
   t.alive++;
@@ -40,10 +41,10 @@ Object::~Object() {
 }
 
 namespace liveness {
-bool IsAlive(uint32_t slot, uint32_t generation) {
-  const SlotTable& t = SlotTable::Get();
-  return slot < t.generations.size() && t.generations[slot] == generation;
-}
+namespace detail {
+Generations g_generations;
+}  // namespace detail
+
 size_t AliveCount() { return SlotTable::Get().alive; }
 }  // namespace liveness
 

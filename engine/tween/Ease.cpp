@@ -46,88 +46,132 @@ float Pow5(float x) {
   return (x * x) * (x * x) * x;
 }
 
+// One curve, chosen at compile time, so a loop over many values of one curve has no branch on the
+// curve. Evaluate and EvaluateInPlace both use it, so they agree to the bit.
+template <Ease E>
+inline float Curve(float t) {
+  [[maybe_unused]] const float u = 1.f - t;  // time left
+  if constexpr (E == Ease::Linear) {
+    return t;
+  } else if constexpr (E == Ease::InSine) {
+    return 1.f - std::cos(t * (kPi / 2.f));
+  } else if constexpr (E == Ease::OutSine) {
+    return std::sin(t * (kPi / 2.f));
+  } else if constexpr (E == Ease::InOutSine) {
+    return 0.5f * (1.f - std::cos(kPi * t));
+  } else if constexpr (E == Ease::InQuad) {
+    return t * t;
+  } else if constexpr (E == Ease::OutQuad) {
+    return 1.f - u * u;
+  } else if constexpr (E == Ease::InOutQuad) {
+    return t < 0.5f ? 2.f * t * t : 1.f - 2.f * u * u;
+  } else if constexpr (E == Ease::InCubic) {
+    return Cube(t);
+  } else if constexpr (E == Ease::OutCubic) {
+    return 1.f - Cube(u);
+  } else if constexpr (E == Ease::InOutCubic) {
+    return t < 0.5f ? 4.f * Cube(t) : 1.f - 4.f * Cube(u);
+  } else if constexpr (E == Ease::InQuart) {
+    return Pow4(t);
+  } else if constexpr (E == Ease::OutQuart) {
+    return 1.f - Pow4(u);
+  } else if constexpr (E == Ease::InOutQuart) {
+    return t < 0.5f ? 8.f * Pow4(t) : 1.f - 8.f * Pow4(u);
+  } else if constexpr (E == Ease::InQuint) {
+    return Pow5(t);
+  } else if constexpr (E == Ease::OutQuint) {
+    return 1.f - Pow5(u);
+  } else if constexpr (E == Ease::InOutQuint) {
+    return t < 0.5f ? 16.f * Pow5(t) : 1.f - 16.f * Pow5(u);
+  } else if constexpr (E == Ease::InExpo) {
+    return t <= 0.f ? 0.f : std::exp2(10.f * t - 10.f);
+  } else if constexpr (E == Ease::OutExpo) {
+    return t >= 1.f ? 1.f : 1.f - std::exp2(-10.f * t);
+  } else if constexpr (E == Ease::InOutExpo) {
+    if (t <= 0.f) return 0.f;
+    if (t >= 1.f) return 1.f;
+    return t < 0.5f ? 0.5f * std::exp2(20.f * t - 10.f) : 1.f - 0.5f * std::exp2(10.f - 20.f * t);
+  } else if constexpr (E == Ease::InCirc) {
+    return 1.f - std::sqrt(1.f - t * t);
+  } else if constexpr (E == Ease::OutCirc) {
+    return std::sqrt(1.f - u * u);
+  } else if constexpr (E == Ease::InOutCirc) {
+    return t < 0.5f ? 0.5f * (1.f - std::sqrt(1.f - 4.f * t * t))
+                    : 0.5f * (1.f + std::sqrt(1.f - 4.f * u * u));
+  } else if constexpr (E == Ease::InBack) {
+    return t * t * ((kBack + 1.f) * t - kBack);
+  } else if constexpr (E == Ease::OutBack) {
+    return 1.f - u * u * ((kBack + 1.f) * u - kBack);
+  } else if constexpr (E == Ease::InOutBack) {
+    return t < 0.5f ? 2.f * t * t * ((kBackInOut + 1.f) * 2.f * t - kBackInOut)
+                    : 1.f - 2.f * u * u * ((kBackInOut + 1.f) * 2.f * u - kBackInOut);
+  } else if constexpr (E == Ease::InElastic) {
+    if (t <= 0.f) return 0.f;
+    if (t >= 1.f) return 1.f;
+    return -std::exp2(10.f * t - 10.f) * std::sin((10.f * t - 10.75f) * kElastic);
+  } else if constexpr (E == Ease::OutElastic) {
+    if (t <= 0.f) return 0.f;
+    if (t >= 1.f) return 1.f;
+    return std::exp2(-10.f * t) * std::sin((10.f * t - 0.75f) * kElastic) + 1.f;
+  } else if constexpr (E == Ease::InOutElastic) {
+    if (t <= 0.f) return 0.f;
+    if (t >= 1.f) return 1.f;
+    return t < 0.5f
+               ? -0.5f * std::exp2(20.f * t - 10.f) * std::sin((20.f * t - 11.125f) * kElasticInOut)
+               : 0.5f * std::exp2(10.f - 20.f * t) * std::sin((20.f * t - 11.125f) * kElasticInOut) + 1.f;
+  } else if constexpr (E == Ease::InBounce) {
+    return 1.f - OutBounce(u);
+  } else if constexpr (E == Ease::OutBounce) {
+    return OutBounce(t);
+  } else if constexpr (E == Ease::InOutBounce) {
+    return t < 0.5f ? 0.5f * (1.f - OutBounce(1.f - 2.f * t)) : 0.5f * (1.f + OutBounce(2.f * t - 1.f));
+  } else {
+    return t;
+  }
+}
+
+template <Ease E>
+void CurveInPlace(float* t, size_t count) {
+  for (size_t i = 0; i < count; ++i) t[i] = Curve<E>(t[i]);
+}
+
 }  // namespace
 
+// clang-format off
+#define BELTWAY_EASES(X) \
+  X(Linear) \
+  X(InSine) X(OutSine) X(InOutSine) X(InQuad) X(OutQuad) X(InOutQuad) \
+  X(InCubic) X(OutCubic) X(InOutCubic) X(InQuart) X(OutQuart) X(InOutQuart) \
+  X(InQuint) X(OutQuint) X(InOutQuint) X(InExpo) X(OutExpo) X(InOutExpo) \
+  X(InCirc) X(OutCirc) X(InOutCirc) X(InBack) X(OutBack) X(InOutBack) \
+  X(InElastic) X(OutElastic) X(InOutElastic) X(InBounce) X(OutBounce) X(InOutBounce)
+// clang-format on
+#define BELTWAY_COUNT(name) +1
+static_assert(0 BELTWAY_EASES(BELTWAY_COUNT) == kEaseCount, "every curve is listed once");
+#undef BELTWAY_COUNT
+
 float Evaluate(Ease ease, float t) {
-  const float u = 1.f - t;  // time left
   switch (ease) {
-    case Ease::Linear:
-      return t;
-    case Ease::InSine:
-      return 1.f - std::cos(t * (kPi / 2.f));
-    case Ease::OutSine:
-      return std::sin(t * (kPi / 2.f));
-    case Ease::InOutSine:
-      return 0.5f * (1.f - std::cos(kPi * t));
-    case Ease::InQuad:
-      return t * t;
-    case Ease::OutQuad:
-      return 1.f - u * u;
-    case Ease::InOutQuad:
-      return t < 0.5f ? 2.f * t * t : 1.f - 2.f * u * u;
-    case Ease::InCubic:
-      return Cube(t);
-    case Ease::OutCubic:
-      return 1.f - Cube(u);
-    case Ease::InOutCubic:
-      return t < 0.5f ? 4.f * Cube(t) : 1.f - 4.f * Cube(u);
-    case Ease::InQuart:
-      return Pow4(t);
-    case Ease::OutQuart:
-      return 1.f - Pow4(u);
-    case Ease::InOutQuart:
-      return t < 0.5f ? 8.f * Pow4(t) : 1.f - 8.f * Pow4(u);
-    case Ease::InQuint:
-      return Pow5(t);
-    case Ease::OutQuint:
-      return 1.f - Pow5(u);
-    case Ease::InOutQuint:
-      return t < 0.5f ? 16.f * Pow5(t) : 1.f - 16.f * Pow5(u);
-    case Ease::InExpo:
-      return t <= 0.f ? 0.f : std::exp2(10.f * t - 10.f);
-    case Ease::OutExpo:
-      return t >= 1.f ? 1.f : 1.f - std::exp2(-10.f * t);
-    case Ease::InOutExpo:
-      if (t <= 0.f) return 0.f;
-      if (t >= 1.f) return 1.f;
-      return t < 0.5f ? 0.5f * std::exp2(20.f * t - 10.f) : 1.f - 0.5f * std::exp2(10.f - 20.f * t);
-    case Ease::InCirc:
-      return 1.f - std::sqrt(1.f - t * t);
-    case Ease::OutCirc:
-      return std::sqrt(1.f - u * u);
-    case Ease::InOutCirc:
-      return t < 0.5f ? 0.5f * (1.f - std::sqrt(1.f - 4.f * t * t))
-                      : 0.5f * (1.f + std::sqrt(1.f - 4.f * u * u));
-    case Ease::InBack:
-      return t * t * ((kBack + 1.f) * t - kBack);
-    case Ease::OutBack:
-      return 1.f - u * u * ((kBack + 1.f) * u - kBack);
-    case Ease::InOutBack:
-      return t < 0.5f ? 2.f * t * t * ((kBackInOut + 1.f) * 2.f * t - kBackInOut)
-                      : 1.f - 2.f * u * u * ((kBackInOut + 1.f) * 2.f * u - kBackInOut);
-    case Ease::InElastic:
-      if (t <= 0.f) return 0.f;
-      if (t >= 1.f) return 1.f;
-      return -std::exp2(10.f * t - 10.f) * std::sin((10.f * t - 10.75f) * kElastic);
-    case Ease::OutElastic:
-      if (t <= 0.f) return 0.f;
-      if (t >= 1.f) return 1.f;
-      return std::exp2(-10.f * t) * std::sin((10.f * t - 0.75f) * kElastic) + 1.f;
-    case Ease::InOutElastic:
-      if (t <= 0.f) return 0.f;
-      if (t >= 1.f) return 1.f;
-      return t < 0.5f
-                 ? -0.5f * std::exp2(20.f * t - 10.f) * std::sin((20.f * t - 11.125f) * kElasticInOut)
-                 : 0.5f * std::exp2(10.f - 20.f * t) * std::sin((20.f * t - 11.125f) * kElasticInOut) + 1.f;
-    case Ease::InBounce:
-      return 1.f - OutBounce(u);
-    case Ease::OutBounce:
-      return OutBounce(t);
-    case Ease::InOutBounce:
-      return t < 0.5f ? 0.5f * (1.f - OutBounce(1.f - 2.f * t)) : 0.5f * (1.f + OutBounce(2.f * t - 1.f));
+#define BELTWAY_EVALUATE(name) \
+  case Ease::name:             \
+    return Curve<Ease::name>(t);
+    BELTWAY_EASES(BELTWAY_EVALUATE)
+#undef BELTWAY_EVALUATE
   }
   return t;
 }
+
+void EvaluateInPlace(Ease ease, float* t, size_t count) {
+  switch (ease) {
+#define BELTWAY_EVALUATE_MANY(name) \
+  case Ease::name:                  \
+    CurveInPlace<Ease::name>(t, count); \
+    return;
+    BELTWAY_EASES(BELTWAY_EVALUATE_MANY)
+#undef BELTWAY_EVALUATE_MANY
+  }
+}
+#undef BELTWAY_EASES
 
 const char* ToString(Ease ease) {
   const int index = static_cast<int>(ease);

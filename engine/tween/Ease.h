@@ -11,6 +11,7 @@
 //   - Names are the enumerator names ("OutQuad"), exact and case-sensitive, as scene data stores them.
 // Pure functions; no allocation.
 
+#include <cstddef>
 #include <string_view>
 
 namespace engine {
@@ -35,6 +36,10 @@ inline constexpr int kEaseCount = static_cast<int>(Ease::InOutBounce) + 1;
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
 
 float Evaluate(Ease ease, float t);
+
+// Replaces each t[i] by Evaluate(ease, t[i]), bit for bit, as one loop over one curve: no branch on
+// the curve per value, and the loop can vectorise (the tween pass groups its tweens by curve).
+void EvaluateInPlace(Ease ease, float* t, size_t count);
 
 // The enumerator name; "Unknown" for a value outside the enumeration.
 const char* ToString(Ease ease);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/tween/Ease.h"
@@ -95,4 +96,20 @@ TEST(Ease, RejectsUnknownNames) {
     EXPECT_EQ(out, Ease::InSine);
   }
   EXPECT_STREQ(engine::ToString(At(engine::kEaseCount)), "Unknown");
+}
+
+// The tween pass evaluates each curve in bulk; it must give exactly what Evaluate gives, inside 0..1
+// and in the extrapolated range alike.
+TEST(Ease, InPlaceEvaluationMatchesEvaluateBitForBit) {
+  std::vector<float> times;
+  for (int i = -20; i <= 1020; ++i) times.push_back(i / 1000.f);
+  for (int i = 0; i <= engine::kEaseCount; ++i) {  // one past the end: treated as Linear by both
+    SCOPED_TRACE(engine::ToString(At(i)));
+    std::vector<float> values = times;
+    engine::EvaluateInPlace(At(i), values.data(), values.size());
+    for (size_t k = 0; k < times.size(); ++k) {
+      const float expected = Evaluate(At(i), times[k]);
+      ASSERT_TRUE(values[k] == expected || (std::isnan(values[k]) && std::isnan(expected))) << "t=" << times[k];
+    }
+  }
 }
