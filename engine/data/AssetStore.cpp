@@ -259,6 +259,47 @@ void* AssetStore::LoadRecord(std::string_view name, std::type_index type) {
   return data;
 }
 
+Object* AssetStore::FindOrLoadObject(std::string_view name, std::type_index type, ObjectAssetLoader load,
+                                     std::string& why) {
+  Located where;
+  if (!Locate(name, kJson, where, why)) return nullptr;
+  if (auto it = objects_.find(where.file); it != objects_.end()) {
+    if (it->second.type == type) return it->second.object.get();
+    why = "the asset " + Quoted(where.name) + " is loaded as " + TypeNameOf(it->second.type) + ", not as " +
+          TypeNameOf(type);
+    return nullptr;
+  }
+  const Json* document = FindOrLoadJson(where.file, why);
+  if (!document) return nullptr;
+  std::unique_ptr<Object> object;
+  try {
+    object = load(*document, where.file);
+  } catch (const std::exception& e) {
+    why = "the asset " + Quoted(where.name) + " has bad data: " + e.what();
+    return nullptr;
+  }
+  if (!object) {
+    why = "the asset " + Quoted(where.name) + " could not be built as " + TypeNameOf(type);
+    return nullptr;
+  }
+  Object* built = object.get();
+  objectNames_[built->GetInstanceID()] = where.name;
+  objects_[where.file] = ObjectEntry{type, std::move(object)};
+  return built;
+}
+
+Object* AssetStore::LoadObject(std::string_view name, std::type_index type, ObjectAssetLoader load) {
+  std::string why;
+  Object* object = FindOrLoadObject(name, type, load, why);
+  if (!object) Log::Error(Sentence(why));
+  return object;
+}
+
+const std::string* AssetStore::ObjectAssetName(const Object& asset) const {
+  auto it = objectNames_.find(asset.GetInstanceID());
+  return it == objectNames_.end() ? nullptr : &it->second;
+}
+
 void AssetStore::NoteTreeBuilt(std::string_view assetName, SceneObject& root) {
   for (Loading& l : loading_)
     if (l.name == assetName) l.root = &root;

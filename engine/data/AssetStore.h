@@ -15,6 +15,8 @@
 //   goes, so a template is a good key (the object pool keys its pools by them);
 // - records: a registered record type read from {"format": "record", "type": "GUIDebugSettings",
 //   "fields": {...}}; the store owns the record and hands out the same one to every caller.
+// - object assets (ObjectAsset.h): an engine object built from a JSON file by its type, such as
+//   an animator controller; owned by the store and handed out alike.
 //
 // Install one per engine, before the first scene loads:
 //   engine.AddSubsystem<engine::AssetStore>(BELTWAY_ASSETS_DIR);
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "engine/data/Json.h"
+#include "engine/data/ObjectAsset.h"
 #include "engine/scene/Engine.h"
 
 namespace engine {
@@ -59,6 +62,12 @@ class AssetStore : public Subsystem {
   T* LoadRecord(std::string_view name) {
     return static_cast<T*>(LoadRecord(name, typeid(T)));
   }
+  // An object asset of type T: LoadObject<AnimatorController>("animation/Character.controller").
+  // nullptr (logged) when missing, loaded before as another type, or bad.
+  template <ObjectAsset T>
+  T* LoadObject(std::string_view name) {
+    return static_cast<T*>(LoadObject(name, typeid(T), LoaderOf<T>()));
+  }
 
   // The dormant scene that holds every loaded template.
   Scene& templates() { return *dormant_; }
@@ -81,6 +90,11 @@ class AssetStore : public Subsystem {
   bool FindTemplateOf(const SceneObject& object, std::string& name, std::string& path) const;
   // The loaded template `name` (canonical name), or nullptr; loads nothing.
   SceneObject* LoadedTemplate(const std::string& name) const;
+  // As LoadObject, without logging: `why` says what went wrong.
+  Object* FindOrLoadObject(std::string_view name, std::type_index type, ObjectAssetLoader load,
+                           std::string& why);
+  // The canonical name of an object asset this store built, or nullptr.
+  const std::string* ObjectAssetName(const Object& asset) const;
 
   void SceneUnloading(Scene& scene) override;
 
@@ -99,6 +113,10 @@ class AssetStore : public Subsystem {
     void* data = nullptr;
     void (*destroy)(void*) = nullptr;
   };
+  struct ObjectEntry {
+    std::type_index type = typeid(void);
+    std::unique_ptr<Object> object;
+  };
   struct Link {
     Ref<SceneObject> object;
     std::string templateName;
@@ -106,6 +124,7 @@ class AssetStore : public Subsystem {
 
   bool Locate(std::string_view name, std::string_view extension, Located& out, std::string& why) const;
   void* LoadRecord(std::string_view name, std::type_index type);
+  Object* LoadObject(std::string_view name, std::type_index type, ObjectAssetLoader load);
   void LogMissingComponent(std::string_view name, std::type_index type) const;
 
   std::filesystem::path folder_;
@@ -116,6 +135,8 @@ class AssetStore : public Subsystem {
   std::unordered_map<std::string, TemplateEntry> templates_;  // by canonical name
   std::unordered_map<int, std::string> templateRoots_;        // root instance id -> canonical name
   std::unordered_map<std::string, RecordEntry> records_;      // by file
+  std::unordered_map<std::string, ObjectEntry> objects_;      // by file
+  std::unordered_map<int, std::string> objectNames_;          // object asset instance id -> canonical name
   std::unordered_map<int, Link> links_;                       // instance root id -> template
   struct Loading {
     std::string name;

@@ -410,6 +410,35 @@ bool ReadReference(const Json& j, ReadContext& ctx, const RefWant& want, ReadCon
   return ok;
 }
 
+bool ReadObjectAsset(const Json& j, ReadContext& ctx, std::type_index type, ObjectAssetLoader load,
+                     Object*& out) {
+  out = nullptr;
+  if (j.is_null()) return true;
+  if (!j.is_string()) {
+    ctx.Error("expected an asset name or null, got " + DescribeJson(j));
+    return false;
+  }
+  const std::string& name = j.get_ref<const std::string&>();
+  AssetStore* store = ctx.store();
+  if (!store) {
+    ctx.Error("no asset store is installed to load the asset " + Quoted(name));
+    return false;
+  }
+  std::string why;
+  out = store->FindOrLoadObject(name, type, load, why);
+  if (!out) ctx.Error(why);
+  return out != nullptr;
+}
+
+Json WriteObjectAsset(WriteContext& ctx, const Object* asset) {
+  if (!asset) return Json();
+  if (ctx.store)
+    if (const std::string* name = ctx.store->ObjectAssetName(*asset)) return Json(*name);
+  if (ctx.comparing) return Json{{"outside", asset->GetInstanceID()}};
+  ctx.Error("the " + TypeNameOf(*asset) + " was not loaded from an asset and is left out");
+  return Json();
+}
+
 Json WriteReference(WriteContext& ctx, const Object* target, const RefWant& want) {
   if (!target) return Json();
   const auto* component = dynamic_cast<const Component*>(target);

@@ -5,8 +5,9 @@
 // Forms in data: bool -> true/false; integers -> integers (range-checked); float/double -> numbers,
 // or "Infinity", "-Infinity", "NaN"; text -> strings; enums -> the enumerator's name; Vector2/3/4
 // -> [x, y, ...]; Quaternion -> Euler degrees [x, y, z]; Color -> [r, g, b, a] (a may be left out);
-// references -> {"path": ...} / {"asset": ...} objects or null (SceneFile.h); lists and arrays ->
-// lists; records -> objects of their fields; events -> lists of bindings (Bindings.h).
+// references -> {"path": ...} / {"asset": ...} objects or null (SceneFile.h); references to object
+// assets (ObjectAsset.h) -> the asset's name or null; lists and arrays -> lists; records -> objects
+// of their fields; events -> lists of bindings (Bindings.h).
 
 #include <array>
 #include <climits>
@@ -19,6 +20,7 @@
 #include "engine/core/Event.h"
 #include "engine/data/DataContext.h"
 #include "engine/data/Json.h"
+#include "engine/data/ObjectAsset.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
@@ -56,6 +58,15 @@ struct ArrayTraits<std::array<T, N>> : std::true_type {
   using Element = T;
   static constexpr size_t kSize = N;
 };
+
+// A Ref to an object asset (written as the asset's name, not as a reference).
+template <class V>
+constexpr bool IsObjectAssetRef() {
+  if constexpr (RefTraits<V>::value)
+    return ObjectAsset<typename RefTraits<V>::Target>;
+  else
+    return false;
+}
 
 template <class V>
 constexpr bool IsMathValue() {
@@ -115,6 +126,10 @@ Json WriteEvent(WriteContext& ctx, const EventBase& event);
 void CopyEvent(CopyContext& ctx, EventBase& copy, const EventBase& original);
 bool ReadReference(const Json& j, ReadContext& ctx, const RefWant& want, ReadContext::Assign assign);
 Json WriteReference(WriteContext& ctx, const Object* target, const RefWant& want);
+// An object asset by name, loaded through the file's asset store; null gives nullptr.
+bool ReadObjectAsset(const Json& j, ReadContext& ctx, std::type_index type, ObjectAssetLoader load,
+                     Object*& out);
+Json WriteObjectAsset(WriteContext& ctx, const Object* asset);
 // The operation `name` for `target`: of its own registered type, else a built-in one of every
 // component or scene object. `data` receives the object as the type the operation belongs to.
 const OperationInfo* FindOperationFor(Object& target, std::string_view name, void** data);
@@ -172,6 +187,13 @@ bool ReadValue(V& value, const Json& j, ReadContext& ctx) {
     return true;
   } else if constexpr (std::is_same_v<V, Quaternion>) {
     return ReadQuaternion(j, ctx, value);
+  } else if constexpr (IsObjectAssetRef<V>()) {
+    using T = typename RefTraits<V>::Target;
+    value.reset();
+    Object* asset = nullptr;
+    if (!ReadObjectAsset(j, ctx, typeid(T), LoaderOf<T>(), asset)) return false;
+    if (asset) value = V(static_cast<T*>(asset));
+    return true;
   } else if constexpr (RefTraits<V>::value) {
     using T = typename RefTraits<V>::Target;
     value.reset();
@@ -257,6 +279,8 @@ Json WriteValue(const V& value, WriteContext& ctx) {
     return WriteFloats(f, 4);
   } else if constexpr (std::is_same_v<V, Quaternion>) {
     return WriteQuaternion(value);
+  } else if constexpr (IsObjectAssetRef<V>()) {
+    return WriteObjectAsset(ctx, value.get());
   } else if constexpr (RefTraits<V>::value) {
     using T = typename RefTraits<V>::Target;
     return WriteReference(ctx, value.get(), WantOf<T>());

@@ -39,6 +39,7 @@
 //   {"asset": "templates/Bag"}                                a template's root (or its component,
 //   {"asset": "templates/Bag", "path": "Hand", "component": "Element"}   or an object inside it)
 //   null                                                      nothing
+// A Ref to an object asset (ObjectAsset.h) is its asset name instead: "animation/Character.controller".
 // Paths are described in ObjectPaths.h: names separated by '/', from the top of a scene or from a
 // template's root; "Name[k]" picks the k-th of several siblings called Name.
 //
@@ -68,8 +69,8 @@ class Engine;
 class Scene;
 class SceneObject;
 
-// In the functions below, `store` is the asset store that loads the templates a file names;
-// nullptr: the current engine's.
+// In the functions below, `store` is the asset store that loads the templates and object assets a
+// file names; nullptr: the current engine's.
 
 // Builds the objects of a scene document into `scene`, after its current roots. `file` names the
 // document in messages.

@@ -47,8 +47,8 @@
 // - Enum<E>(name, {{"None", E::None}, ...}) registers an enumeration; data names its values.
 // - Field types: bool, integers, float, double, std::string, registered enums (written by name),
 //   Vector2/3/4, Quaternion (written as Euler degrees), Color, Ref<SceneObject>, Ref<T> to a
-//   component, std::vector and std::array of these, registered records, and Event<...> (its scene
-//   bindings). Property(name, getter, setter) registers a value behind accessors (plain values
+//   component, Ref<T> to an object asset (ObjectAsset.h; written as the asset's name), std::vector
+//   and std::array of these, registered records, and Event<...> (its scene bindings). Property(name, getter, setter) registers a value behind accessors (plain values
 //   only: no references, events, records or lists of them).
 // - A field's editor attributes are its optional last argument, made with the attr:: functions
 //   and chained: attr::Header("Pointer Events", true).Space(16), attr::Clamp(0.f, 1.f),
