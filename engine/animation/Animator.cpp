@@ -5,6 +5,7 @@
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/Log.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/Engine.h"
 
@@ -17,6 +18,14 @@ int Animator::StringToHash(std::string_view name) {
     hash *= 16777619u;
   }
   return static_cast<int>(hash);
+}
+
+void Animator::Register(TypeRegistry& types) {
+  types.Type<AnimatorController>("AnimatorController");
+  types.Type<Animator>("Animator")
+      .Field("controller", &Animator::controller)
+      .Field("speed", &Animator::speed)
+      .Operation("Play", [](Animator& animator, const std::string& stateName) { animator.Play(stateName); });
 }
 
 void Animator::OnEnable() { AnimationSystem::Of(Engine::Current()).Add(*this); }

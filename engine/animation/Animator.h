@@ -30,11 +30,18 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Animator : public Component {
  public:
   // ---- serialised fields ----
-  Ref<AnimatorController> controller;  ///< the states (by asset name in scene data)
-  float speed = 1.f;                   ///< playback speed; 0 holds, negative plays backwards
+  // The states. Scene data names the controller asset, "animation/Character.controller", which
+  // the asset store loads once and shares; a missing or broken one is a data error of the file.
+  Ref<AnimatorController> controller;
+  float speed = 1.f;  ///< playback speed; 0 holds, negative plays backwards
+
+  // Fields controller and speed; operation Play(state name) for scene bindings.
+  static void Register(TypeRegistry& types);
 
   // The state hash of a name: FNV-1a of its bytes, as a signed 32-bit integer.
   static int StringToHash(std::string_view name);

@@ -2,10 +2,15 @@
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
+
+void PoseRig::Register(TypeRegistry& types) {
+  types.Type<PoseRig>("PoseRig").Field("animator", &PoseRig::animator);
+}
 
 namespace {
 // The nearest descendant (breadth first) of `root` named `name`, not `root` itself.

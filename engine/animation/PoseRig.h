@@ -21,10 +21,13 @@ namespace engine {
 
 class Animator;
 class Transform;
+class TypeRegistry;
 
 class PoseRig : public Component {
  public:
-  Ref<Animator> animator;  ///< empty: the Animator on this object
+  Ref<Animator> animator;  ///< empty: the Animator on this object (serialised)
+
+  static void Register(TypeRegistry& types);
 
   // Writes the blended pose now (the animation pass calls it each frame).
   void Apply();

@@ -1,7 +1,10 @@
 #include "engine/data/EngineTypes.h"
 
+#include "engine/animation/Animator.h"
+#include "engine/animation/PoseRig.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/Transform.h"
+#include "engine/tween/Ease.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 
@@ -25,6 +28,9 @@ void RegisterEngineTypes() {
   RegisterSceneTypes(types);
   Image::Register(types);
   EventTrigger::Register(types);
+  Animator::Register(types);
+  PoseRig::Register(types);
+  RegisterEase(types);
 }
 
 }  // namespace engine

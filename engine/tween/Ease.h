@@ -9,7 +9,7 @@
 //     bounce is the 7.5625 / 2.75 four-arc form. Every in-out curve is point-symmetric about (0.5, 0.5).
 //   - Out-of-range enum values evaluate as Linear.
 //   - Names are the enumerator names ("OutQuad"), exact and case-sensitive, as scene data stores them.
-// Pure functions; no allocation.
+// Pure functions; no allocation (RegisterEase aside).
 
 #include <cstddef>
 #include <string_view>
@@ -46,5 +46,9 @@ const char* ToString(Ease ease);
 
 // True and sets out when name is an enumerator name; otherwise false and out is left alone.
 bool ParseEase(std::string_view name, Ease& out);
+
+class TypeRegistry;
+// Registers Ease with the type registry, so that a serialised field may hold one (by name).
+void RegisterEase(TypeRegistry& types);
 
 }  // namespace engine

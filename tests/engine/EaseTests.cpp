@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/data/EngineTypes.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/tween/Ease.h"
 
 using engine::Ease;
@@ -87,6 +89,18 @@ TEST(Ease, NamesRoundTrip) {
   }
   EXPECT_STREQ(engine::ToString(Ease::OutQuad), "OutQuad");
   EXPECT_STREQ(engine::ToString(Ease::InOutBounce), "InOutBounce");
+}
+
+// Scene data writes a curve by the name ToString gives it.
+TEST(Ease, SceneDataKnowsEveryCurveByItsName) {
+  engine::RegisterEngineTypes();
+  const engine::EnumInfo* e = engine::Types().FindEnum("Ease");
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->values.size(), static_cast<size_t>(engine::kEaseCount));
+  for (int i = 0; i < engine::kEaseCount; ++i) {
+    EXPECT_EQ(e->values[static_cast<size_t>(i)].first, engine::ToString(At(i)));
+    EXPECT_EQ(e->values[static_cast<size_t>(i)].second, i);
+  }
 }
 
 TEST(Ease, RejectsUnknownNames) {
