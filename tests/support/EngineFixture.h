@@ -1,5 +1,6 @@
 #pragma once
-// A fresh headless engine per test: fixed random seed, a temporary data folder, quiet log.
+// A fresh headless engine per test: fixed random seed, a temporary data folder, quiet log; and, for
+// the tests that opt in, recording haptics and analytics back ends.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <random>
 #include <string>
 
+#include "engine/analytics/RecordingAnalytics.h"
 #include "engine/core/Log.h"
+#include "engine/haptics/RecordingHaptics.h"
 #include "engine/scene/Engine.h"
 
 namespace testsupport {
@@ -38,12 +41,36 @@ class EngineTest : public ::testing::Test {
 
   void StartEngine() {
     engine_.reset();
+    haptics_ = nullptr;
+    analytics_ = nullptr;
     engine::EngineOptions options;
     options.dataFolder = data_.path();
     options.randomSeed = 12345;
     engine_ = std::make_unique<engine::Engine>(options);
+    if (recordHaptics_) RecordHaptics();
+    if (recordAnalytics_) RecordAnalytics();
   }
   void RestartEngine() { StartEngine(); }
+
+  // Opt in to the recording back ends: the engine's pulses or events go to a recorder from now
+  // on, and to a fresh one on each engine RestartEngine starts. Each call answers the current
+  // engine's recorder (installing it again should the test have put another back end in). Tests
+  // that never call these keep the engine's own back ends: silent haptics, analytics appended to
+  // the temporary data folder.
+  engine::RecordingHaptics& RecordHaptics() {
+    recordHaptics_ = true;
+    if (haptics_) haptics_ = dynamic_cast<engine::RecordingHaptics*>(&engine::Haptics::backend());
+    if (!haptics_) haptics_ = &engine::Haptics::Install<engine::RecordingHaptics>();
+    return *haptics_;
+  }
+  engine::RecordingAnalytics& RecordAnalytics() {
+    recordAnalytics_ = true;
+    // The back end is asked for only once a recorder went in: asking an engine without one
+    // would start the default file writer.
+    if (analytics_) analytics_ = dynamic_cast<engine::RecordingAnalytics*>(&engine::AnalyticsSdk::backend());
+    if (!analytics_) analytics_ = &engine::AnalyticsSdk::Install<engine::RecordingAnalytics>();
+    return *analytics_;
+  }
 
   engine::Engine& engine() { return *engine_; }
   void Frames(int count, float dt = 1.f / 60.f) {
@@ -53,6 +80,23 @@ class EngineTest : public ::testing::Test {
   TempFolder data_;
   engine::LogCapture log_;
   std::unique_ptr<engine::Engine> engine_;
+
+ private:
+  bool recordHaptics_ = false, recordAnalytics_ = false;
+  engine::RecordingHaptics* haptics_ = nullptr;  // owned by the engine
+  engine::RecordingAnalytics* analytics_ = nullptr;
+};
+
+// An engine test that records haptics and analytics from the start:
+//   class FlowTest : public testsupport::RecordingEngineTest {};
+//   ... EXPECT_EQ(RecordAnalytics().events.size(), 1u);
+class RecordingEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    RecordHaptics();
+    RecordAnalytics();
+  }
 };
 
 }  // namespace testsupport
