@@ -89,7 +89,7 @@ TEST_F(AnimatorAssetTest, ASceneNamingTheCharacterControllerLoadsAndPlays) {
   EXPECT_TRUE(animator->IsInState("Idle"));
 
   Transform* armL = animator->transform().Find("Body")->Find("ArmL");
-  animator->Play("Win");
+  ASSERT_TRUE(InvokeOperation(*animator, "Play", std::string("Win")));  // as a scene binding would
   Frames(8, 0.05f);
   EXPECT_TRUE(animator->IsInState("Win"));
   EXPECT_NEAR(animator->normalizedTime(), 0.2f, 1e-4f);  // 0.4 s at half speed of a 1 s clip
