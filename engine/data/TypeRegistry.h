@@ -45,6 +45,9 @@
 // - Registering a type again is harmless: the first registration stands and the builder of a later
 //   call changes nothing. A name already taken by another type is refused (logged).
 // - Enum<E>(name, {{"None", E::None}, ...}) registers an enumeration; data names its values.
+//   Flags<E>(name, ...) registers a set of bit flags: data names a value, or joins the names of
+//   the flags it holds with '|' ("FreezePositionY | FreezeRotation"); the writer uses a value's own
+//   name where it has one, else the fewest names that cover its bits, from the lowest bit up.
 // - Field types: bool, integers, float, double, std::string, registered enums (written by name),
 //   Vector2/3/4, Quaternion (written as Euler degrees), Color, Ref<SceneObject>, Ref<T> to a
 //   component, std::vector and std::array of these, registered records, and Event<...> (its scene
@@ -234,9 +237,17 @@ struct EnumInfo {
   std::string name;
   std::type_index type = typeid(void);
   std::vector<std::pair<std::string, long long>> values;  ///< in registration order
+  bool flags = false;  ///< a set of bit flags: any combination of the values is a value
 
   const std::string* NameOf(long long value) const;
   const long long* ValueOf(std::string_view valueName) const;
+  // A value's written form: its name, or for flags the names of its flags joined with " | ".
+  // Answers false for a value that the names cannot express.
+  bool Format(long long value, std::string& out) const;
+  // The value a written form stands for (for flags, names may be joined with '|').
+  bool Parse(std::string_view text, long long& out) const;
+  // Whether `value` is one of the values (for flags: made of them).
+  bool Holds(long long value) const;
 };
 
 enum class TypeKind : uint8_t { Component, Object, Record };
@@ -321,6 +332,8 @@ class TypeRegistry {
 
   template <class E>
   void Enum(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> values);
+  template <class E>
+  void Flags(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> values);
 
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Find(std::type_index type) const;
@@ -340,7 +353,7 @@ class TypeRegistry {
   // A new registration, or nullptr when `type` is registered already (or `name` is taken).
   TypeInfo* Add(std::string_view name, std::type_index type, TypeKind kind);
   void AddEnum(std::string_view name, std::type_index type,
-               std::vector<std::pair<std::string, long long>> values);
+               std::vector<std::pair<std::string, long long>> values, bool flags);
 
   std::vector<std::unique_ptr<TypeInfo>> types_;
   std::unordered_map<std::string, TypeInfo*> byName_;
