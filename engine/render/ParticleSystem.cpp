@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/Engine.h"
 
@@ -218,6 +219,32 @@ ParticleSystem& InstantiateEffect(const ParticleSystem& original, Transform* par
   return MakeCopy(original, parent, [&](Transform& t) {
     if (!parent) t.SetPositionAndRotation(position, rotation);
   });
+}
+
+// ---- registration ---------------------------------------------------------------------------------
+
+void ParticleSystem::Register(TypeRegistry& types) {
+  types.Type<ParticleSystem>("ParticleSystem")
+      .Field("duration", &ParticleSystem::duration)
+      .Field("looping", &ParticleSystem::looping)
+      .Field("playOnAwake", &ParticleSystem::playOnAwake)
+      .Field("startLifetime", &ParticleSystem::startLifetime)
+      .Field("startSpeed", &ParticleSystem::startSpeed)
+      .Field("startSize", &ParticleSystem::startSize)
+      .Field("startColor", &ParticleSystem::startColor)
+      .Field("randomColors", &ParticleSystem::randomColors)
+      .Field("startRotationSpeed", &ParticleSystem::startRotationSpeed)
+      .Field("gravityModifier", &ParticleSystem::gravityModifier)
+      .Field("rateOverTime", &ParticleSystem::rateOverTime)
+      .Field("burstCount", &ParticleSystem::burstCount)
+      .Field("maxParticles", &ParticleSystem::maxParticles)
+      .Field("shapeAngle", &ParticleSystem::shapeAngle)
+      .Field("shapeRadius", &ParticleSystem::shapeRadius)
+      .Field("randomSeed", &ParticleSystem::randomSeed)
+      .Operation("Play", [](ParticleSystem& ps) { ps.Play(); })
+      .Operation("Stop", [](ParticleSystem& ps) { ps.Stop(); })
+      .Operation("Clear", [](ParticleSystem& ps) { ps.Clear(); })
+      .Operation("Emit", &ParticleSystem::Emit);
 }
 
 }  // namespace engine

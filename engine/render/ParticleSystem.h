@@ -37,6 +37,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 enum class ParticleSystemStopBehavior : int {
   StopEmittingAndClear = 0,  ///< stop emitting and remove every live particle
   StopEmitting = 1,          ///< stop emitting; live particles run out their lifetime
@@ -98,6 +100,9 @@ class ParticleSystem : public Component {
 
   void OnEnable() override;
   void Update() override;
+
+  // Settings as fields; Play, Stop and Clear (with children) and Emit(count) as operations.
+  static void Register(TypeRegistry& types);
 
  private:
   std::vector<ParticleSystem*> Targets(bool withChildren);
