@@ -15,6 +15,10 @@
 #include "engine/ui/CanvasScaler.h"
 #include "toolkit/ui/FieldHeadings.h"
 
+namespace engine {
+class TypeRegistry;
+}  // namespace engine
+
 namespace EngineExtensions {
 
 class CanvasReferenceScaler : public engine::Component {
@@ -22,6 +26,8 @@ class CanvasReferenceScaler : public engine::Component {
   static constexpr float kMainAspectRatio = 0.4618f;
 
   void Awake() override;
+
+  static void Register(engine::TypeRegistry& types);
 
  private:
   engine::Ref<engine::CanvasScaler> canvasScaler;  // on this object, taken on creation

@@ -1,6 +1,7 @@
 #include "toolkit/ui/InputPanel.h"
 
 #include "engine/core/Screen.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/scene/SceneObject.h"
 
 namespace EngineExtensions {
@@ -59,6 +60,33 @@ void InputPanel::Enable() {
 
 void InputPanel::Disable() {
   if (engine::Image* image = inputImage.get()) image->SetEnabled(false);
+}
+
+void InputPanel::Register(engine::TypeRegistry& types) {
+  types.Type<InputPanel>("InputPanel")
+      .Field("OnDragFullInfo", &InputPanel::OnDragFullInfo, HeadingOf(kInputPanelHeadings, "OnDragFullInfo"))
+      .Field("OnPointerDownFullInfo", &InputPanel::OnPointerDownFullInfo,
+             HeadingOf(kInputPanelHeadings, "OnPointerDownFullInfo"))
+      .Field("OnPointerUpFullInfo", &InputPanel::OnPointerUpFullInfo,
+             HeadingOf(kInputPanelHeadings, "OnPointerUpFullInfo"))
+      .Field("OnPointerExitFullInfo", &InputPanel::OnPointerExitFullInfo,
+             HeadingOf(kInputPanelHeadings, "OnPointerExitFullInfo"))
+      .Field("OnDragDelta", &InputPanel::OnDragDelta, HeadingOf(kInputPanelHeadings, "OnDragDelta"))
+      .Field("OnDragPosition", &InputPanel::OnDragPosition, HeadingOf(kInputPanelHeadings, "OnDragPosition"))
+      .Field("OnPointDownPosition", &InputPanel::OnPointDownPosition,
+             HeadingOf(kInputPanelHeadings, "OnPointDownPosition"))
+      .Field("OnPointerUpPosition", &InputPanel::OnPointerUpPosition,
+             HeadingOf(kInputPanelHeadings, "OnPointerUpPosition"))
+      .Field("OnPointerExitPosition", &InputPanel::OnPointerExitPosition,
+             HeadingOf(kInputPanelHeadings, "OnPointerExitPosition"))
+      .Field("OnPointerDownEvent", &InputPanel::OnPointerDownEvent,
+             HeadingOf(kInputPanelHeadings, "OnPointerDownEvent"))
+      .Field("OnPointerUpEvent", &InputPanel::OnPointerUpEvent,
+             HeadingOf(kInputPanelHeadings, "OnPointerUpEvent"))
+      .Field("OnPointerExitEvent", &InputPanel::OnPointerExitEvent,
+             HeadingOf(kInputPanelHeadings, "OnPointerExitEvent"))
+      .Operation("Enable", &InputPanel::Enable)
+      .Operation("Disable", &InputPanel::Disable);
 }
 
 }  // namespace EngineExtensions

@@ -20,6 +20,10 @@
 #include "toolkit/ui/FieldHeadings.h"
 #include "toolkit/ui/InputEvents.h"
 
+namespace engine {
+class TypeRegistry;
+}  // namespace engine
+
 namespace EngineExtensions {
 
 class InputPanel : public SceneSingleton<InputPanel>,
@@ -56,6 +60,9 @@ class InputPanel : public SceneSingleton<InputPanel>,
 
   // A pixel position or delta in reference units, for the screen as it is now.
   static engine::Vector2 ToReference(engine::Vector2 pixels);
+
+  // The twelve events, in their order, with their headings; Enable and Disable as operations.
+  static void Register(engine::TypeRegistry& types);
 
  private:
   engine::Ref<engine::Image> inputImage;  // the image on this object, taken on creation
