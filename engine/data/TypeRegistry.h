@@ -55,8 +55,9 @@
 //   only: no references, events, records or lists of them).
 // - A field's editor attributes are its optional last argument, made with the attr:: functions
 //   and chained: attr::Header("Pointer Events", true).Space(16), attr::Clamp(0.f, 1.f),
-//   attr::ReadOnly(), attr::Multiline(4), attr::TagName(), attr::Group("Prefix"). They are for the
-//   inspector; loading ignores them.
+//   attr::ReadOnly(), attr::Multiline(4), attr::TagName(), attr::Group("Prefix"); or a named
+//   attribute derived from PropertyAttribute (the toolkit's CustomHeaderAttribute and its kin).
+//   They are for the inspector; loading ignores them.
 // - Operations take no argument or one bool, integer, float, text or enum argument; a result is
 //   ignored. For an overloaded member function, pass a lambda taking (T&) or (T&, argument).
 //   Routines are member functions answering Routine with no argument.
@@ -119,6 +120,8 @@ struct ValueType {
 // "float", "Vector3", "PanelType", "List<Panel>", "Ref<Passenger>", "Array<int, 3>".
 std::string ValueTypeName(const ValueType& type);
 
+class PropertyAttribute;
+
 // Editor annotations of a field. Nothing at run time reads them.
 struct FieldAttributes {
   FieldAttributes& Header(std::string title, bool isTitle = false) {
@@ -154,6 +157,8 @@ struct FieldAttributes {
     groupPrefixOnlyWhenCollapsed = prefixOnlyWhenCollapsed;
     return *this;
   }
+  // Adds the annotations of a named attribute: attr::Space(8).With(ReadOnlyAttribute()).
+  FieldAttributes& With(const PropertyAttribute& attribute);
 
   std::string header;          ///< heading above the field; empty: none
   bool headerIsTitle = false;  ///< the heading is a title
@@ -167,6 +172,43 @@ struct FieldAttributes {
   std::string groupPrefix;
   bool groupPrefixOnlyWhenCollapsed = false;
 };
+
+// The base of named field attributes that other layers define (the toolkit's inspector
+// attributes). Each says which annotations it stands for and converts to FieldAttributes, so it
+// stands wherever a registration takes them, and chains like them:
+//   .Field("mainReferenceResolution", &T::mainReferenceResolution,
+//          CustomHeaderAttribute("Canvas Reference Setup", true))
+//   .Field("OnDragDelta", &T::OnDragDelta, CustomHeaderAttribute("Delta Event", true).Space(16))
+//   .Field("tagName", &T::tagName, TagAttribute().With(ReadOnlyAttribute()))
+class PropertyAttribute {
+ public:
+  virtual ~PropertyAttribute() = default;
+
+  // Adds this attribute's annotations to `attributes`.
+  virtual void ApplyTo(FieldAttributes& attributes) const = 0;
+
+  operator FieldAttributes() const {  // implicit on purpose: an attribute is a field's attributes
+    FieldAttributes attributes;
+    ApplyTo(attributes);
+    return attributes;
+  }
+  FieldAttributes Space(float editorUnits) const {
+    return static_cast<FieldAttributes>(*this).Space(editorUnits);
+  }
+  FieldAttributes With(const PropertyAttribute& other) const {
+    return static_cast<FieldAttributes>(*this).With(other);
+  }
+
+ protected:
+  PropertyAttribute() = default;
+  PropertyAttribute(const PropertyAttribute&) = default;
+  PropertyAttribute& operator=(const PropertyAttribute&) = default;
+};
+
+inline FieldAttributes& FieldAttributes::With(const PropertyAttribute& attribute) {
+  attribute.ApplyTo(*this);
+  return *this;
+}
 
 // The start of a field's attributes: attr::Header("Canvas Reference Setup", true).Space(16).
 namespace attr {

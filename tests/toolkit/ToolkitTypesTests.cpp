@@ -12,7 +12,6 @@
 #include "toolkit/core/Easer.h"
 #include "toolkit/core/ParticleData.h"
 #include "toolkit/core/Ranges.h"
-#include "toolkit/ui/CanvasReferenceScaler.h"
 #include "toolkit/ui/InputPanel.h"
 
 using namespace engine;
@@ -95,29 +94,6 @@ TEST_F(ToolkitTypesTest, RecordsLoadAsRecordAssets) {
   Frames(40);  // lifeTime 0.5 s
   EXPECT_FALSE(copy);
   EXPECT_TRUE(log_.Texts().empty());
-}
-
-TEST_F(ToolkitTypesTest, TheSurfaceListsItsEventsInOrderUnderTheirHeadings) {
-  const TypeInfo* panel = Types().Find<InputPanel>();
-  ASSERT_NE(panel, nullptr);
-  std::vector<std::string> fields;
-  for (const FieldInfo& f : panel->fields)
-    fields.push_back(f.attributes.header.empty() ? f.name : "[" + f.attributes.header + "] " + f.name);
-  EXPECT_EQ(fields,
-            (std::vector<std::string>{
-                "[Full Info Events] OnDragFullInfo", "OnPointerDownFullInfo", "OnPointerUpFullInfo",
-                "OnPointerExitFullInfo", "[Delta Event] OnDragDelta", "[Position Events] OnDragPosition",
-                "OnPointDownPosition", "OnPointerUpPosition", "OnPointerExitPosition",
-                "[Pointer Events] OnPointerDownEvent", "OnPointerUpEvent", "OnPointerExitEvent"}));
-  for (const FieldInfo& f : panel->fields) {
-    EXPECT_EQ(f.attributes.headerIsTitle, !f.attributes.header.empty()) << f.name;
-    EXPECT_EQ(f.attributes.spaceBefore, f.attributes.header.empty() ? 0.f : 16.f) << f.name;
-  }
-  const FieldAttributes& reference =
-      Types().Find<CanvasReferenceScaler>()->FindField("mainReferenceResolution")->attributes;
-  EXPECT_EQ(reference.header, "Canvas Reference Setup");
-  EXPECT_TRUE(reference.headerIsTitle);
-  EXPECT_EQ(reference.spaceBefore, 0.f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/Screen.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/SceneObject.h"
+#include "toolkit/core/InspectorAttributes.h"
 
 namespace EngineExtensions {
 
@@ -24,7 +25,7 @@ void CanvasReferenceScaler::Register(engine::TypeRegistry& types) {
   engine::CanvasScaler::Register(types);
   types.Type<CanvasReferenceScaler>("CanvasReferenceScaler")
       .Field("mainReferenceResolution", &CanvasReferenceScaler::mainReferenceResolution,
-             HeadingOf(kCanvasReferenceScalerHeadings, "mainReferenceResolution"))
+             CustomHeaderAttribute("Canvas Reference Setup", true))
       .Field("matchWidthOrHeight", &CanvasReferenceScaler::matchWidthOrHeight)
       .Field("uiScaleMode", &CanvasReferenceScaler::uiScaleMode);
 }

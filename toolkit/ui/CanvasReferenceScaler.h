@@ -13,7 +13,6 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/CanvasScaler.h"
-#include "toolkit/ui/FieldHeadings.h"
 
 namespace engine {
 class TypeRegistry;
@@ -40,11 +39,6 @@ class CanvasReferenceScaler : public engine::Component {
 
  private:
   void AdjustReferenceResolution();
-};
-
-// Editor headings of the scaler's fields.
-inline constexpr FieldHeading kCanvasReferenceScalerHeadings[] = {
-    {"mainReferenceResolution", "Canvas Reference Setup", true, 0.f},
 };
 
 }  // namespace EngineExtensions

@@ -3,6 +3,7 @@
 #include "engine/core/Screen.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/SceneObject.h"
+#include "toolkit/core/InspectorAttributes.h"
 
 namespace EngineExtensions {
 
@@ -64,27 +65,21 @@ void InputPanel::Disable() {
 
 void InputPanel::Register(engine::TypeRegistry& types) {
   types.Type<InputPanel>("InputPanel")
-      .Field("OnDragFullInfo", &InputPanel::OnDragFullInfo, HeadingOf(kInputPanelHeadings, "OnDragFullInfo"))
-      .Field("OnPointerDownFullInfo", &InputPanel::OnPointerDownFullInfo,
-             HeadingOf(kInputPanelHeadings, "OnPointerDownFullInfo"))
-      .Field("OnPointerUpFullInfo", &InputPanel::OnPointerUpFullInfo,
-             HeadingOf(kInputPanelHeadings, "OnPointerUpFullInfo"))
-      .Field("OnPointerExitFullInfo", &InputPanel::OnPointerExitFullInfo,
-             HeadingOf(kInputPanelHeadings, "OnPointerExitFullInfo"))
-      .Field("OnDragDelta", &InputPanel::OnDragDelta, HeadingOf(kInputPanelHeadings, "OnDragDelta"))
-      .Field("OnDragPosition", &InputPanel::OnDragPosition, HeadingOf(kInputPanelHeadings, "OnDragPosition"))
-      .Field("OnPointDownPosition", &InputPanel::OnPointDownPosition,
-             HeadingOf(kInputPanelHeadings, "OnPointDownPosition"))
-      .Field("OnPointerUpPosition", &InputPanel::OnPointerUpPosition,
-             HeadingOf(kInputPanelHeadings, "OnPointerUpPosition"))
-      .Field("OnPointerExitPosition", &InputPanel::OnPointerExitPosition,
-             HeadingOf(kInputPanelHeadings, "OnPointerExitPosition"))
+      .Field("OnDragFullInfo", &InputPanel::OnDragFullInfo,
+             CustomHeaderAttribute("Full Info Events", true).Space(16))
+      .Field("OnPointerDownFullInfo", &InputPanel::OnPointerDownFullInfo)
+      .Field("OnPointerUpFullInfo", &InputPanel::OnPointerUpFullInfo)
+      .Field("OnPointerExitFullInfo", &InputPanel::OnPointerExitFullInfo)
+      .Field("OnDragDelta", &InputPanel::OnDragDelta, CustomHeaderAttribute("Delta Event", true).Space(16))
+      .Field("OnDragPosition", &InputPanel::OnDragPosition,
+             CustomHeaderAttribute("Position Events", true).Space(16))
+      .Field("OnPointDownPosition", &InputPanel::OnPointDownPosition)
+      .Field("OnPointerUpPosition", &InputPanel::OnPointerUpPosition)
+      .Field("OnPointerExitPosition", &InputPanel::OnPointerExitPosition)
       .Field("OnPointerDownEvent", &InputPanel::OnPointerDownEvent,
-             HeadingOf(kInputPanelHeadings, "OnPointerDownEvent"))
-      .Field("OnPointerUpEvent", &InputPanel::OnPointerUpEvent,
-             HeadingOf(kInputPanelHeadings, "OnPointerUpEvent"))
-      .Field("OnPointerExitEvent", &InputPanel::OnPointerExitEvent,
-             HeadingOf(kInputPanelHeadings, "OnPointerExitEvent"))
+             CustomHeaderAttribute("Pointer Events", true).Space(16))
+      .Field("OnPointerUpEvent", &InputPanel::OnPointerUpEvent)
+      .Field("OnPointerExitEvent", &InputPanel::OnPointerExitEvent)
       .Operation("Enable", &InputPanel::Enable)
       .Operation("Disable", &InputPanel::Disable);
 }

@@ -17,7 +17,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerHandlers.h"
 #include "toolkit/core/SceneSingleton.h"
-#include "toolkit/ui/FieldHeadings.h"
 #include "toolkit/ui/InputEvents.h"
 
 namespace engine {
@@ -66,14 +65,6 @@ class InputPanel : public SceneSingleton<InputPanel>,
 
  private:
   engine::Ref<engine::Image> inputImage;  // the image on this object, taken on creation
-};
-
-// Editor headings of the panel's fields.
-inline constexpr FieldHeading kInputPanelHeadings[] = {
-    {"OnDragFullInfo", "Full Info Events", true, 16.f},
-    {"OnDragDelta", "Delta Event", true, 16.f},
-    {"OnDragPosition", "Position Events", true, 16.f},
-    {"OnPointerDownEvent", "Pointer Events", true, 16.f},
 };
 
 }  // namespace EngineExtensions
