@@ -1,6 +1,7 @@
 #include "app/Demo.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -8,7 +9,11 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/SceneFile.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Instantiate.h"
 #include "toolkit/core/ListExtensions.h"
 #include "toolkit/core/SceneSingleton.h"
 
@@ -19,6 +24,7 @@ namespace {
 using namespace engine;
 
 const char* kColours[] = {"Red", "Blue", "Yellow", "Green"};
+constexpr const char* kDemoScene = "scenes/Demo";
 
 void Say(const std::string& text) { std::printf("[%6.2f s] %s\n", Time::time(), text.c_str()); }
 
@@ -28,7 +34,14 @@ class DemoBag : public Component {
   float speed = 2.5f;  ///< metres per second along the belt
   float beltEnd = -6.f;
 
-  void Start() override { StartRoutine("Ride", Ride()); }
+  void Start() override { StartRoutine("Ride"); }
+
+  static void Register(TypeRegistry& types) {
+    types.Type<DemoBag>("DemoBag")
+        .Field("speed", &DemoBag::speed)
+        .Field("beltEnd", &DemoBag::beltEnd)
+        .Routine("Ride", &DemoBag::Ride);
+  }
 
  private:
   Routine Ride() {
@@ -41,28 +54,41 @@ class DemoBag : public Component {
   }
 };
 
-// Releases the waiting bags, shuffled, one every `spawnTime` seconds.
+// Releases the waiting bags, copies of `bagTemplate`, shuffled, one every `spawnTime` seconds.
 class DemoSpawner : public EngineExtensions::SceneSingleton<DemoSpawner> {
  public:
   float spawnTime = 0.8f;
   int bagCount = 8;
+  Ref<DemoBag> bagTemplate;
   int released = 0;
 
   void Start() override {
     for (int i = 0; i < bagCount; ++i) waiting_.push_back(kColours[i % 4]);
     EngineExtensions::Shuffle(waiting_);
-    StartRoutine("Spawn", Spawn());
+    StartRoutine("Spawn");
+  }
+
+  static void Register(TypeRegistry& types) {
+    types.Type<DemoSpawner>("DemoSpawner")
+        .Field("spawnTime", &DemoSpawner::spawnTime)
+        .Field("bagCount", &DemoSpawner::bagCount)
+        .Field("bagTemplate", &DemoSpawner::bagTemplate)
+        .Routine("Spawn", &DemoSpawner::Spawn);
   }
 
  private:
   Routine Spawn() {
+    if (!bagTemplate) {
+      Log::Error("DemoSpawner has no bag template");
+      co_return;
+    }
     while (!waiting_.empty()) {
       std::string colour = waiting_.back();
       waiting_.pop_back();
-      SceneObject& bag = SceneObject::Create("Bag" + std::to_string(++released));
-      bag.SetTag(colour);
-      bag.transform().SetPosition(Vector3(Random::Range(-0.3f, 0.3f), 1.f, 6.f));
-      bag.AddComponent<DemoBag>();
+      const Vector3 position(Random::Range(-0.3f, 0.3f), 1.f, 6.f);
+      DemoBag& bag = Instantiate(*bagTemplate, position, Quaternion::identity());
+      bag.sceneObject().SetName("Bag" + std::to_string(++released));
+      bag.sceneObject().SetTag(colour);
       Say("released a " + colour + " bag (" + std::to_string(waiting_.size()) + " waiting)");
       co_await WaitForSeconds{spawnTime};
     }
@@ -71,17 +97,41 @@ class DemoSpawner : public EngineExtensions::SceneSingleton<DemoSpawner> {
   std::vector<std::string> waiting_;
 };
 
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "beltway: %s\n", why.c_str());
+  return 1;
+}
+
 }  // namespace
 
+void RegisterDemoTypes() {
+  DemoBag::Register(Types());
+  DemoSpawner::Register(Types());
+}
+
 int RunDemo(const Options& options) {
+  const std::filesystem::path assets =
+      options.assetsFolder.empty() ? BELTWAY_ASSETS_DIR : options.assetsFolder;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assets, ec))
+    return Refuse("the assets folder " + assets.string() + " does not exist or is not a folder" +
+                  " (give one with --assets-dir)");
+
   EngineOptions engineOptions;
   engineOptions.dataFolder = options.dataFolder;
   engineOptions.randomSeed = options.seedGiven ? options.seed : 20261222u;
   Screen::SetSize(options.screenWidth, options.screenHeight);
   Engine engine(engineOptions);
+  engine.AddSubsystem<AssetStore>(assets);
 
-  engine.RegisterScene("Demo", [](Scene& scene) { scene.CreateObject("Spawner").AddComponent<DemoSpawner>(); });
-  engine.LoadSceneNow(0);
+  engine.LoadSceneNow(RegisterSceneAsset(engine, kDemoScene));
+  Ref<DemoSpawner> spawner = FindObjectOfType<DemoSpawner>();
+  if (!spawner) {
+    // A scene that fails to load leaves an empty scene behind, with its errors in the log.
+    const std::string scene = "the scene \"" + std::string(kDemoScene) + "\" in " + assets.string();
+    return Refuse(engine.scene().objectCount() == 0 ? scene + " could not be loaded (see the errors above)"
+                                                    : scene + " has no DemoSpawner");
+  }
 
   Settings& settings = Settings::Stored();
   int runs = settings.GetInt("DemoRuns") + 1;
@@ -91,7 +141,7 @@ int RunDemo(const Options& options) {
   while (Time::time() < options.seconds) engine.Step(options.frameTime);
   std::printf("done after %llu frames and %.2f s of game time; %d bags released\n",
               static_cast<unsigned long long>(Time::frameCount()), Time::time(),
-              DemoSpawner::Instance().released);
+              spawner ? spawner->released : 0);
   return 0;
 }
 

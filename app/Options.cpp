@@ -24,6 +24,7 @@ const char* Usage() {
          "  --seconds N          length of a headless run in game seconds (default 10)\n"
          "  --frame-time S       simulated frame time of a headless run (default 1/60)\n"
          "  --data-dir DIR       persistent data folder (also BELTWAY_DATA_DIR)\n"
+         "  --assets-dir DIR     assets folder (scenes, templates, name lists)\n"
          "  --seed N             seed of the shared random generator\n"
          "  --screen WxH         screen size in pixels (default 1080x1920)\n"
          "  --help               this text\n";
@@ -66,6 +67,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       o.dataFolder = std::string(v);
+    } else if (arg == "--assets-dir") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--assets-dir needs a folder";
+        return false;
+      }
+      o.assetsFolder = std::string(v);
     } else if (arg == "--seed") {
       if (!value(v)) return false;
       if (!ParseUnsigned(v, o.seed)) {

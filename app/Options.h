@@ -13,6 +13,7 @@ struct Options {
   float seconds = 10.f;    ///< how long a headless run lasts, in game seconds
   float frameTime = 1.f / 60.f;
   std::filesystem::path dataFolder;  ///< empty: the per-user data folder
+  std::filesystem::path assetsFolder;  ///< empty: the source tree's assets folder (BELTWAY_ASSETS_DIR)
   unsigned seed = 0;
   bool seedGiven = false;
   int screenWidth = 1080, screenHeight = 1920;

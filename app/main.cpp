@@ -1,15 +1,14 @@
-// beltway: the game's executable. Until the game's scenes land, it runs a headless engine demo:
-// a belt that releases bags on a timer, each bag riding to the end and leaving the hall.
+// beltway: the game's executable. Until the game's scenes land, it runs a headless engine demo
+// built from the scene asset assets/scenes/Demo.json: a belt that releases bags on a timer, each
+// bag riding to the end and leaving the hall.
 
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
 #include <string>
-#include <string_view>
 
 #include "app/Demo.h"
 #include "app/Options.h"
-#include "engine/core/Log.h"
+#include "toolkit/ToolkitTypes.h"
 
 int main(int argc, char** argv) {
   beltway::Options options;
@@ -22,5 +21,13 @@ int main(int argc, char** argv) {
     std::fputs(beltway::Usage(), stdout);
     return 0;
   }
-  return beltway::RunDemo(options);
+  try {
+    // Every type that scene data may name is registered before the first scene is read.
+    EngineExtensions::RegisterToolkitTypes();  // the engine's types first, then the toolkit's
+    beltway::RegisterDemoTypes();
+    return beltway::RunDemo(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "beltway: %s\n", e.what());
+    return 1;
+  }
 }

@@ -117,20 +117,23 @@ bool AssetStore::Locate(std::string_view name, std::string_view extension, Locat
   return false;
 }
 
-const std::string* AssetStore::LoadText(std::string_view name) {
+const std::string* AssetStore::FindOrLoadText(std::string_view name, std::string& why) {
   Located where;
-  std::string why;
-  if (!Locate(name, kText, where, why)) {
-    Log::Error(Sentence(why));
-    return nullptr;
-  }
+  if (!Locate(name, kText, where, why)) return nullptr;
   if (auto it = texts_.find(where.file); it != texts_.end()) return &it->second;
   try {
     return &(texts_[where.file] = files::ReadAll(where.path));
   } catch (const std::exception& e) {
-    Log::Error("The asset " + Quoted(name) + " cannot be read: " + e.what());
+    why = "the asset " + Quoted(name) + " cannot be read: " + e.what();
     return nullptr;
   }
+}
+
+const std::string* AssetStore::LoadText(std::string_view name) {
+  std::string why;
+  const std::string* text = FindOrLoadText(name, why);
+  if (!text) Log::Error(Sentence(why));
+  return text;
 }
 
 const Json* AssetStore::FindOrLoadJson(std::string_view name, std::string& why, std::string* file) {

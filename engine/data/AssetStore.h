@@ -79,6 +79,7 @@ class AssetStore : public Subsystem {
   SceneObject* FindOrLoadTemplate(std::string_view name, bool forInstance, std::string& why,
                                   std::string* assetName = nullptr);
   const Json* FindOrLoadJson(std::string_view name, std::string& why, std::string* file = nullptr);
+  const std::string* FindOrLoadText(std::string_view name, std::string& why);
   // Called by the template reader once the tree of `assetName` is built, before its references
   // are resolved: a template it refers to may refer back to it.
   void NoteTreeBuilt(std::string_view assetName, SceneObject& root);

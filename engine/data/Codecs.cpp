@@ -26,7 +26,7 @@ bool IsKey(std::string_view key, std::initializer_list<const char*> keys) {
 }
 
 std::string EnumNames(const EnumInfo& e) {
-  std::string out;
+  std::string out = e.flags ? "names joined with '|': " : "";
   size_t shown = 0;
   for (const auto& [name, value] : e.values) {
     if (shown == 12) {
@@ -154,10 +154,7 @@ bool ReadEnum(const Json& j, ReadContext& ctx, std::type_index type, long long& 
   }
   if (j.is_string()) {
     const std::string& name = j.get_ref<const std::string&>();
-    if (const long long* v = e->ValueOf(name)) {
-      out = *v;
-      return true;
-    }
+    if (e->Parse(name, out)) return true;
     ctx.Error(Quoted(name) + " is not a " + e->name + " (" + EnumNames(*e) + ")");
     return false;
   }
@@ -166,7 +163,7 @@ bool ReadEnum(const Json& j, ReadContext& ctx, std::type_index type, long long& 
                       ? static_cast<long long>(std::min<unsigned long long>(
                             j.get<unsigned long long>(), std::numeric_limits<long long>::max()))
                       : j.get<long long>();
-    if (e->NameOf(v)) {
+    if (e->Holds(v)) {
       out = v;
       return true;
     }
@@ -176,8 +173,8 @@ bool ReadEnum(const Json& j, ReadContext& ctx, std::type_index type, long long& 
 }
 
 Json WriteEnum(std::type_index type, long long value) {
-  if (const EnumInfo* e = Types().FindEnum(type))
-    if (const std::string* name = e->NameOf(value)) return Json(*name);
+  std::string text;
+  if (const EnumInfo* e = Types().FindEnum(type); e && e->Format(value, text)) return Json(std::move(text));
   return Json(value);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -109,12 +111,12 @@ bool OperationInfo::FitArgument(Value& argument, std::string* error) const {
         return false;
       }
       if (const std::string* text = std::get_if<std::string>(&argument)) {
-        const long long* v = e->ValueOf(*text);
-        if (!v) return fail("a value of " + e->name);
-        argument = static_cast<int>(*v);
+        long long v = 0;
+        if (!e->Parse(*text, v)) return fail("a value of " + e->name);
+        argument = static_cast<int>(v);
         return true;
       }
-      if (const int* i = std::get_if<int>(&argument); i && e->NameOf(*i)) return true;
+      if (const int* i = std::get_if<int>(&argument); i && e->Holds(*i)) return true;
       return fail("a value of " + e->name);
     }
   }
@@ -131,6 +133,72 @@ const long long* EnumInfo::ValueOf(std::string_view valueName) const {
   for (const auto& [n, v] : values)
     if (n == valueName) return &v;
   return nullptr;
+}
+
+bool EnumInfo::Format(long long value, std::string& out) const {
+  if (const std::string* n = NameOf(value)) {
+    out = *n;
+    return true;
+  }
+  if (!flags || value <= 0) return false;
+  // The fewest names: wider flag groups ("FreezeRotation") before single flags, each taken only
+  // when all its bits are still to be named; written from the lowest bit up.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (values[i].second > 0) order.push_back(i);
+  auto bits = [&](size_t i) { return std::popcount(static_cast<unsigned long long>(values[i].second)); };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bits(a) > bits(b); });
+  long long remaining = value;
+  std::vector<bool> taken(values.size(), false);
+  for (size_t i : order) {
+    const long long v = values[i].second;
+    if ((v & remaining) != v) continue;
+    taken[i] = true;
+    remaining &= ~v;
+  }
+  if (remaining != 0) return false;
+  std::vector<size_t> names;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (taken[i]) names.push_back(i);
+  auto lowestBit = [&](size_t i) {
+    return std::countr_zero(static_cast<unsigned long long>(values[i].second));
+  };
+  std::stable_sort(names.begin(), names.end(),
+                   [&](size_t a, size_t b) { return lowestBit(a) < lowestBit(b); });
+  out.clear();
+  for (size_t i : names) {
+    if (!out.empty()) out += " | ";
+    out += values[i].first;
+  }
+  return true;
+}
+
+bool EnumInfo::Parse(std::string_view text, long long& out) const {
+  if (const long long* v = ValueOf(text)) {
+    out = *v;
+    return true;
+  }
+  if (!flags) return false;
+  long long combined = 0;
+  for (size_t start = 0;;) {
+    const size_t bar = text.find('|', start);
+    std::string_view piece =
+        text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
+    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
+    const long long* v = ValueOf(piece);
+    if (!v) return false;
+    combined |= *v;
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  out = combined;
+  return true;
+}
+
+bool EnumInfo::Holds(long long value) const {
+  std::string unused;
+  return Format(value, unused);
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
@@ -176,7 +244,7 @@ TypeInfo* TypeRegistry::Add(std::string_view name, std::type_index type, TypeKin
 }
 
 void TypeRegistry::AddEnum(std::string_view name, std::type_index type,
-                           std::vector<std::pair<std::string, long long>> values) {
+                           std::vector<std::pair<std::string, long long>> values, bool flags) {
   if (enumsByType_.count(type)) return;  // the first registration stands
   if (name.empty() || enumsByName_.count(std::string(name)) || byName_.count(std::string(name))) {
     Log::Error("Enum name '" + std::string(name) + "' is empty or already taken");
@@ -186,6 +254,7 @@ void TypeRegistry::AddEnum(std::string_view name, std::type_index type,
   info->name = std::string(name);
   info->type = type;
   info->values = std::move(values);
+  info->flags = flags;
   EnumInfo* raw = info.get();
   enums_.push_back(std::move(info));
   enumsByName_[raw->name] = raw;

@@ -45,6 +45,9 @@
 // - Registering a type again is harmless: the first registration stands and the builder of a later
 //   call changes nothing. A name already taken by another type is refused (logged).
 // - Enum<E>(name, {{"None", E::None}, ...}) registers an enumeration; data names its values.
+//   Flags<E>(name, ...) registers a set of bit flags: data names a value, or joins the names of
+//   the flags it holds with '|' ("FreezePositionY | FreezeRotation"); the writer uses a value's own
+//   name where it has one, else the fewest names that cover its bits, from the lowest bit up.
 // - Field types: bool, integers, float, double, std::string, registered enums (written by name),
 //   Vector2/3/4, Quaternion (written as Euler degrees), Color, Ref<SceneObject>, Ref<T> to a
 //   component, Ref<T> to an object asset (ObjectAsset.h; written as the asset's name), std::vector
@@ -52,8 +55,9 @@
 //   only: no references, events, records or lists of them).
 // - A field's editor attributes are its optional last argument, made with the attr:: functions
 //   and chained: attr::Header("Pointer Events", true).Space(16), attr::Clamp(0.f, 1.f),
-//   attr::ReadOnly(), attr::Multiline(4), attr::TagName(), attr::Group("Prefix"). They are for the
-//   inspector; loading ignores them.
+//   attr::ReadOnly(), attr::Multiline(4), attr::TagName(), attr::Group("Prefix"); or a named
+//   attribute derived from PropertyAttribute (the toolkit's CustomHeaderAttribute and its kin).
+//   They are for the inspector; loading ignores them.
 // - Operations take no argument or one bool, integer, float, text or enum argument; a result is
 //   ignored. For an overloaded member function, pass a lambda taking (T&) or (T&, argument).
 //   Routines are member functions answering Routine with no argument.
@@ -116,6 +120,8 @@ struct ValueType {
 // "float", "Vector3", "PanelType", "List<Panel>", "Ref<Passenger>", "Array<int, 3>".
 std::string ValueTypeName(const ValueType& type);
 
+class PropertyAttribute;
+
 // Editor annotations of a field. Nothing at run time reads them.
 struct FieldAttributes {
   FieldAttributes& Header(std::string title, bool isTitle = false) {
@@ -151,6 +157,8 @@ struct FieldAttributes {
     groupPrefixOnlyWhenCollapsed = prefixOnlyWhenCollapsed;
     return *this;
   }
+  // Adds the annotations of a named attribute: attr::Space(8).With(ReadOnlyAttribute()).
+  FieldAttributes& With(const PropertyAttribute& attribute);
 
   std::string header;          ///< heading above the field; empty: none
   bool headerIsTitle = false;  ///< the heading is a title
@@ -164,6 +172,43 @@ struct FieldAttributes {
   std::string groupPrefix;
   bool groupPrefixOnlyWhenCollapsed = false;
 };
+
+// The base of named field attributes that other layers define (the toolkit's inspector
+// attributes). Each says which annotations it stands for and converts to FieldAttributes, so it
+// stands wherever a registration takes them, and chains like them:
+//   .Field("mainReferenceResolution", &T::mainReferenceResolution,
+//          CustomHeaderAttribute("Canvas Reference Setup", true))
+//   .Field("OnDragDelta", &T::OnDragDelta, CustomHeaderAttribute("Delta Event", true).Space(16))
+//   .Field("tagName", &T::tagName, TagAttribute().With(ReadOnlyAttribute()))
+class PropertyAttribute {
+ public:
+  virtual ~PropertyAttribute() = default;
+
+  // Adds this attribute's annotations to `attributes`.
+  virtual void ApplyTo(FieldAttributes& attributes) const = 0;
+
+  operator FieldAttributes() const {  // implicit on purpose: an attribute is a field's attributes
+    FieldAttributes attributes;
+    ApplyTo(attributes);
+    return attributes;
+  }
+  FieldAttributes Space(float editorUnits) const {
+    return static_cast<FieldAttributes>(*this).Space(editorUnits);
+  }
+  FieldAttributes With(const PropertyAttribute& other) const {
+    return static_cast<FieldAttributes>(*this).With(other);
+  }
+
+ protected:
+  PropertyAttribute() = default;
+  PropertyAttribute(const PropertyAttribute&) = default;
+  PropertyAttribute& operator=(const PropertyAttribute&) = default;
+};
+
+inline FieldAttributes& FieldAttributes::With(const PropertyAttribute& attribute) {
+  attribute.ApplyTo(*this);
+  return *this;
+}
 
 // The start of a field's attributes: attr::Header("Canvas Reference Setup", true).Space(16).
 namespace attr {
@@ -234,9 +279,17 @@ struct EnumInfo {
   std::string name;
   std::type_index type = typeid(void);
   std::vector<std::pair<std::string, long long>> values;  ///< in registration order
+  bool flags = false;  ///< a set of bit flags: any combination of the values is a value
 
   const std::string* NameOf(long long value) const;
   const long long* ValueOf(std::string_view valueName) const;
+  // A value's written form: its name, or for flags the names of its flags joined with " | ".
+  // Answers false for a value that the names cannot express.
+  bool Format(long long value, std::string& out) const;
+  // The value a written form stands for (for flags, names may be joined with '|').
+  bool Parse(std::string_view text, long long& out) const;
+  // Whether `value` is one of the values (for flags: made of them).
+  bool Holds(long long value) const;
 };
 
 enum class TypeKind : uint8_t { Component, Object, Record };
@@ -321,6 +374,8 @@ class TypeRegistry {
 
   template <class E>
   void Enum(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> values);
+  template <class E>
+  void Flags(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> values);
 
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Find(std::type_index type) const;
@@ -340,7 +395,7 @@ class TypeRegistry {
   // A new registration, or nullptr when `type` is registered already (or `name` is taken).
   TypeInfo* Add(std::string_view name, std::type_index type, TypeKind kind);
   void AddEnum(std::string_view name, std::type_index type,
-               std::vector<std::pair<std::string, long long>> values);
+               std::vector<std::pair<std::string, long long>> values, bool flags);
 
   std::vector<std::unique_ptr<TypeInfo>> types_;
   std::unordered_map<std::string, TypeInfo*> byName_;

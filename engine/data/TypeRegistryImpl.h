@@ -158,13 +158,27 @@ TypeBuilder<T> TypeRegistry::Type(std::string_view name) {
   return TypeBuilder<T>(info, *this);
 }
 
+namespace detail {
 template <class E>
-void TypeRegistry::Enum(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> values) {
-  static_assert(std::is_enum_v<E>, "Enum registers an enumeration");
+std::vector<std::pair<std::string, long long>> EnumValues(
+    std::initializer_list<std::pair<std::string_view, E>> values) {
+  static_assert(std::is_enum_v<E>, "Enum and Flags register an enumeration");
   std::vector<std::pair<std::string, long long>> list;
   list.reserve(values.size());
   for (const auto& [n, v] : values) list.emplace_back(std::string(n), static_cast<long long>(v));
-  AddEnum(name, typeid(E), std::move(list));
+  return list;
+}
+}  // namespace detail
+
+template <class E>
+void TypeRegistry::Enum(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> values) {
+  AddEnum(name, typeid(E), detail::EnumValues(values), false);
+}
+
+template <class E>
+void TypeRegistry::Flags(std::string_view name,
+                         std::initializer_list<std::pair<std::string_view, E>> values) {
+  AddEnum(name, typeid(E), detail::EnumValues(values), true);
 }
 
 // ---- TypeBuilder ---------------------------------------------------------------------------------------

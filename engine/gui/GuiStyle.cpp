@@ -1,5 +1,7 @@
 #include "engine/gui/GuiStyle.h"
 
+#include "engine/data/TypeRegistry.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -46,6 +48,34 @@ const GuiSkin& GuiSkin::Default() {
     return s;
   }();
   return skin;
+}
+
+// ---- registration ---------------------------------------------------------------------------------
+
+void RectOffset::Register(TypeRegistry& types) {
+  types.Type<RectOffset>("RectOffset")
+      .Field("left", &RectOffset::left)
+      .Field("right", &RectOffset::right)
+      .Field("top", &RectOffset::top)
+      .Field("bottom", &RectOffset::bottom);
+}
+
+void GuiStyle::Register(TypeRegistry& types) {
+  RegisterTextOptions(types);
+  RectOffset::Register(types);
+  types.Type<GuiStyle>("GuiStyle")
+      .Field("name", &GuiStyle::name)
+      .Field("fontSize", &GuiStyle::fontSize)
+      .Field("fontStyle", &GuiStyle::fontStyle)
+      .Field("alignment", &GuiStyle::alignment)
+      .Field("wordWrap", &GuiStyle::wordWrap)
+      .Field("richText", &GuiStyle::richText)
+      .Field("textColor", &GuiStyle::textColor)
+      .Field("background", &GuiStyle::background)
+      .Field("margin", &GuiStyle::margin)
+      .Field("border", &GuiStyle::border)
+      .Field("padding", &GuiStyle::padding)
+      .Field("overflow", &GuiStyle::overflow);
 }
 
 }  // namespace engine

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 // Box offsets: four edge distances in whole GUI units.
 struct RectOffset {
   int left = 0, right = 0, top = 0, bottom = 0;
@@ -32,6 +34,8 @@ struct RectOffset {
     return {r.x + left, r.y + top, r.width - horizontal(), r.height - vertical()};
   }
   constexpr bool operator==(const RectOffset&) const = default;
+
+  static void Register(TypeRegistry& types);  // GuiStyle.cpp
 };
 
 class GuiStyle {
@@ -52,6 +56,9 @@ class GuiStyle {
   // The room `text` takes in this style, padding included. Headless, the font's metrics are an
   // estimate: each character half the font size wide, lines 1.2 font sizes high.
   Vector2 CalcSize(std::string_view text) const;
+
+  // A style as a record of settings assets (its offsets as RectOffset records).
+  static void Register(TypeRegistry& types);
 };
 
 // The set of styles the GUI draws with unless told otherwise.

@@ -16,6 +16,8 @@ class BoxCollider final : public Collider {
     d.size = size;
     return d;
   }
+
+  static void Register(TypeRegistry& types);  // Collider.cpp
 };
 
 }  // namespace engine

@@ -21,6 +21,8 @@ class CapsuleCollider final : public Collider {
     d.direction = direction;
     return d;
   }
+
+  static void Register(TypeRegistry& types);  // Collider.cpp
 };
 
 }  // namespace engine

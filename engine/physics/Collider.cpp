@@ -1,5 +1,9 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/data/TypeRegistry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/physics/detail/PhysicsState.h"
 #include "engine/scene/Transform.h"
 
@@ -31,6 +35,41 @@ RigidBody* Collider::attachedRigidBody() const {
 Transform* Collision::transform() const {
   SceneObject* o = sceneObject.get();
   return o ? &o->transform() : nullptr;
+}
+
+// ---- registration ---------------------------------------------------------------------------------
+
+void PhysicsMaterial::Register(TypeRegistry& types) {
+  types.Type<PhysicsMaterial>("PhysicsMaterial")
+      .Field("friction", &PhysicsMaterial::friction)
+      .Field("bounciness", &PhysicsMaterial::bounciness);
+}
+
+void Collider::Register(TypeRegistry& types) {
+  PhysicsMaterial::Register(types);
+  types.Type<Collider>("Collider")
+      .Field("isTrigger", &Collider::isTrigger)
+      .Field("center", &Collider::center)
+      .Field("material", &Collider::material);
+}
+
+void BoxCollider::Register(TypeRegistry& types) {
+  Collider::Register(types);
+  types.Type<BoxCollider>("BoxCollider").Base<Collider>().Field("size", &BoxCollider::size);
+}
+
+void SphereCollider::Register(TypeRegistry& types) {
+  Collider::Register(types);
+  types.Type<SphereCollider>("SphereCollider").Base<Collider>().Field("radius", &SphereCollider::radius);
+}
+
+void CapsuleCollider::Register(TypeRegistry& types) {
+  Collider::Register(types);
+  types.Type<CapsuleCollider>("CapsuleCollider")
+      .Base<Collider>()
+      .Field("radius", &CapsuleCollider::radius)
+      .Field("height", &CapsuleCollider::height)
+      .Field("direction", &CapsuleCollider::direction);
 }
 
 }  // namespace engine

@@ -21,6 +21,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 namespace detail {
 struct ColliderState;
 }
@@ -57,6 +59,9 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  // The collider family (this base, its material and the three shapes) registers in Collider.cpp.
+  static void Register(TypeRegistry& types);
 
  private:
   friend class PhysicsWorld;

@@ -7,11 +7,15 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 struct PhysicsMaterial {
   float friction = 0.6f;   ///< Coulomb friction coefficient, >= 0
   float bounciness = 0.f;  ///< restitution, 0 (no bounce) .. 1 (elastic)
 
   constexpr bool operator==(const PhysicsMaterial&) const = default;
+
+  static void Register(TypeRegistry& types);  // Collider.cpp
 };
 
 }  // namespace engine

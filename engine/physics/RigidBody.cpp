@@ -1,5 +1,6 @@
 #include "engine/physics/RigidBody.h"
 
+#include "engine/data/TypeRegistry.h"
 #include "engine/physics/detail/PhysicsState.h"
 #include "engine/scene/Transform.h"
 
@@ -119,6 +120,29 @@ void RigidBody::Sleep() {
   s->rb->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
   s->rb->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
   s->rb->setActivationState(ISLAND_SLEEPING);
+}
+
+void RigidBody::Register(TypeRegistry& types) {
+  types.Flags<RigidBodyConstraints>("RigidBodyConstraints",
+                                    {{"None", RigidBodyConstraints::None},
+                                     {"FreezePositionX", RigidBodyConstraints::FreezePositionX},
+                                     {"FreezePositionY", RigidBodyConstraints::FreezePositionY},
+                                     {"FreezePositionZ", RigidBodyConstraints::FreezePositionZ},
+                                     {"FreezeRotationX", RigidBodyConstraints::FreezeRotationX},
+                                     {"FreezeRotationY", RigidBodyConstraints::FreezeRotationY},
+                                     {"FreezeRotationZ", RigidBodyConstraints::FreezeRotationZ},
+                                     {"FreezePosition", RigidBodyConstraints::FreezePosition},
+                                     {"FreezeRotation", RigidBodyConstraints::FreezeRotation},
+                                     {"FreezeAll", RigidBodyConstraints::FreezeAll}});
+  types.Type<RigidBody>("RigidBody")
+      .Field("mass", &RigidBody::mass)
+      .Field("drag", &RigidBody::drag)
+      .Field("angularDrag", &RigidBody::angularDrag)
+      .Field("useGravity", &RigidBody::useGravity)
+      .Field("isKinematic", &RigidBody::isKinematic)
+      .Field("constraints", &RigidBody::constraints)
+      .Operation("WakeUp", &RigidBody::WakeUp)
+      .Operation("Sleep", &RigidBody::Sleep);
 }
 
 }  // namespace engine

@@ -21,6 +21,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 namespace detail {
 struct BodyState;
 }
@@ -96,6 +98,8 @@ class RigidBody final : public Component {
   bool CanBeDisabled() const override { return false; }
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Register(TypeRegistry& types);
 
  private:
   friend class PhysicsWorld;

@@ -16,6 +16,8 @@ class SphereCollider final : public Collider {
     d.radius = radius;
     return d;
   }
+
+  static void Register(TypeRegistry& types);  // Collider.cpp
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Screen.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/Engine.h"
 
@@ -56,6 +57,14 @@ Vector3 Camera::WorldToScreenPoint(Vector3 worldPosition) const {
   float ndcX = local.x / (local.z * tanHalf * aspect());
   float ndcY = local.y / (local.z * tanHalf);
   return {(ndcX + 1.f) * 0.5f * w, (ndcY + 1.f) * 0.5f * h, local.z};
+}
+
+void Camera::Register(TypeRegistry& types) {
+  types.Type<Camera>("Camera")
+      .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClipPlane", &Camera::nearClipPlane)
+      .Field("farClipPlane", &Camera::farClipPlane)
+      .Field("backgroundColor", &Camera::backgroundColor);
 }
 
 }  // namespace engine

@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Camera : public Component {
  public:
   float fieldOfView = 60.f;                                 ///< vertical, degrees, in (0, 180)
@@ -40,6 +42,8 @@ class Camera : public Component {
   // behind it, where x and y are mirrored). A point in the camera's own plane (z = 0) maps to the
   // screen's centre.
   Vector3 WorldToScreenPoint(Vector3 worldPosition) const;
+
+  static void Register(TypeRegistry& types);
 
  private:
   // The camera-space direction (z = 1) through a screen point.

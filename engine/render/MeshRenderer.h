@@ -10,6 +10,8 @@ namespace engine {
 class MeshRenderer : public Renderer {
  public:
   Ref<Mesh> mesh;  ///< shared, not owned
+
+  static void Register(TypeRegistry& types);  // Renderer.cpp
 };
 
 }  // namespace engine

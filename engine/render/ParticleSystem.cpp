@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/core/Time.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Instantiate.h"
 
 namespace engine {
 
@@ -146,78 +149,62 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::CopySettingsFrom(const ParticleSystem& o) {
-  duration = o.duration;
-  looping = o.looping;
-  playOnAwake = o.playOnAwake;
-  startLifetime = o.startLifetime;
-  startSpeed = o.startSpeed;
-  startSize = o.startSize;
-  startColor = o.startColor;
-  randomColors = o.randomColors;
-  startRotationSpeed = o.startRotationSpeed;
-  gravityModifier = o.gravityModifier;
-  rateOverTime = o.rateOverTime;
-  burstCount = o.burstCount;
-  maxParticles = o.maxParticles;
-  shapeAngle = o.shapeAngle;
-  shapeRadius = o.shapeRadius;
-  randomSeed = o.randomSeed;
+  // The settings are exactly the registered fields, so copies made here and by Instantiate agree.
+  const TypeInfo& type = RegisteredType();
+  const CopyMap nothingRemapped;
+  CopyContext ctx(nothingRemapped);
+  for (const FieldInfo& f : type.fields) f.copy(this, &o, ctx);
 }
 
 // ---- copies -------------------------------------------------------------------------------------
 
-namespace {
-
-SceneObject& CopyTree(const SceneObject& source, Scene& scene, Transform* parent,
-                      const ParticleSystem& original, ParticleSystem*& copyOfOriginal) {
-  SceneObject& copy = scene.CreateObject(source.name(), parent);
-  copy.SetTag(source.tag());
-  const Transform& from = source.transform();
-  copy.transform().SetLocalPosition(from.localPosition());
-  copy.transform().SetLocalRotation(from.localRotation());
-  copy.transform().SetLocalScale(from.localScale());
-  for (const auto& component : source.components()) {
-    const auto* ps = dynamic_cast<const ParticleSystem*>(component.get());
-    if (!ps) continue;
-    ParticleSystem& made = copy.AddComponent<ParticleSystem>();
-    made.CopySettingsFrom(*ps);
-    made.SetEnabled(ps->enabled());
-    if (ps == &original) copyOfOriginal = &made;
-  }
-  for (const Transform* child : from.children())
-    CopyTree(child->sceneObject(), scene, &copy.transform(), original, copyOfOriginal);
-  copy.SetActive(source.activeSelf());
-  return copy;
+const TypeInfo& ParticleSystem::RegisteredType() {
+  // Effects are copied through the registry; registering here keeps them copyable even where the
+  // engine's registration has not run (registering again changes nothing).
+  static const TypeInfo& type = []() -> const TypeInfo& {
+    Register(Types());
+    const TypeInfo* found = Types().Find<ParticleSystem>();
+    if (!found) throw std::logic_error("ParticleSystem cannot be registered: its name is taken");
+    return *found;
+  }();
+  return type;
 }
-
-// Builds the copy with hooks held back, places it, then wakes it as one tree.
-template <class Place>
-ParticleSystem& MakeCopy(const ParticleSystem& original, Transform* parent, Place&& place) {
-  Scene& scene = parent ? parent->sceneObject().scene() : Engine::Current().scene();
-  const bool wasDeferring = scene.defersHooks();
-  scene.SetDeferHooks(true);
-  ParticleSystem* copy = nullptr;
-  SceneObject& root = CopyTree(original.sceneObject(), scene, parent, original, copy);
-  place(root.transform());
-  scene.SetDeferHooks(wasDeferring);
-  if (!wasDeferring && scene.running()) Engine::Current().AwakeTree({&root});
-  return *copy;
-}
-
-}  // namespace
 
 ParticleSystem& InstantiateEffect(const ParticleSystem& original, Vector3 position, Quaternion rotation,
                                   Transform* parent) {
-  return MakeCopy(original, parent, [&](Transform& t) { t.SetPositionAndRotation(position, rotation); });
+  ParticleSystem::RegisteredType();
+  return Instantiate(original, position, rotation, parent);
 }
 
 ParticleSystem& InstantiateEffect(const ParticleSystem& original, Transform* parent) {
-  const Transform& from = original.transform();
-  const Vector3 position = from.position();
-  const Quaternion rotation = from.rotation();
-  return MakeCopy(original, parent, [&](Transform& t) {
-    if (!parent) t.SetPositionAndRotation(position, rotation);
-  });
+  ParticleSystem::RegisteredType();
+  return Instantiate(original, parent);
+}
+
+// ---- registration ---------------------------------------------------------------------------------
+
+void ParticleSystem::Register(TypeRegistry& types) {
+  types.Type<ParticleSystem>("ParticleSystem")
+      .Field("duration", &ParticleSystem::duration)
+      .Field("looping", &ParticleSystem::looping)
+      .Field("playOnAwake", &ParticleSystem::playOnAwake)
+      .Field("startLifetime", &ParticleSystem::startLifetime)
+      .Field("startSpeed", &ParticleSystem::startSpeed)
+      .Field("startSize", &ParticleSystem::startSize)
+      .Field("startColor", &ParticleSystem::startColor)
+      .Field("randomColors", &ParticleSystem::randomColors)
+      .Field("startRotationSpeed", &ParticleSystem::startRotationSpeed)
+      .Field("gravityModifier", &ParticleSystem::gravityModifier)
+      .Field("rateOverTime", &ParticleSystem::rateOverTime)
+      .Field("burstCount", &ParticleSystem::burstCount)
+      .Field("maxParticles", &ParticleSystem::maxParticles)
+      .Field("shapeAngle", &ParticleSystem::shapeAngle)
+      .Field("shapeRadius", &ParticleSystem::shapeRadius)
+      .Field("randomSeed", &ParticleSystem::randomSeed)
+      .Operation("Play", [](ParticleSystem& ps) { ps.Play(); })
+      .Operation("Stop", [](ParticleSystem& ps) { ps.Stop(); })
+      .Operation("Clear", [](ParticleSystem& ps) { ps.Clear(); })
+      .Operation("Emit", &ParticleSystem::Emit);
 }
 
 }  // namespace engine

@@ -37,6 +37,9 @@
 
 namespace engine {
 
+class TypeRegistry;
+struct TypeInfo;
+
 enum class ParticleSystemStopBehavior : int {
   StopEmittingAndClear = 0,  ///< stop emitting and remove every live particle
   StopEmitting = 1,          ///< stop emitting; live particles run out their lifetime
@@ -93,11 +96,16 @@ class ParticleSystem : public Component {
   int particleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
 
-  // Copies the settings (not the playback state) of another system.
+  // Copies the settings (the registered fields, not the playback state) of another system.
   void CopySettingsFrom(const ParticleSystem& other);
+  // This type's registration, made on first use if the engine's has not run.
+  static const TypeInfo& RegisteredType();
 
   void OnEnable() override;
   void Update() override;
+
+  // Settings as fields; Play, Stop and Clear (with children) and Emit(count) as operations.
+  static void Register(TypeRegistry& types);
 
  private:
   std::vector<ParticleSystem*> Targets(bool withChildren);
@@ -113,10 +121,10 @@ class ParticleSystem : public Component {
   std::vector<Particle> particles_;
 };
 
-// A copy of the effect's object tree: names, tags, active flags, local poses and the settings of
-// every particle system in it (other components are not copied). The copy is made in the scene of
-// `parent` (or the current scene) and wakes like a new object; the answer is the copy of
-// `original`.
+// A copy of the effect's object tree, made by Instantiate (engine/scene/Instantiate.h): names, tags,
+// active flags, local poses and every registered component with its registered fields (the
+// settings of each particle system, not its playback). The copy is made in the scene of `parent`
+// (or the current scene) and wakes like a new object; the answer is the copy of `original`.
 //   With a position and rotation: placed there in world space, under `parent` when one is given.
 //   Without: under `parent` with the original's local pose, or, with no parent, at the original's
 //   world pose.

@@ -1,5 +1,9 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/data/TypeRegistry.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+
 namespace engine {
 
 bool Renderer::OwnsInstance(const Material* material) const {
@@ -60,6 +64,24 @@ void Renderer::SetSharedMaterial(Ref<Material> material) {
     sharedMaterials.push_back(std::move(material));
   else
     sharedMaterials[0] = std::move(material);
+}
+
+// ---- registration ---------------------------------------------------------------------------------
+
+void Renderer::Register(TypeRegistry& types) {
+  types.Type<Renderer>("Renderer");
+}
+
+void MeshRenderer::Register(TypeRegistry& types) {
+  Renderer::Register(types);
+  types.Type<MeshRenderer>("MeshRenderer").Base<Renderer>();
+}
+
+void SkinnedMeshRenderer::Register(TypeRegistry& types) {
+  Renderer::Register(types);
+  types.Type<SkinnedMeshRenderer>("SkinnedMeshRenderer")
+      .Base<Renderer>()
+      .Field("blendShapeWeights", &SkinnedMeshRenderer::blendShapeWeights);
 }
 
 }  // namespace engine

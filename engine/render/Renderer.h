@@ -22,6 +22,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Renderer : public Component {
  public:
   std::vector<Ref<Material>> sharedMaterials;
@@ -39,6 +41,10 @@ class Renderer : public Component {
 
   // True when `material` is an instance this renderer made.
   bool OwnsInstance(const Material* material) const;
+
+  // Renderers register their plain data only: materials and meshes are assets that scene data
+  // cannot name yet, so code sets them up. The family registers in Renderer.cpp.
+  static void Register(TypeRegistry& types);
 
  private:
   Ref<Material> InstanceOf(const Ref<Material>& entry);

@@ -21,6 +21,8 @@ class SkinnedMeshRenderer : public Renderer {
   int blendShapeCount() const;
   float GetBlendShapeWeight(int index) const;
   void SetBlendShapeWeight(int index, float weight);
+
+  static void Register(TypeRegistry& types);  // Renderer.cpp
 };
 
 }  // namespace engine

@@ -9,12 +9,16 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Button : public Component, public IPointerClickHandler {
  public:
   bool interactable = true;
   Event<> onClick;
 
   void OnPointerClick(PointerEventData& eventData) override;
+
+  static void Register(TypeRegistry& types);
 };
 
 }  // namespace engine

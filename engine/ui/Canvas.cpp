@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Screen.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/CanvasScaler.h"
@@ -63,6 +64,10 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
 
 void Canvas::CollectAllGraphics(std::vector<Graphic*>& out) {
   for (const Canvas* c : RootCanvasesInDrawOrder()) c->CollectGraphics(out);
+}
+
+void Canvas::Register(TypeRegistry& types) {
+  types.Type<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder);
 }
 
 }  // namespace engine

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Graphic;
 
 class Canvas : public Component {
@@ -33,6 +35,8 @@ class Canvas : public Component {
   static std::vector<Canvas*> RootCanvasesInDrawOrder();
   // Every graphic of every canvas of the current scene, back to front.
   static void CollectAllGraphics(std::vector<Graphic*>& out);
+
+  static void Register(TypeRegistry& types);
 };
 
 }  // namespace engine

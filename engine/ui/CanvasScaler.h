@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 enum class CanvasScaleMode : uint8_t { ConstantPixelSize, ScaleWithScreenSize };
 
 class CanvasScaler : public Component {
@@ -28,6 +30,8 @@ class CanvasScaler : public Component {
 
   // The factor for the screen as it is now.
   float CurrentScaleFactor() const;
+
+  static void Register(TypeRegistry& types);
 };
 
 }  // namespace engine

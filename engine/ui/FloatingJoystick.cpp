@@ -1,5 +1,6 @@
 #include "engine/ui/FloatingJoystick.h"
 
+#include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/PointerEventData.h"
@@ -66,6 +67,15 @@ void FloatingJoystick::Release(bool hideBackground) {
 
 void FloatingJoystick::ShowBackground(bool shown) {
   if (RectTransform* ring = background.get()) ring->sceneObject().SetActive(shown);
+}
+
+void FloatingJoystick::Register(TypeRegistry& types) {
+  types.Type<FloatingJoystick>("FloatingJoystick")
+      .Field("background", &FloatingJoystick::background)
+      .Field("handle", &FloatingJoystick::handle)
+      .Field("handleRange", &FloatingJoystick::handleRange)
+      .Field("deadZone", &FloatingJoystick::deadZone)
+      .Field("keyboardFallback", &FloatingJoystick::keyboardFallback);
 }
 
 }  // namespace engine

@@ -27,6 +27,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class RectTransform;
 
 class FloatingJoystick : public Component, public IPointerDownHandler, public IDragHandler, public IPointerUpHandler {
@@ -47,6 +49,8 @@ class FloatingJoystick : public Component, public IPointerDownHandler, public ID
   void OnPointerDown(PointerEventData& eventData) override;
   void OnDrag(PointerEventData& eventData) override;
   void OnPointerUp(PointerEventData& eventData) override;
+
+  static void Register(TypeRegistry& types);
 
  private:
   static Vector2 KeyboardInput();

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class RectTransform;
 
 class Graphic : public Component {
@@ -22,6 +24,10 @@ class Graphic : public Component {
   virtual bool IsRaycastTarget() const = 0;
 
   RectTransform* rectTransform() const;
+
+  // Registered without fields, so that data may name "Graphic" (a reference to any image or text);
+  // each kind registers its own fields after the base's.
+  static void Register(TypeRegistry& types);
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/Screen.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
@@ -77,6 +78,15 @@ RectTransform* RectTransform::parentRectTransform() const {
   for (Transform* p = transform().parent(); p; p = p->parent())
     if (RectTransform* rt = p->sceneObject().GetComponent<RectTransform>()) return rt;
   return nullptr;
+}
+
+void RectTransform::Register(TypeRegistry& types) {
+  types.Type<RectTransform>("RectTransform")
+      .Field("anchorMin", &RectTransform::anchorMin)
+      .Field("anchorMax", &RectTransform::anchorMax)
+      .Field("pivot", &RectTransform::pivot)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition)
+      .Field("sizeDelta", &RectTransform::sizeDelta);
 }
 
 }  // namespace engine

@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Canvas;
 
 class RectTransform : public Component {
@@ -52,6 +54,8 @@ class RectTransform : public Component {
 
   // The RectTransform of the nearest ancestor that has one.
   RectTransform* parentRectTransform() const;
+
+  static void Register(TypeRegistry& types);
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
@@ -56,6 +57,21 @@ void Slider::UpdateVisuals() {
     handle->anchorMin = {t, handle->anchorMin.y};
     handle->anchorMax = {t, handle->anchorMax.y};
   }
+}
+
+void Slider::Register(TypeRegistry& types) {
+  types.Type<Slider>("Slider")
+      .Field("minValue", &Slider::minValue)
+      .Field("maxValue", &Slider::maxValue)
+      .Field("wholeNumbers", &Slider::wholeNumbers)
+      .Field("interactable", &Slider::interactable)
+      .Field("value", &Slider::value)
+      .Field("onValueChanged", &Slider::onValueChanged)
+      .Field("fillRect", &Slider::fillRect)
+      .Field("handleRect", &Slider::handleRect)
+      .Operation("SetValue", &Slider::SetValue)
+      .Operation("SetValueWithoutNotify", &Slider::SetValueWithoutNotify)
+      .Operation("SetNormalizedValue", &Slider::SetNormalizedValue);
 }
 
 }  // namespace engine

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class RectTransform;
 
 class Slider : public Component, public IPointerDownHandler, public IDragHandler {
@@ -35,6 +37,8 @@ class Slider : public Component, public IPointerDownHandler, public IDragHandler
   void Awake() override { UpdateVisuals(); }
   void OnPointerDown(PointerEventData& eventData) override { SetFromPointer(eventData); }
   void OnDrag(PointerEventData& eventData) override { SetFromPointer(eventData); }
+
+  static void Register(TypeRegistry& types);
 
  private:
   float Validate(float v) const;

@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/data/TypeRegistry.h"
 
 namespace engine {
 
@@ -64,6 +65,37 @@ std::string Text::PlainText() const {
   std::string out;
   for (const TextRun& run : Runs()) out += run.text;
   return out;
+}
+
+void RegisterTextOptions(TypeRegistry& types) {
+  types.Enum<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
+                                        {"UpperCenter", TextAnchor::UpperCenter},
+                                        {"UpperRight", TextAnchor::UpperRight},
+                                        {"MiddleLeft", TextAnchor::MiddleLeft},
+                                        {"MiddleCenter", TextAnchor::MiddleCenter},
+                                        {"MiddleRight", TextAnchor::MiddleRight},
+                                        {"LowerLeft", TextAnchor::LowerLeft},
+                                        {"LowerCenter", TextAnchor::LowerCenter},
+                                        {"LowerRight", TextAnchor::LowerRight}});
+  types.Enum<FontStyle>("FontStyle", {{"Normal", FontStyle::Normal},
+                                      {"Bold", FontStyle::Bold},
+                                      {"Italic", FontStyle::Italic},
+                                      {"BoldAndItalic", FontStyle::BoldAndItalic}});
+}
+
+void Text::Register(TypeRegistry& types) {
+  RegisterTextOptions(types);
+  Graphic::Register(types);
+  types.Type<Text>("Text")
+      .Base<Graphic>()
+      .Field("text", &Text::text, attr::Multiline(3))
+      .Field("fontSize", &Text::fontSize)
+      .Field("color", &Text::color)
+      .Field("alignment", &Text::alignment)
+      .Field("fontStyle", &Text::fontStyle)
+      .Field("richText", &Text::richText)
+      .Field("raycastTarget", &Text::raycastTarget)
+      .Operation("SetText", &Text::SetText);
 }
 
 }  // namespace engine

@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 struct TextRun {
   std::string text;
   bool bold = false;
@@ -41,6 +43,8 @@ class Text : public Graphic {
 
   // Splits `text` into runs of equal boldness; adjacent runs always differ, and empty runs are left out.
   static std::vector<TextRun> ParseRichText(std::string_view text);
+
+  static void Register(TypeRegistry& types);
 };
 
 }  // namespace engine

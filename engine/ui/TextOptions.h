@@ -13,4 +13,8 @@ enum class TextAnchor : uint8_t {
 
 enum class FontStyle : uint8_t { Normal, Bold, Italic, BoldAndItalic };
 
+class TypeRegistry;
+// Registers TextAnchor and FontStyle (Text.cpp).
+void RegisterTextOptions(TypeRegistry& types);
+
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 
 namespace EngineExtensions {
@@ -27,6 +28,14 @@ bool Easer::Update(float deltaTime) {
   time = std::isinf(speed) ? 1.f : engine::Mathf::Clamp01(time + speed * deltaTime);
   interpolatedValue = Easing::Interpolate(time, easeType);
   return time < 1.f;
+}
+
+void Easer::Register(engine::TypeRegistry& types) {
+  Easing::Register(types);
+  types.Type<Easer>("Easer")
+      .Field("time", &Easer::time)
+      .Field("duration", &Easer::duration)
+      .Field("easeType", &Easer::easeType);
 }
 
 }  // namespace EngineExtensions

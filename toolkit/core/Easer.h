@@ -13,6 +13,10 @@
 
 #include "toolkit/core/Easing.h"
 
+namespace engine {
+class TypeRegistry;
+}  // namespace engine
+
 namespace EngineExtensions {
 
 class Easer {
@@ -34,6 +38,9 @@ class Easer {
   // Back to the start: progress and value 0; duration, speed and curve stay.
   void Reset();
   bool Update(float deltaTime);
+
+  // A record of its saved fields: time, duration, easeType.
+  static void Register(engine::TypeRegistry& types);
 
  private:
   float speed = 1.f;  // 1 / duration, not saved

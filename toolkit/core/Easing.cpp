@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 
 namespace EngineExtensions {
@@ -220,6 +221,40 @@ float Easing::BounceEaseOut(float p) {
 float Easing::BounceEaseInOut(float p) {
   if (p < 0.5f) return 0.5f * (1.f - BounceEaseOut(1.f - 2.f * p));
   return 0.5f * BounceEaseOut(2.f * p - 1.f) + 0.5f;
+}
+
+void Easing::Register(engine::TypeRegistry& types) {
+  types.Enum<EaseType>("EaseType", {{"Linear", EaseType::Linear},
+                                    {"QuadraticEaseIn", EaseType::QuadraticEaseIn},
+                                    {"QuadraticEaseOut", EaseType::QuadraticEaseOut},
+                                    {"QuadraticEaseInOut", EaseType::QuadraticEaseInOut},
+                                    {"CubicEaseIn", EaseType::CubicEaseIn},
+                                    {"CubicEaseOut", EaseType::CubicEaseOut},
+                                    {"CubicEaseInOut", EaseType::CubicEaseInOut},
+                                    {"QuarticEaseIn", EaseType::QuarticEaseIn},
+                                    {"QuarticEaseOut", EaseType::QuarticEaseOut},
+                                    {"QuarticEaseInOut", EaseType::QuarticEaseInOut},
+                                    {"QuinticEaseIn", EaseType::QuinticEaseIn},
+                                    {"QuinticEaseOut", EaseType::QuinticEaseOut},
+                                    {"QuinticEaseInOut", EaseType::QuinticEaseInOut},
+                                    {"SineEaseIn", EaseType::SineEaseIn},
+                                    {"SineEaseOut", EaseType::SineEaseOut},
+                                    {"SineEaseInOut", EaseType::SineEaseInOut},
+                                    {"CircularEaseIn", EaseType::CircularEaseIn},
+                                    {"CircularEaseOut", EaseType::CircularEaseOut},
+                                    {"CircularEaseInOut", EaseType::CircularEaseInOut},
+                                    {"ExponentialEaseIn", EaseType::ExponentialEaseIn},
+                                    {"ExponentialEaseOut", EaseType::ExponentialEaseOut},
+                                    {"ExponentialEaseInOut", EaseType::ExponentialEaseInOut},
+                                    {"ElasticEaseIn", EaseType::ElasticEaseIn},
+                                    {"ElasticEaseOut", EaseType::ElasticEaseOut},
+                                    {"ElasticEaseInOut", EaseType::ElasticEaseInOut},
+                                    {"BackEaseIn", EaseType::BackEaseIn},
+                                    {"BackEaseOut", EaseType::BackEaseOut},
+                                    {"BackEaseInOut", EaseType::BackEaseInOut},
+                                    {"BounceEaseIn", EaseType::BounceEaseIn},
+                                    {"BounceEaseOut", EaseType::BounceEaseOut},
+                                    {"BounceEaseInOut", EaseType::BounceEaseInOut}});
 }
 
 }  // namespace EngineExtensions

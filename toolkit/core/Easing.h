@@ -12,11 +12,15 @@
 //   - Interpolate(p, type) treats Linear and any value outside 1..30 as the identity.
 // Pure functions, no shared state.
 
+namespace engine {
+class TypeRegistry;
+}  // namespace engine
+
 namespace EngineExtensions {
 
 class Easing {
  public:
-  // The numbers are stable: they are what scene data stores.
+  // The numbers are stable: scene data writes the names but also reads the numbers.
   enum class EaseType : int {
     Linear = 0,
     QuadraticEaseIn = 1,
@@ -55,6 +59,9 @@ class Easing {
 
   // The curve of easeType at p.
   static float Interpolate(float p, EaseType easeType);
+
+  // Registers EaseType (written by its enumerator names).
+  static void Register(engine::TypeRegistry& types);
 
   // Advances a caller-held progress by deltaTime / duration (backwards when reverse), clamps it to
   // 0..1, writes it back to currentTime and returns its eased value. A zero duration is a run of

@@ -1,6 +1,7 @@
 #include "toolkit/core/ParticleData.h"
 
 #include "engine/core/Log.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 
 namespace EngineExtensions {
@@ -40,6 +41,12 @@ engine::Ref<engine::ParticleSystem> ParticleData::CreateAndPlay(engine::Transfor
     return {};
   }
   return PlayAndExpire(engine::InstantiateEffect(*templ, parent), lifeTime);
+}
+
+void ParticleData::Register(engine::TypeRegistry& types) {
+  types.Type<ParticleData>("ParticleData")
+      .Field("effect", &ParticleData::effect)
+      .Field("lifeTime", &ParticleData::lifeTime);
 }
 
 }  // namespace EngineExtensions

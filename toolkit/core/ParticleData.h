@@ -12,6 +12,10 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Transform.h"
 
+namespace engine {
+class TypeRegistry;
+}  // namespace engine
+
 namespace EngineExtensions {
 
 struct ParticleData {
@@ -26,6 +30,8 @@ struct ParticleData {
   // A copy under parent keeping the effect's own local placement (with no parent, at the effect's
   // world placement); played at once.
   engine::Ref<engine::ParticleSystem> CreateAndPlay(engine::Transform* parent = nullptr) const;
+
+  static void Register(engine::TypeRegistry& types);
 };
 
 }  // namespace EngineExtensions

@@ -7,6 +7,8 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/data/AssetStore.h"
+#include "engine/scene/Engine.h"
 
 namespace EngineExtensions {
 
@@ -26,6 +28,18 @@ std::optional<std::vector<std::string>> ReadNameFile(std::string_view path) {
 }
 
 }  // namespace
+
+std::optional<std::string> PersonFactory::LoadTextAsset(std::string_view path) {
+  if (textAssetLoader) return textAssetLoader(path);
+  if (!engine::Engine::HasCurrent()) return std::nullopt;
+  engine::AssetStore* store = engine::Engine::Current().GetSubsystem<engine::AssetStore>();
+  if (!store) return std::nullopt;
+  // The store's reason stays unsaid: the failure is reported in the factory's own words.
+  std::string why;
+  const std::string* text = store->FindOrLoadText(path, why);
+  if (!text) return std::nullopt;
+  return *text;
+}
 
 std::vector<std::string> PersonFactory::SplitFileLines(std::string_view text) {
   std::vector<std::string> lines;
@@ -88,8 +102,7 @@ void PersonFactory::InitializeWithResources(std::string_view femaleNamePath, std
   MaleNames.clear();
   FemaleNames.clear();
   auto load = [](std::string_view path) -> std::optional<std::vector<std::string>> {
-    if (!textAssetLoader) return std::nullopt;
-    std::optional<std::string> text = textAssetLoader(path);
+    std::optional<std::string> text = LoadTextAsset(path);
     if (!text) return std::nullopt;
     return SplitAssetLines(*text);
   };

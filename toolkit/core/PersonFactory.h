@@ -2,8 +2,9 @@
 // PersonFactory: random people, with a name drawn from one of two name lists (male, female).
 //
 // The lists are plain text, one name per line, loaded once by Initialize (files on disk) or
-// InitializeWithResources (text assets, through the loader set with SetTextAssetLoader). The two
-// sources split their text differently, and names are never trimmed:
+// InitializeWithResources (text assets by asset name, "names/FemaleNames": through the current
+// engine's AssetStore, or through the loader set with SetTextAssetLoader, which takes precedence).
+// The two sources split their text differently, and names are never trimmed:
 //   files   at "\r\n", "\n" or "\r"; a final line ending adds no empty name, but empty lines
 //           inside stay as empty names ("a\r\nb\r\n" gives "a", "b").
 //   assets  at "\n" alone; a "\r" before it stays at the end of the name, and every piece stays,
@@ -38,7 +39,8 @@ class PersonFactory {
 
   // Loads a text asset by its path in the application's resources; nothing when there is none.
   using TextAssetLoader = std::function<std::optional<std::string>(std::string_view path)>;
-  // With no loader set (or an empty one) every asset counts as missing.
+  // Replaces the asset store as the source of text assets (tests); an empty loader puts the store
+  // back. Without either (no engine, or no store installed) every asset counts as missing.
   static void SetTextAssetLoader(TextAssetLoader loader);
 
   static void Initialize(std::string_view femaleNamePath, std::string_view maleNamePath);
@@ -57,6 +59,7 @@ class PersonFactory {
   friend struct PersonFactoryTestAccess;
 
   static Gender GetRandomGender(int min, int max);
+  static std::optional<std::string> LoadTextAsset(std::string_view path);
   static bool CheckInitialized();
   static void LoadLists(const std::optional<std::vector<std::string>>& female,
                         const std::optional<std::vector<std::string>>& male, std::string_view femaleNamePath,

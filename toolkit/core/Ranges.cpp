@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/Random.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 
 namespace EngineExtensions {
@@ -113,6 +114,24 @@ bool Vector3Range::IsInRangeExclusive(Vector3 v) const {
 }
 bool Vector3Range::IsInRangeInclusive(Vector3 v) const {
   return min.x <= v.x && v.x <= max.x && min.y <= v.y && v.y <= max.y && min.z <= v.z && v.z <= max.z;
+}
+
+// ---- registration ---------------------------------------------------------------------------------
+
+void FloatRange::Register(engine::TypeRegistry& types) {
+  types.Type<FloatRange>("FloatRange").Field("min", &FloatRange::min).Field("max", &FloatRange::max);
+}
+
+void IntRange::Register(engine::TypeRegistry& types) {
+  types.Type<IntRange>("IntRange").Field("min", &IntRange::min).Field("max", &IntRange::max);
+}
+
+void Vector2Range::Register(engine::TypeRegistry& types) {
+  types.Type<Vector2Range>("Vector2Range").Field("min", &Vector2Range::min).Field("max", &Vector2Range::max);
+}
+
+void Vector3Range::Register(engine::TypeRegistry& types) {
+  types.Type<Vector3Range>("Vector3Range").Field("min", &Vector3Range::min).Field("max", &Vector3Range::max);
 }
 
 }  // namespace EngineExtensions

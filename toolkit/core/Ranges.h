@@ -19,11 +19,16 @@
 #include "engine/math/Vector3.h"
 #include "toolkit/core/BaseRange.h"
 
+namespace engine {
+class TypeRegistry;
+}  // namespace engine
+
 namespace EngineExtensions {
 
 class FloatRange : public BaseRange<float> {
  public:
   FloatRange() = default;
+  static void Register(engine::TypeRegistry& types);  // a record of min and max
   float Get(float time) const override;
   float Get() const override;
   float Clamp(float val) const override;
@@ -35,6 +40,7 @@ class FloatRange : public BaseRange<float> {
 class IntRange : public BaseRange<int> {
  public:
   IntRange() = default;
+  static void Register(engine::TypeRegistry& types);  // a record of min and max
   int Get(float time) const override;
   int Get() const override;
   int Clamp(int val) const override;
@@ -46,6 +52,7 @@ class IntRange : public BaseRange<int> {
 class Vector2Range : public BaseRange<engine::Vector2> {
  public:
   Vector2Range() = default;
+  static void Register(engine::TypeRegistry& types);  // a record of min and max
   engine::Vector2 Get(float time) const override;
   engine::Vector2 Get() const override;
   engine::Vector2 Clamp(engine::Vector2 val) const override;
@@ -57,6 +64,7 @@ class Vector2Range : public BaseRange<engine::Vector2> {
 class Vector3Range : public BaseRange<engine::Vector3> {
  public:
   Vector3Range() = default;
+  static void Register(engine::TypeRegistry& types);  // a record of min and max
   engine::Vector3 Get(float time) const override;
   engine::Vector3 Get() const override;
   engine::Vector3 Clamp(engine::Vector3 val) const override;

@@ -13,7 +13,10 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/CanvasScaler.h"
-#include "toolkit/ui/FieldHeadings.h"
+
+namespace engine {
+class TypeRegistry;
+}  // namespace engine
 
 namespace EngineExtensions {
 
@@ -22,6 +25,8 @@ class CanvasReferenceScaler : public engine::Component {
   static constexpr float kMainAspectRatio = 0.4618f;
 
   void Awake() override;
+
+  static void Register(engine::TypeRegistry& types);
 
  private:
   engine::Ref<engine::CanvasScaler> canvasScaler;  // on this object, taken on creation
@@ -34,11 +39,6 @@ class CanvasReferenceScaler : public engine::Component {
 
  private:
   void AdjustReferenceResolution();
-};
-
-// Editor headings of the scaler's fields.
-inline constexpr FieldHeading kCanvasReferenceScalerHeadings[] = {
-    {"mainReferenceResolution", "Canvas Reference Setup", true, 0.f},
 };
 
 }  // namespace EngineExtensions

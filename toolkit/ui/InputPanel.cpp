@@ -1,7 +1,9 @@
 #include "toolkit/ui/InputPanel.h"
 
 #include "engine/core/Screen.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/scene/SceneObject.h"
+#include "toolkit/core/InspectorAttributes.h"
 
 namespace EngineExtensions {
 
@@ -59,6 +61,27 @@ void InputPanel::Enable() {
 
 void InputPanel::Disable() {
   if (engine::Image* image = inputImage.get()) image->SetEnabled(false);
+}
+
+void InputPanel::Register(engine::TypeRegistry& types) {
+  types.Type<InputPanel>("InputPanel")
+      .Field("OnDragFullInfo", &InputPanel::OnDragFullInfo,
+             CustomHeaderAttribute("Full Info Events", true).Space(16))
+      .Field("OnPointerDownFullInfo", &InputPanel::OnPointerDownFullInfo)
+      .Field("OnPointerUpFullInfo", &InputPanel::OnPointerUpFullInfo)
+      .Field("OnPointerExitFullInfo", &InputPanel::OnPointerExitFullInfo)
+      .Field("OnDragDelta", &InputPanel::OnDragDelta, CustomHeaderAttribute("Delta Event", true).Space(16))
+      .Field("OnDragPosition", &InputPanel::OnDragPosition,
+             CustomHeaderAttribute("Position Events", true).Space(16))
+      .Field("OnPointDownPosition", &InputPanel::OnPointDownPosition)
+      .Field("OnPointerUpPosition", &InputPanel::OnPointerUpPosition)
+      .Field("OnPointerExitPosition", &InputPanel::OnPointerExitPosition)
+      .Field("OnPointerDownEvent", &InputPanel::OnPointerDownEvent,
+             CustomHeaderAttribute("Pointer Events", true).Space(16))
+      .Field("OnPointerUpEvent", &InputPanel::OnPointerUpEvent)
+      .Field("OnPointerExitEvent", &InputPanel::OnPointerExitEvent)
+      .Operation("Enable", &InputPanel::Enable)
+      .Operation("Disable", &InputPanel::Disable);
 }
 
 }  // namespace EngineExtensions

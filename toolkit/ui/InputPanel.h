@@ -17,8 +17,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerHandlers.h"
 #include "toolkit/core/SceneSingleton.h"
-#include "toolkit/ui/FieldHeadings.h"
 #include "toolkit/ui/InputEvents.h"
+
+namespace engine {
+class TypeRegistry;
+}  // namespace engine
 
 namespace EngineExtensions {
 
@@ -57,16 +60,11 @@ class InputPanel : public SceneSingleton<InputPanel>,
   // A pixel position or delta in reference units, for the screen as it is now.
   static engine::Vector2 ToReference(engine::Vector2 pixels);
 
+  // The twelve events, in their order, with their headings; Enable and Disable as operations.
+  static void Register(engine::TypeRegistry& types);
+
  private:
   engine::Ref<engine::Image> inputImage;  // the image on this object, taken on creation
-};
-
-// Editor headings of the panel's fields.
-inline constexpr FieldHeading kInputPanelHeadings[] = {
-    {"OnDragFullInfo", "Full Info Events", true, 16.f},
-    {"OnDragDelta", "Delta Event", true, 16.f},
-    {"OnDragPosition", "Position Events", true, 16.f},
-    {"OnPointerDownEvent", "Pointer Events", true, 16.f},
 };
 
 }  // namespace EngineExtensions

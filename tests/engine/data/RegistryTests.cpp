@@ -147,6 +147,61 @@ TEST_F(RegistryTest, OperationsAreCalledByName) {
             std::vector<std::string>{"Operation 'Fire' is not registered for datatest::Unlisted"});
 }
 
+enum class Perk : uint8_t { None = 0, Fast = 1, Strong = 2, Lucky = 4, Hero = Fast | Strong };
+struct Perks {
+  Perk perks = Perk::None;
+  void Grant(Perk p) { perks = static_cast<Perk>(static_cast<uint8_t>(perks) | static_cast<uint8_t>(p)); }
+};
+class PerkHolder : public Component {
+ public:
+  Perks held;
+  void Grant(Perk p) { held.Grant(p); }
+};
+
+TEST_F(RegistryTest, FlagsAreWrittenByNameAndCombineWithBars) {
+  Types().Flags<Perk>("Perk", {{"None", Perk::None},
+                               {"Fast", Perk::Fast},
+                               {"Strong", Perk::Strong},
+                               {"Lucky", Perk::Lucky},
+                               {"Hero", Perk::Hero}});
+  Types().Type<Perks>("Perks").Field("perks", &Perks::perks);
+  Types()
+      .Type<PerkHolder>("PerkHolder")
+      .Field("held", &PerkHolder::held)
+      .Operation("Grant", &PerkHolder::Grant);
+  const FieldInfo& field = *Types().Find<Perks>()->FindField("perks");
+
+  // Written: a value's own name, else the fewest names (wider groups first), in registration order.
+  const std::pair<int, Json> written[] = {
+      {0, "None"},         {4, "Lucky"},          {3, "Hero"}, {5, "Fast | Lucky"},
+      {7, "Hero | Lucky"}, {6, "Strong | Lucky"}, {8, 8}};
+  for (const auto& [value, text] : written) {
+    Perks p;
+    p.perks = static_cast<Perk>(value);
+    EXPECT_EQ(field.ToJson(&p), text) << value;
+  }
+  // Read: names in any order and spacing, or a number made of the flags.
+  const std::pair<Json, int> read[] = {
+      {"Lucky|Fast", 5}, {" Fast |  Strong ", 3}, {"Hero | Fast", 3}, {"None", 0}, {6, 6}, {0, 0}};
+  for (const auto& [text, value] : read) {
+    Perks p;
+    EXPECT_TRUE(field.FromJson(&p, text)) << text;
+    EXPECT_EQ(static_cast<int>(p.perks), value) << text;
+  }
+  for (const Json& bad : {Json("Fast|"), Json("Fast | Slow"), Json(""), Json("|"), Json(8), Json(-1)}) {
+    Perks p;
+    std::string error;
+    EXPECT_FALSE(field.FromJson(&p, bad, &error)) << bad;
+    EXPECT_EQ(p.perks, Perk::None) << bad;
+  }
+
+  PerkHolder& holder = SceneObject::Create("Holder").AddComponent<PerkHolder>();
+  EXPECT_TRUE(InvokeOperation(holder, "Grant", std::string("Strong | Lucky")));
+  EXPECT_TRUE(InvokeOperation(holder, "Grant", 1));
+  EXPECT_EQ(static_cast<int>(holder.held.perks), 7);
+  EXPECT_FALSE(InvokeOperation(holder, "Grant", std::string("Slow")));
+}
+
 TEST_F(RegistryTest, RoutinesStartByName) {
   Probe& p = SceneObject::Create("Runner").AddComponent<Probe>();
   RoutineHandle handle = p.StartRoutine("Tick");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
+#include "engine/data/EngineTypes.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -210,6 +213,28 @@ TEST_F(ParticleSystemTest, CopiesWakeAsNewObjects) {
   EXPECT_TRUE(copy.isPlaying());
   EXPECT_EQ(copy.particleCount(), 2);
   EXPECT_FALSE(original.isPlaying());
+}
+
+TEST_F(ParticleSystemTest, CopiesTakeEveryRegisteredComponentAndSetting) {
+  RegisterEngineTypes();
+  ParticleSystem& original = MakeSystem("Fountain");
+  original.startColor = Color::red();
+  original.randomSeed = 99;
+  original.shapeRadius = 0.25f;
+  auto& weights = original.sceneObject().AddComponent<SkinnedMeshRenderer>();
+  weights.blendShapeWeights = {10.f, 80.f};
+
+  ParticleSystem& copy = InstantiateEffect(original);
+  const TypeInfo& type = *Types().Find<ParticleSystem>();
+  for (const FieldInfo& f : type.fields) EXPECT_EQ(f.ToJson(&copy), f.ToJson(&original)) << f.name;
+  auto* copiedWeights = copy.sceneObject().GetComponent<SkinnedMeshRenderer>();
+  ASSERT_NE(copiedWeights, nullptr) << "not only particle systems";
+  EXPECT_EQ(copiedWeights->blendShapeWeights, (std::vector<float>{10.f, 80.f}));
+
+  ParticleSystem& other = SceneObject::Create("Other").AddComponent<ParticleSystem>();
+  other.CopySettingsFrom(original);
+  for (const FieldInfo& f : type.fields) EXPECT_EQ(f.ToJson(&other), f.ToJson(&original)) << f.name;
+  EXPECT_TRUE(log_.Texts().empty());
 }
 
 }  // namespace

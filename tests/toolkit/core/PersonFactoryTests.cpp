@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "engine/core/Files.h"
+#include "engine/data/AssetStore.h"
 #include "support/EngineFixture.h"
 #include "toolkit/core/PersonFactory.h"
 
@@ -181,6 +183,67 @@ TEST_F(PersonFactoryTest, ShippedNameListsLoadCleanlyBothWays) {
       EXPECT_EQ(n.find_first_of(" \r\t"), std::string::npos) << n;
     }
   EXPECT_TRUE(log_.Texts().empty());
+}
+
+TEST_F(PersonFactoryTest, AssetsComeFromTheEngineAssetStore) {
+  engine().AddSubsystem<engine::AssetStore>(BELTWAY_ASSETS_DIR);
+  PersonFactory::InitializeWithResources("names/FemaleNames", "names/MaleNames");
+  const std::filesystem::path names = std::filesystem::path(BELTWAY_ASSETS_DIR) / "names";
+  EXPECT_EQ(Access::Female(),
+            PersonFactory::SplitAssetLines(engine::files::ReadAll(names / "FemaleNames.txt")));
+  EXPECT_EQ(Access::Male(), PersonFactory::SplitAssetLines(engine::files::ReadAll(names / "MaleNames.txt")));
+  EXPECT_GE(Access::Female().size(), 10u);
+  EXPECT_TRUE(log_.Texts().empty());
+  std::optional<Person> person = PersonFactory::GetPersonByGender(Gender::Female);
+  ASSERT_TRUE(person);
+  EXPECT_NE(std::find(Access::Female().begin(), Access::Female().end(), person->Name),
+            Access::Female().end());
+
+  // A name the store does not have (or refuses) is reported once, in the factory's words alone.
+  const Lines female = Access::Female();
+  PersonFactory::InitializeWithResources("names/FemaleNames.txt", "names/../names/MaleNames");
+  EXPECT_EQ(Access::Female(), female) << "the extension may be given";
+  EXPECT_TRUE(Access::Male().empty());
+  EXPECT_EQ(log_.Texts(), Lines{"names/../names/MaleNames is Empty. Male name Initialization Failed."});
+
+  // The loader hook, when set, stands in for the store.
+  PersonFactory::SetTextAssetLoader([](std::string_view) { return std::optional<std::string>("Hook"); });
+  PersonFactory::InitializeWithResources("names/FemaleNames", "names/MaleNames");
+  EXPECT_EQ(Access::Female(), Lines{"Hook"});
+}
+
+TEST_F(PersonFactoryTest, AssetsFromTheStoreSplitAtLineFeedsAlone) {
+  testsupport::TempFolder assets;
+  std::filesystem::create_directories(assets.path() / "names");
+  struct Case {
+    const char* text;
+    Lines names;
+  };
+  const Case cases[] = {
+      {"Ann\nBob\nCid\n", {"Ann", "Bob", "Cid", ""}},
+      {"Ann\r\nBea\r\nCyd\r\n", {"Ann\r", "Bea\r", "Cyd\r", ""}},
+      {"Ann\n\n Bob ", {"Ann", "", " Bob "}},
+      {"", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    RestartEngine();  // a fresh store: it keeps what it has read
+    engine::files::WriteAtomically(assets.path() / "names/Female.txt", c.text);
+    engine::files::WriteAtomically(assets.path() / "names/Male.txt", "Al");
+    engine().AddSubsystem<engine::AssetStore>(assets.path());
+    PersonFactory::InitializeWithResources("names/Female", "names/Male");
+    EXPECT_EQ(Access::Female(), c.names);
+    EXPECT_EQ(Access::Male(), Lines{"Al"});
+  }
+  EXPECT_TRUE(log_.Texts().empty());
+}
+
+TEST_F(PersonFactoryTest, WithoutAStoreOrLoaderEveryAssetIsMissing) {
+  PersonFactory::InitializeWithResources("names/FemaleNames", "names/MaleNames");
+  EXPECT_EQ(log_.Texts(LogLevel::Error),
+            (Lines{"names/MaleNames is Empty. Male name Initialization Failed.",
+                   "names/FemaleNames is Empty. Female name Initialization Failed."}));
+  EXPECT_FALSE(PersonFactory::GetRandomName());
 }
 
 }  // namespace

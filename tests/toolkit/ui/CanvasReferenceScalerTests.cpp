@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/data/TypeRegistry.h"
 #include "engine/ui/CanvasScaler.h"
 #include "support/UiFixture.h"
+#include "toolkit/ToolkitTypes.h"
 #include "toolkit/ui/CanvasReferenceScaler.h"
 
 using namespace engine;
@@ -61,6 +63,17 @@ TEST_F(CanvasReferenceScalerTest, WithoutAScalerNothingHappens) {
   canvas.AddComponent<CanvasReferenceScaler>();
   EXPECT_EQ(canvas.GetComponent<CanvasScaler>(), nullptr);
   EXPECT_TRUE(log_.Texts(LogLevel::Error).empty());
+}
+
+TEST_F(CanvasReferenceScalerTest, TheReferenceResolutionHasATitleHeading) {
+  EngineExtensions::RegisterToolkitTypes();
+  const TypeInfo* type = Types().Find<CanvasReferenceScaler>();
+  ASSERT_NE(type, nullptr);
+  std::vector<std::string> headed;
+  for (const FieldInfo& f : type->fields)
+    if (!f.attributes.header.empty()) headed.push_back(f.name + ": " + f.attributes.header);
+  EXPECT_EQ(headed, std::vector<std::string>{"mainReferenceResolution: Canvas Reference Setup"});
+  EXPECT_TRUE(type->FindField("mainReferenceResolution")->attributes.headerIsTitle);
 }
 
 }  // namespace

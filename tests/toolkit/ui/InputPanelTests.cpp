@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/data/TypeRegistry.h"
 #include "support/UiFixture.h"
+#include "toolkit/ToolkitTypes.h"
 #include "toolkit/ui/InputPanel.h"
 
 using namespace engine;
@@ -125,14 +127,22 @@ TEST_F(InputPanelTest, ListenerThatDestroysThePanelEndsTheHandler) {
 }
 
 TEST_F(InputPanelTest, FieldHeadings) {
+  EngineExtensions::RegisterToolkitTypes();
+  const TypeInfo* type = Types().Find<InputPanel>();
+  ASSERT_NE(type, nullptr);
   std::vector<std::string> fields;
-  for (const auto& h : EngineExtensions::kInputPanelHeadings) {
-    fields.push_back(std::string(h.field) + ":" + std::string(h.name));
-    EXPECT_TRUE(h.isTitle);
-    EXPECT_EQ(h.spaceBefore, 16.f);
+  for (const FieldInfo& f : type->fields) {
+    const FieldAttributes& a = f.attributes;
+    fields.push_back(a.header.empty() ? f.name : "[" + a.header + "] " + f.name);
+    EXPECT_EQ(a.headerIsTitle, !a.header.empty()) << f.name;
+    EXPECT_EQ(a.spaceBefore, a.header.empty() ? 0.f : 16.f) << f.name;
   }
-  EXPECT_EQ(fields, (std::vector<std::string>{"OnDragFullInfo:Full Info Events", "OnDragDelta:Delta Event",
-                                              "OnDragPosition:Position Events", "OnPointerDownEvent:Pointer Events"}));
+  EXPECT_EQ(fields,
+            (std::vector<std::string>{
+                "[Full Info Events] OnDragFullInfo", "OnPointerDownFullInfo", "OnPointerUpFullInfo",
+                "OnPointerExitFullInfo", "[Delta Event] OnDragDelta", "[Position Events] OnDragPosition",
+                "OnPointDownPosition", "OnPointerUpPosition", "OnPointerExitPosition",
+                "[Pointer Events] OnPointerDownEvent", "OnPointerUpEvent", "OnPointerExitEvent"}));
 }
 
 }  // namespace
