@@ -3,7 +3,7 @@
 #include "engine/core/Screen.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/SceneObject.h"
-#include "toolkit/core/InspectorAttributes.h"
+#include "toolkit/core/EditorAttributes.h"
 
 namespace EngineExtensions {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "engine/data/TypeRegistry.h"
-#include "toolkit/core/InspectorAttributes.h"
+#include "toolkit/core/EditorAttributes.h"
 
 using namespace EngineExtensions;
 using engine::FieldAttributes;
@@ -70,7 +70,7 @@ struct Annotated {
 
 TEST(InspectorAttributes, StandAsTheAttributesOfARegisteredField) {
   engine::Types()
-      .Type<Annotated>("InspectorAttributesTests.Annotated")
+      .Type<Annotated>("EditorAttributesTests.Annotated")
       .Field("speed", &Annotated::speed, ClampAttribute(0.f, 10.f))
       .Field("notes", &Annotated::notes, MultilineCustom(4))
       .Field("tag", &Annotated::tag, CustomHeaderAttribute("Filter", true).With(TagAttribute()));
