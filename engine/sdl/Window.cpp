@@ -40,6 +40,14 @@ void SetContextAttributes(int multisamples) {
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+#if defined(__linux__) && !defined(__ANDROID__)
+  // Without a display server to talk to, SDL's probing only prints noise; a console video driver
+  // can still be had by naming it in SDL_VIDEODRIVER.
+  if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
+#endif
   // Touches and the mouse stay apart: the window maps each itself.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -50,6 +58,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   }
   std::unique_ptr<Window> w(new Window());
   w->videoStarted_ = true;
+  // Without a display SDL falls back to drawing nowhere; that is no window for a player. Asked for
+  // by name (SDL_VIDEODRIVER=offscreen), it renders for screenshots without a display server.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    error = "no display: SDL has only its '" + driver + "' video driver";
+    return nullptr;
+  }
 
   int width = std::max(1, options.width), height = std::max(1, options.height);
   FitToDisplay(width, height);

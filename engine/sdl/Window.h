@@ -28,7 +28,9 @@ struct WindowOptions {
 class Window {
  public:
   // Opens the window. Answers nullptr, with the reason in `error`, when there is no display or no
-  // OpenGL 3.3 core context to be had.
+  // OpenGL 3.3 core context to be had. On Linux, no DISPLAY or WAYLAND_DISPLAY is no display, and
+  // SDL's display-less video drivers ("offscreen", "dummy") count as none either, unless
+  // SDL_VIDEODRIVER names one.
   static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
   ~Window();
   Window(const Window&) = delete;

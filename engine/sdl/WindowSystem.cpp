@@ -59,7 +59,10 @@ bool WindowSystem::PumpEvents() {
   actions_.clear();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SizesChanged();
+    // A move to a display of another density changes the drawable without a size change.
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
+      SizesChanged();
     mapper_.Translate(event, actions_);
   }
   for (const InputAction& a : actions_)
@@ -81,8 +84,8 @@ void WindowSystem::RenderPass() {
 }
 
 bool WindowSystem::SaveScreenshot(const std::filesystem::path& path) {
-  if (!rendered_) {
-    Log::Error("No frame has been drawn yet to save as '" + path.string() + "'");
+  if (!rendered_) {  // after a swap the back buffer's contents are undefined
+    Log::Error("No frame has been drawn since the last Present to save as '" + path.string() + "'");
     return false;
   }
   std::string error;
@@ -97,6 +100,7 @@ bool WindowSystem::SaveScreenshot(const std::filesystem::path& path) {
 
 void WindowSystem::Present() {
   window_->SwapBuffers();
+  rendered_ = false;
   const PacingPlan plan =
       PlanPacing(Application::targetFrameRate(), window_->refreshRate(), window_->vsync());
   if (frameStart_ < 0.0) return;

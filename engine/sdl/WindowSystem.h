@@ -44,7 +44,7 @@ class WindowSystem : public Subsystem {
   float NextFrameTime();
   // Shows the frame drawn, then waits as the frame rate requires.
   void Present();
-  // Writes the frame drawn last (before Present) as a PNG. Logs and answers false on failure.
+  // Writes the frame drawn since the last Present as a PNG. Logs and answers false on failure.
   bool SaveScreenshot(const std::filesystem::path& path);
 
   void RenderPass() override;
@@ -52,6 +52,7 @@ class WindowSystem : public Subsystem {
   bool quitRequested() const { return quit_; }
   Window& window() { return *window_; }
   gl::GlRenderer& renderer() { return *renderer_; }
+  const gl::GlFunctions& gl() const { return *functions_; }
 
  private:
   double Now() const;

@@ -139,7 +139,7 @@ TEST_F(WindowSmokeTest, DrawsEveryLayerWhereItBelongs) {
   if (!window) {
     const char* require = std::getenv("BELTWAY_REQUIRE_WINDOW");
     if (require && std::string(require) == "1") FAIL() << "no window: " << whyNot;
-    GTEST_SKIP() << "no display: " << whyNot;
+    GTEST_SKIP() << "no window: " << whyNot;
   }
   ASSERT_EQ(Screen::width(), window->window().drawableWidth());
   BuildScene();
@@ -152,7 +152,9 @@ TEST_F(WindowSmokeTest, DrawsEveryLayerWhereItBelongs) {
   const char* keep = std::getenv("BELTWAY_SMOKE_SCREENSHOT");
   const std::filesystem::path path = keep && *keep ? std::filesystem::path(keep) : data_.path() / "smoke.png";
   ASSERT_TRUE(window->SaveScreenshot(path));
+  EXPECT_EQ(window->gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
   window->Present();
+  EXPECT_FALSE(window->SaveScreenshot(data_.path() / "stale.png"));  // the back buffer is gone
 
   int w = 0, h = 0, channels = 0;
   const std::string png = files::ReadAll(path);
@@ -193,6 +195,15 @@ TEST_F(WindowSmokeTest, DrawsEveryLayerWhereItBelongs) {
   // The GUI texture: 10..60 px from the top-right corner.
   Rgb white = Pixel(shot, w - 35, 35);
   EXPECT_EQ(white.r + white.g + white.b, 3 * 255);
+
+  // A resize reaches the engine's screen.
+  SDL_SetWindowSize(window->window().handle(), 300, 500);
+  for (int i = 0; i < 50 && Screen::width() != 300; ++i) {
+    SDL_Delay(10);
+    window->PumpEvents();
+  }
+  EXPECT_EQ(Screen::width(), 300);
+  EXPECT_EQ(Screen::height(), 500);
 
   // Closing the window is quitting.
   SDL_Event quit{};
