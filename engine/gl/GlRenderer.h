@@ -62,9 +62,6 @@ class GlRenderer {
   // The back buffer as it is now, rows top first, opaque.
   PixelImage ReadBackBuffer(int width, int height) const;
 
-  // Number of game meshes uploaded now (for tests).
-  size_t uploadedMeshCount() const { return meshes_.size(); }
-
  private:
   struct GpuMesh {
     uint32_t vao = 0, vbo = 0, ibo = 0;
