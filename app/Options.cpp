@@ -15,18 +15,32 @@ bool ParseUnsigned(std::string_view text, unsigned& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size();
 }
+// "WIDTHxHEIGHT", each in 1..16384.
+bool ParseSize(std::string_view text, int& width, int& height) {
+  size_t x = text.find('x');
+  unsigned w = 0, h = 0;
+  if (x == std::string_view::npos || !ParseUnsigned(text.substr(0, x), w) ||
+      !ParseUnsigned(text.substr(x + 1), h) || w == 0 || h == 0 || w > 16384 || h > 16384)
+    return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
 }  // namespace
 
 const char* Usage() {
   return "usage: beltway [options]\n"
-         "  --headless           run without a window (the default for now)\n"
+         "  --headless           run without a window (also when no display can be opened)\n"
          "  --autoplay           let the autopilot play\n"
          "  --seconds N          length of a headless run in game seconds (default 10)\n"
          "  --frame-time S       simulated frame time of a headless run (default 1/60)\n"
          "  --data-dir DIR       persistent data folder (also BELTWAY_DATA_DIR)\n"
          "  --assets-dir DIR     assets folder (scenes, templates, name lists)\n"
          "  --seed N             seed of the shared random generator\n"
-         "  --screen WxH         screen size in pixels (default 1080x1920)\n"
+         "  --screen WxH         headless screen size in pixels (default 1080x1920)\n"
+         "  --window WxH         window size in screen points (default 540x960)\n"
+         "  --screenshot PATH    save the window's frame as a PNG after a while, then quit\n"
+         "  --screenshot-after S seconds before the screenshot (default 1)\n"
          "  --help               this text\n";
 }
 
@@ -83,15 +97,29 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.seedGiven = true;
     } else if (arg == "--screen") {
       if (!value(v)) return false;
-      size_t x = v.find('x');
-      unsigned w = 0, h = 0;
-      if (x == std::string_view::npos || !ParseUnsigned(v.substr(0, x), w) || !ParseUnsigned(v.substr(x + 1), h) ||
-          w == 0 || h == 0 || w > 16384 || h > 16384) {
+      if (!ParseSize(v, o.screenWidth, o.screenHeight)) {
         error = "--screen needs WIDTHxHEIGHT, not '" + std::string(v) + "'";
         return false;
       }
-      o.screenWidth = static_cast<int>(w);
-      o.screenHeight = static_cast<int>(h);
+    } else if (arg == "--window") {
+      if (!value(v)) return false;
+      if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
+        error = "--window needs WIDTHxHEIGHT, not '" + std::string(v) + "'";
+        return false;
+      }
+    } else if (arg == "--screenshot") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--screenshot needs a file";
+        return false;
+      }
+      o.screenshotPath = std::string(v);
+    } else if (arg == "--screenshot-after") {
+      if (!value(v)) return false;
+      if (!ParseFloat(v, o.screenshotAfter) || !(o.screenshotAfter >= 0.f) || o.screenshotAfter > 3600.f) {
+        error = "--screenshot-after needs a number of seconds in [0, 3600], not '" + std::string(v) + "'";
+        return false;
+      }
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return false;

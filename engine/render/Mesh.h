@@ -3,6 +3,8 @@
 // of named blend shapes (morph targets). A blend shape's weight lives on each skinned renderer, not
 // on the mesh, so one mesh can be posed differently by each renderer that shows it.
 //
+// A mesh with a `primitive` other than None stands for that built-in shape (PrimitiveType.h) and
+// its own vertices are not drawn.
 // Blend shapes are numbered from 0 in the order they were added; names need not be unique (the
 // lookup answers the first). Owned by the asset store or by whoever made it; refer to it with
 // Ref<Mesh>. Main thread only.
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "engine/math/Vector3.h"
+#include "engine/render/PrimitiveType.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -25,7 +28,8 @@ class Mesh : public Object {
 
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
-  std::vector<int> triangles;  ///< three vertex indices per triangle
+  std::vector<int> triangles;                     ///< three vertex indices per triangle
+  PrimitiveType primitive = PrimitiveType::None;  ///< None: the vertices above are the shape
 
   // Appends a blend shape; answers its index.
   int AddBlendShape(std::string name);

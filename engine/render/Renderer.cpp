@@ -74,7 +74,14 @@ void Renderer::Register(TypeRegistry& types) {
 
 void MeshRenderer::Register(TypeRegistry& types) {
   Renderer::Register(types);
-  types.Type<MeshRenderer>("MeshRenderer").Base<Renderer>();
+  types.Enum<PrimitiveType>("PrimitiveType", {{"None", PrimitiveType::None},
+                                              {"Cube", PrimitiveType::Cube},
+                                              {"Sphere", PrimitiveType::Sphere},
+                                              {"Capsule", PrimitiveType::Capsule},
+                                              {"Cylinder", PrimitiveType::Cylinder},
+                                              {"Plane", PrimitiveType::Plane},
+                                              {"Quad", PrimitiveType::Quad}});
+  types.Type<MeshRenderer>("MeshRenderer").Base<Renderer>().Field("primitive", &MeshRenderer::primitive);
 }
 
 void SkinnedMeshRenderer::Register(TypeRegistry& types) {

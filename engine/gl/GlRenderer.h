@@ -1,0 +1,101 @@
+#pragma once
+// GlRenderer: draws the current engine's scene with OpenGL 3.3 core, in this order:
+//   1. clear to Camera::main()'s background colour (black with no main camera);
+//   2. through the main camera: every enabled MeshRenderer and SkinnedMeshRenderer on an active
+//      object — its shape (a primitive, or its mesh) lit by one fixed directional light and a
+//      sky/ground ambient, in the colour of its first shared material ("_BaseColor", else
+//      "_Color", else white). Opaque ones first; ones with alpha below 1 after them, far to near,
+//      blended and without depth writes;
+//   3. the particles of every enabled particle system on an active object, as camera-facing
+//      squares of their size, colour and rotation, blended;
+//   4. the screen canvases, then the immediate-mode GUI (UiPainter.h), blended, without depth.
+// Meshes the game makes are uploaded when first drawn and again when their data change; the
+// upload of a mesh that is gone is freed. Front faces are clockwise (Matrix4.h); a mirroring scale
+// flips the winding for that draw.
+// Needs a current GL 3.3 context for its whole life (Initialize to Shutdown). Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/gl/GlFunctions.h"
+#include "engine/gl/Matrix4.h"
+#include "engine/gl/Screenshot.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/PrimitiveType.h"
+#include "engine/scene/Ref.h"
+
+struct ImDrawData;
+
+namespace engine {
+class Camera;
+}
+
+namespace engine::gl {
+
+class UiPainter;
+struct MeshData;
+
+class GlRenderer {
+ public:
+  // World-space direction towards the fixed light, and the light's and the ambients' colours.
+  static constexpr Vector3 kLightDirection{-0.4f, 1.f, -0.6f};  // normalised on use
+  static constexpr Vector3 kLightColor{0.62f, 0.6f, 0.57f};
+  static constexpr Vector3 kSkyAmbient{0.52f, 0.54f, 0.58f};
+  static constexpr Vector3 kGroundAmbient{0.32f, 0.3f, 0.3f};
+
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Compiles the programs and uploads the built-in shapes. Answers false, with the reason, when
+  // the context cannot run them.
+  bool Initialize(const GlFunctions& gl, std::string& error);
+  // Frees every GL object (the context must still be current). Also done by the destructor.
+  void Shutdown();
+
+  // Draws one frame of the current engine into the default framebuffer of width x height pixels.
+  void RenderFrame(int width, int height);
+  // The back buffer as it is now, rows top first, opaque.
+  PixelImage ReadBackBuffer(int width, int height) const;
+
+ private:
+  struct GpuMesh {
+    uint32_t vao = 0, vbo = 0, ibo = 0;
+    int32_t indexCount = 0;
+  };
+  struct CachedMesh {
+    Ref<Mesh> mesh;
+    uint64_t hash = 0;
+    GpuMesh gpu;
+  };
+  struct Program {
+    uint32_t id = 0;
+    int32_t model = -1, viewProjection = -1, normalMatrix = -1, color = -1;
+    int32_t lightDirection = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1;
+    int32_t projection = -1, texture = -1;
+  };
+
+  bool BuildProgram(int which, Program& out, std::string& error);
+  GpuMesh Upload(const MeshData& data);
+  void Free(GpuMesh& mesh);
+  const GpuMesh* ShapeOf(PrimitiveType primitive, const Ref<Mesh>& mesh);
+  void DrawScene(int width, int height);
+  void DrawParticles(const Camera& camera, const Matrix4& viewProjection);
+  void DrawUi(const ImDrawData& data, int width, int height);
+  void* UploadAtlas(const unsigned char* pixels, int width, int height);
+
+  const GlFunctions* gl_ = nullptr;
+  Program lit_, particle_, ui_;
+  std::array<GpuMesh, 7> primitives_{};         // by PrimitiveType
+  std::unordered_map<int, CachedMesh> meshes_;  // by the mesh's instance id
+  uint32_t particleVao_ = 0, particleVbo_ = 0;
+  uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  uint32_t atlasTexture_ = 0;
+  std::unique_ptr<UiPainter> painter_;
+};
+
+}  // namespace engine::gl
