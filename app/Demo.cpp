@@ -1,7 +1,10 @@
 #include "app/Demo.h"
 
+#include "app/Windowed.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -12,6 +15,8 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneFile.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Instantiate.h"
 #include "toolkit/core/ListExtensions.h"
@@ -24,6 +29,7 @@ namespace {
 using namespace engine;
 
 const char* kColours[] = {"Red", "Blue", "Yellow", "Green"};
+const Color kColourValues[] = {{0.86f, 0.16f, 0.16f}, {0.16f, 0.38f, 0.9f}, {0.98f, 0.82f, 0.12f}, {0.2f, 0.72f, 0.3f}};
 constexpr const char* kDemoScene = "scenes/Demo";
 
 void Say(const std::string& text) { std::printf("[%6.2f s] %s\n", Time::time(), text.c_str()); }
@@ -54,6 +60,22 @@ class DemoBag : public Component {
   }
 };
 
+// Gives its object's renderer a material of one colour (scene data cannot name materials yet).
+class DemoPaint : public Component {
+ public:
+  Color color = Color::white();
+
+  void Awake() override {
+    material_ = std::make_unique<Material>("Paint", std::vector<Material::ColorProperty>{{"_Color", color}});
+    if (auto* renderer = GetComponent<MeshRenderer>()) renderer->SetSharedMaterial(material_.get());
+  }
+
+  static void Register(TypeRegistry& types) { types.Type<DemoPaint>("DemoPaint").Field("color", &DemoPaint::color); }
+
+ private:
+  std::unique_ptr<Material> material_;
+};
+
 // Releases the waiting bags, copies of `bagTemplate`, shuffled, one every `spawnTime` seconds.
 class DemoSpawner : public EngineExtensions::SceneSingleton<DemoSpawner> {
  public:
@@ -61,6 +83,13 @@ class DemoSpawner : public EngineExtensions::SceneSingleton<DemoSpawner> {
   int bagCount = 8;
   Ref<DemoBag> bagTemplate;
   int released = 0;
+
+  void Awake() override {
+    for (int i = 0; i < 4; ++i) {
+      materials_.push_back(std::make_unique<Material>(std::string(kColours[i]) + "Bag",
+                                                      std::vector<Material::ColorProperty>{{"_Color", kColourValues[i]}}));
+    }
+  }
 
   void Start() override {
     for (int i = 0; i < bagCount; ++i) waiting_.push_back(kColours[i % 4]);
@@ -89,12 +118,20 @@ class DemoSpawner : public EngineExtensions::SceneSingleton<DemoSpawner> {
       DemoBag& bag = Instantiate(*bagTemplate, position, Quaternion::identity());
       bag.sceneObject().SetName("Bag" + std::to_string(++released));
       bag.sceneObject().SetTag(colour);
+      if (auto* renderer = bag.GetComponent<MeshRenderer>()) renderer->SetSharedMaterial(MaterialOf(colour));
       Say("released a " + colour + " bag (" + std::to_string(waiting_.size()) + " waiting)");
       co_await WaitForSeconds{spawnTime};
     }
     Say("every bag is on the belt");
   }
+  Ref<Material> MaterialOf(const std::string& colour) const {
+    for (size_t i = 0; i < 4; ++i)
+      if (colour == kColours[i]) return materials_[i].get();
+    return nullptr;
+  }
+
   std::vector<std::string> waiting_;
+  std::vector<std::unique_ptr<Material>> materials_;  // the bags' colours, shared by their renderers
 };
 
 int Refuse(const std::string& why) {
@@ -107,6 +144,7 @@ int Refuse(const std::string& why) {
 void RegisterDemoTypes() {
   DemoBag::Register(Types());
   DemoSpawner::Register(Types());
+  DemoPaint::Register(Types());
 }
 
 int RunDemo(const Options& options) {
@@ -136,7 +174,13 @@ int RunDemo(const Options& options) {
   Settings& settings = Settings::Stored();
   int runs = settings.GetInt("DemoRuns") + 1;
   settings.SetInt("DemoRuns", runs);
-  std::printf("Beltway headless demo, run %d (data folder %s)\n", runs, engine.dataFolder().string().c_str());
+  if (!options.headless) {
+    std::printf("Beltway demo, run %d (data folder %s)\n", runs, engine.dataFolder().string().c_str());
+    int rc = RunWindowed(engine, options);
+    if (rc != kNoDisplay) return rc;
+  } else {
+    std::printf("Beltway headless demo, run %d (data folder %s)\n", runs, engine.dataFolder().string().c_str());
+  }
 
   while (Time::time() < options.seconds) engine.Step(options.frameTime);
   std::printf("done after %llu frames and %.2f s of game time; %d bags released\n",
