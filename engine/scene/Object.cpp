@@ -11,9 +11,10 @@ struct SlotTable {
   size_t alive = 0;
   int nextInstanceId = 1;
 
+  // Never destroyed: objects that outlive main (held by other statics) still find it at exit.
   static SlotTable& Get() {
-    static SlotTable table;
-    return table;
+    static SlotTable* table = new SlotTable;
+    return *table;
   }
 };
 }  // namespace
