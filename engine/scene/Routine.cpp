@@ -1,9 +1,15 @@
 #include "engine/scene/Routine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
@@ -27,30 +33,52 @@ struct FreeNode {
 
 struct FramePool {
   std::array<FreeNode*, kClasses> heads{};
+  std::vector<void*> slabs;
   ~FramePool() {
-    for (FreeNode*& head : heads) {
-      while (head) {
-        FreeNode* next = head->next;
-        ::operator delete(static_cast<void*>(head));
-        head = next;
-      }
-    }
+    for (void* slab : slabs) ::operator delete(slab);
   }
 };
 
 thread_local FramePool t_pool;
 
 std::size_t ClassOf(std::size_t size) { return (size + kClassSize - 1) / kClassSize - 1; }
+
+// Free blocks are poisoned under the address sanitizer, so a use of a finished routine's frame is
+// still caught although the memory stays in the pool.
+#if defined(__SANITIZE_ADDRESS__)
+void Poison(void* p, std::size_t n) { __asan_poison_memory_region(p, n); }
+void Unpoison(void* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+void Poison(void*, std::size_t) {}
+void Unpoison(void*, std::size_t) {}
+#endif
+
+void Push(std::size_t c, void* block) {
+  auto* node = static_cast<FreeNode*>(block);
+  node->next = t_pool.heads[c];
+  t_pool.heads[c] = node;
+  Poison(block, (c + 1) * kClassSize);
+}
+
+// Frames of one size class are carved from slabs of about 16 KiB, so the frames of routines
+// started together lie side by side and resuming them walks memory in order.
+void Refill(std::size_t c) {
+  const std::size_t block = (c + 1) * kClassSize;
+  const std::size_t count = std::max<std::size_t>(8, 16384 / block);
+  auto* slab = static_cast<char*>(::operator new(block * count));
+  t_pool.slabs.push_back(slab);
+  for (std::size_t i = count; i-- > 0;) Push(c, slab + i * block);
+}
 }  // namespace
 
 void* AllocateRoutineFrame(std::size_t size) {
   std::size_t c = ClassOf(size);
   if (c >= kClasses) return ::operator new(size);
-  if (FreeNode* node = t_pool.heads[c]) {
-    t_pool.heads[c] = node->next;
-    return node;
-  }
-  return ::operator new((c + 1) * kClassSize);
+  if (!t_pool.heads[c]) Refill(c);
+  FreeNode* node = t_pool.heads[c];
+  Unpoison(node, (c + 1) * kClassSize);
+  t_pool.heads[c] = node->next;
+  return node;
 }
 
 void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
@@ -59,9 +87,7 @@ void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
     ::operator delete(frame);
     return;
   }
-  auto* node = static_cast<FreeNode*>(frame);
-  node->next = t_pool.heads[c];
-  t_pool.heads[c] = node;
+  Push(c, frame);
 }
 }  // namespace detail
 
@@ -160,6 +186,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
   h.handle = routine.Release();
   h.handle.promise().slot = slot;
   h.handle.promise().scheduler = this;
+  h.handle.promise().generation = h.generation;
   h.active = true;
   h.running = false;
   h.killRequested = false;
@@ -201,13 +228,18 @@ void RoutineScheduler::Resume(uint32_t slot) {
   h.resume();
   hot = &hot_[slot];  // the vector may have grown meanwhile
   hot->running = false;
-  if (h.done()) [[unlikely]] {
+  if (h.done() || hot->killRequested) [[unlikely]]
+    Settle(slot);
+}
+
+void RoutineScheduler::Settle(uint32_t slot) {
+  if (hot_[slot].handle.done()) {
     // Finished: routines waiting for it carry on at once.
     WaitChain waiters = records_[slot].waiters;
     records_[slot].waiters = {};
     Release(slot);
     ResumeChain(waiters);
-  } else if (hot->killRequested) [[unlikely]] {
+  } else if (hot_[slot].killRequested) {
     Kill(slot);
   }
 }
@@ -396,8 +428,17 @@ void RoutineScheduler::ResumeDelayed() {
       const Hot& ahead = hot_[frameReady_[i + kAhead].slot];
       if (ahead.handle) __builtin_prefetch(ahead.handle.address());
     }
-    Entry e = frameReady_[i];
-    if (hot_[e.slot].generation == e.generation) Resume(e.slot);  // Resume checks the rest
+    // Resume inlined: this loop is the hot path of every routine that waits for a frame.
+    const Entry e = frameReady_[i];
+    Hot& hot = hot_[e.slot];
+    if (hot.generation != e.generation || hot.running) continue;  // stopped (or on the stack)
+    const Handle h = hot.handle;
+    hot.running = true;
+    h.resume();
+    Hot& after = hot_[e.slot];  // the vector may have grown meanwhile
+    after.running = false;
+    if (h.done() || after.killRequested) [[unlikely]]
+      Settle(e.slot);
   }
   frameReady_.clear();
 

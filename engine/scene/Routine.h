@@ -38,6 +38,7 @@ class Routine {
   struct promise_type {
     uint32_t slot = detail::kNoSlot;
     RoutineScheduler* scheduler = nullptr;  // set when the routine is started
+    uint32_t generation = 0;                // of its slot, set when the routine is started
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

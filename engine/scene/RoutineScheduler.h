@@ -34,6 +34,7 @@ class RoutineScheduler {
 
   // Queues used by the awaiters.
   void WaitFrame(uint32_t slot) { framePending_.push_back({slot, hot_[slot].generation}); }
+  void WaitFrame(uint32_t slot, uint32_t generation) { framePending_.push_back({slot, generation}); }
   void WaitSeconds(uint32_t slot, double wakeTime);
   void WaitFixedStep(uint32_t slot);
   void WaitRoutine(uint32_t slot, RoutineHandle target);
@@ -85,6 +86,7 @@ class RoutineScheduler {
     return h.active && h.generation == generation;
   }
   void Resume(uint32_t slot);
+  void Settle(uint32_t slot);  // after a resume that finished or was stopped from inside
   void Kill(uint32_t slot);
   void Release(uint32_t slot);
   void Unwait(uint32_t slot);
@@ -112,7 +114,7 @@ class RoutineScheduler {
 };
 
 inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  h.promise().scheduler->WaitFrame(h.promise().slot);
+  h.promise().scheduler->WaitFrame(h.promise().slot, h.promise().generation);
 }
 
 }  // namespace engine
