@@ -191,13 +191,21 @@ void Engine::Deaden(Component& c, bool stopRoutines) {
   if (stopRoutines) c.StopAllRoutines();
 }
 
-void Engine::Activate(const std::vector<SceneObject*>& objects) {
+namespace {
+// Calls visit(object) for each object still alive when its turn comes: the hooks run on the way may
+// destroy later ones.
+template <class Visit>
+void ForEachLive(const std::vector<SceneObject*>& objects, Visit&& visit) {
   detail::Scratch<Ref<SceneObject>> scratch;
   std::vector<Ref<SceneObject>>& refs = scratch.get();
   refs.assign(objects.begin(), objects.end());
-  for (Ref<SceneObject>& ref : refs) {
-    SceneObject* o = ref.get();
-    if (!o) continue;
+  for (Ref<SceneObject>& ref : refs)
+    if (SceneObject* o = ref.get()) visit(o);
+}
+}  // namespace
+
+void Engine::Activate(const std::vector<SceneObject*>& objects) {
+  ForEachLive(objects, [&](SceneObject* o) {
     // Components added by these hooks are handled by AddComponent itself; walk by index.
     for (size_t i = 0; i < o->components_.size(); ++i) {
       if (!o->activeInHierarchy() || o->destroyRequested_) break;
@@ -211,18 +219,13 @@ void Engine::Activate(const std::vector<SceneObject*>& objects) {
           o->activeInHierarchy())
         Enliven(c);
     }
-  }
+  });
 }
 
 void Engine::Deactivate(const std::vector<SceneObject*>& objects) {
-  detail::Scratch<Ref<SceneObject>> scratch;
-  std::vector<Ref<SceneObject>>& refs = scratch.get();
-  refs.assign(objects.begin(), objects.end());
-  for (Ref<SceneObject>& ref : refs) {
-    SceneObject* o = ref.get();
-    if (!o) continue;
+  ForEachLive(objects, [&](SceneObject* o) {
     for (size_t i = 0; i < o->components_.size(); ++i) Deaden(*o->components_[i], true);
-  }
+  });
 }
 
 void Engine::ComponentAdded(Component& c) {
