@@ -9,7 +9,9 @@
 namespace engine {
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
-  if (!file_.empty()) Load();
+  if (file_.empty()) return;
+  files::RemoveStaleTemporaries(file_);
+  Load();
 }
 
 Settings::~Settings() {
