@@ -1,5 +1,9 @@
 #include "engine/core/Settings.h"
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Files.h"
@@ -7,6 +11,61 @@
 #include "engine/scene/Engine.h"
 
 namespace engine {
+
+namespace {
+
+// A key in double quotes for a log line; broken UTF-8 shows as U+FFFD.
+std::string Quoted(std::string_view key) {
+  return nlohmann::json(std::string(key)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string Describe(const nlohmann::json& value) {
+  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return text.size() > 40 ? text.substr(0, 36) + "..." : text;
+}
+
+// Reads one entry {"type": ..., "value": ...}; answers why it cannot be read, or nothing.
+std::string ReadEntry(const nlohmann::json& entry, std::variant<int, float, std::string>& out) {
+  if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string() || !entry.contains("value"))
+    return "an entry is {\"type\": ..., \"value\": ...}, got " + Describe(entry);
+  const std::string& kind = entry["type"].get_ref<const std::string&>();
+  const nlohmann::json& v = entry["value"];
+  if (kind == "int") {
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const std::string wanted = " is not a whole number from -2147483648 to 2147483647";
+    if (v.is_number_unsigned()) {
+      if (v.get<unsigned long long>() > static_cast<unsigned long long>(hi)) return Describe(v) + wanted;
+      out = static_cast<int>(v.get<unsigned long long>());
+    } else if (v.is_number_integer()) {
+      long long i = v.get<long long>();
+      if (i < lo || i > hi) return Describe(v) + wanted;
+      out = static_cast<int>(i);
+    } else if (v.is_number_float()) {
+      double d = v.get<double>();
+      if (!(d >= lo && d <= hi) || d != std::floor(d)) return Describe(v) + wanted;
+      out = static_cast<int>(d);
+    } else {
+      return Describe(v) + wanted;
+    }
+  } else if (kind == "float") {
+    if (!v.is_number() || !std::isfinite(v.get<double>()) ||
+        std::fabs(v.get<double>()) > static_cast<double>(std::numeric_limits<float>::max()))
+      return Describe(v) + " is not a finite float";
+    out = static_cast<float>(v.get<double>());
+  } else if (kind == "string") {
+    if (!v.is_string()) return Describe(v) + " is not a text";
+    out = v.get<std::string>();
+  } else {
+    return "unknown type " + Quoted(kind);
+  }
+  return {};
+}
+
+void Refuse(std::string_view key, const std::string& why) {
+  Log::Error("The stored setting " + Quoted(key) + " was not changed: " + why);
+}
+
+}  // namespace
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
   if (file_.empty()) return;
@@ -23,32 +82,41 @@ Settings& Settings::Stored() { return Engine::Current().settings(); }
 void Settings::Load() {
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
+  std::filesystem::path aside = file_;
+  aside += ".corrupt";
+  std::string text;
+  std::map<std::string, Value, std::less<>> loaded;
+  std::vector<std::string> dropped;
   try {
-    nlohmann::json doc = nlohmann::json::parse(files::ReadAll(file_));
+    text = files::ReadAll(file_);
+    nlohmann::json doc = nlohmann::json::parse(text);
     if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
       throw std::runtime_error("no \"values\" object");
-    std::map<std::string, Value, std::less<>> loaded;
     for (auto& [key, entry] : doc["values"].items()) {
-      const std::string& kind = entry.at("type").get_ref<const std::string&>();
-      const nlohmann::json& v = entry.at("value");
-      if (kind == "int")
-        loaded[key] = v.get<int>();
-      else if (kind == "float")
-        loaded[key] = v.get<float>();
-      else if (kind == "string")
-        loaded[key] = v.get<std::string>();
+      Value value;
+      std::string why = ReadEntry(entry, value);
+      if (why.empty())
+        loaded[key] = std::move(value);
       else
-        throw std::runtime_error("key \"" + key + "\" has unknown type \"" + kind + "\"");
+        dropped.push_back("The stored setting " + Quoted(key) + " in " + file_.filename().string() +
+                          " is unreadable (" + why + "); it is dropped, the other settings are kept");
     }
-    values_ = std::move(loaded);
   } catch (const std::exception& e) {
-    std::filesystem::path aside = file_;
-    aside += ".corrupt";
     std::filesystem::rename(file_, aside, ec);
     Log::Warning("Stored settings in " + file_.string() + " are unreadable (" + e.what() +
                  "); kept aside as " + aside.filename().string() + ", starting from empty settings");
     values_.clear();
+    return;
   }
+  values_ = std::move(loaded);
+  if (dropped.empty()) return;
+  for (const std::string& line : dropped) Log::Warning(line);
+  try {
+    files::WriteAtomically(aside, text);
+  } catch (const std::exception& e) {
+    Log::Warning(std::string("The unreadable settings could not be kept aside: ") + e.what());
+  }
+  dirty_ = true;  // the good keys go back to disk at the end of the first frame
 }
 
 void Settings::Save() {
@@ -89,7 +157,16 @@ void Settings::Set(std::string_view key, Value value) {
 }
 
 void Settings::SetInt(std::string_view key, int value) { Set(key, value); }
-void Settings::SetFloat(std::string_view key, float value) { Set(key, value); }
+
+void Settings::SetFloat(std::string_view key, float value) {
+  if (!std::isfinite(value)) {
+    Refuse(key, std::string(std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity") +
+                    " is not a finite number");
+    return;
+  }
+  Set(key, value);
+}
+
 void Settings::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
 
 int Settings::GetInt(std::string_view key, int defaultValue) const {
