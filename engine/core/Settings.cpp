@@ -14,6 +14,41 @@ namespace engine {
 
 namespace {
 
+// Whether `text` is well-formed UTF-8: no stray continuation bytes, no overlong forms, no UTF-16
+// surrogates, nothing above U+10FFFF. The JSON writer refuses anything else.
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char c = byte(i);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    if (byte(i + 1) < low || byte(i + 1) > high) return false;
+    for (size_t k = 2; k < length; ++k)
+      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return false;
+    i += length;
+  }
+  return true;
+}
+
 // A key in double quotes for a log line; broken UTF-8 shows as U+FFFD.
 std::string Quoted(std::string_view key) {
   return nlohmann::json(std::string(key)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -146,6 +181,10 @@ void Settings::Save() {
 }
 
 void Settings::Set(std::string_view key, Value value) {
+  if (!IsUtf8(key)) {
+    Log::Error("A stored setting was not set: its key " + Quoted(key) + " is not valid UTF-8");
+    return;
+  }
   auto it = values_.find(key);
   if (it != values_.end()) {
     if (it->second == value) return;
@@ -167,7 +206,13 @@ void Settings::SetFloat(std::string_view key, float value) {
   Set(key, value);
 }
 
-void Settings::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+void Settings::SetString(std::string_view key, std::string_view value) {
+  if (!IsUtf8(value)) {
+    Refuse(key, "the text is not valid UTF-8");
+    return;
+  }
+  Set(key, std::string(value));
+}
 
 int Settings::GetInt(std::string_view key, int defaultValue) const {
   auto it = values_.find(key);

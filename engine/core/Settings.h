@@ -8,7 +8,8 @@
 // "settings.json.corrupt", and play starts from empty settings. A file where only some entries are
 // unreadable keeps the others: each bad entry is one warning naming its key, a copy of the file as
 // it was is kept as "settings.json.corrupt", and the good keys are written back.
-// Values: floats are finite. A value that is not (NaN, an infinity) is refused with an error line naming the key, and the key keeps the value it had, so one
+// Values: keys and texts are UTF-8, floats are finite. A value that is not (NaN, an infinity, broken
+// UTF-8) is refused with an error line naming the key, and the key keeps the value it had, so one
 // bad value can never make the file unwritable or unreadable.
 // A key holds one value of one kind; setting another kind replaces it. Reading a key of another
 // kind answers the default. Main thread only.

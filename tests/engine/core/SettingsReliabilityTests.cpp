@@ -91,4 +91,32 @@ TEST_F(SettingsReliabilityTest, OneBadEntryInTheFileCostsOnlyThatKey) {
   EXPECT_EQ(log_.Count(), 0u);
 }
 
+TEST_F(SettingsReliabilityTest, TextThatIsNotUtf8IsRefusedAndTheFileKeepsSaving) {
+  Settings& s = Settings::Stored();
+  s.SetString("Name", "Ada");
+  const std::string bad[] = {"\xff", "ab\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80z"};
+  for (const std::string& value : bad) {
+    SCOPED_TRACE(testing::PrintToString(value));
+    log_.Clear();
+    s.SetString("Name", value);
+    s.SetInt(value, 1);  // a key must be text too
+    const auto errors = log_.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("\"Name\""), std::string::npos) << errors[0];
+    EXPECT_EQ(s.GetString("Name"), "Ada");
+    EXPECT_FALSE(s.HasKey(value));
+  }
+  s.SetString("Name", "Zoë \xe2\x82\xac \xf0\x9f\x98\x80");  // two-, three- and four-byte forms
+  log_.Clear();
+  for (int i = 0; i < 5; ++i) {
+    s.SetInt("Level", i);
+    Frames(1);
+  }
+  EXPECT_EQ(log_.Count(), 0u) << "every later save goes through";
+  EXPECT_FALSE(s.dirty());
+  RestartEngine();
+  EXPECT_EQ(Settings::Stored().GetInt("Level"), 4);
+  EXPECT_EQ(Settings::Stored().GetString("Name"), "Zoë \xe2\x82\xac \xf0\x9f\x98\x80");
+}
+
 }  // namespace
