@@ -175,8 +175,14 @@ void Settings::Save() {
   try {
     files::WriteAtomically(file_, doc.dump(2) + "\n");
     dirty_ = false;
+    if (failing_) Log::Info("Stored settings are written to " + file_.string() + " again");
+    failing_ = false;
   } catch (const std::exception& e) {
-    Log::Error(std::string("Stored settings could not be written: ") + e.what());
+    // Retried at the end of every frame with changes pending: one line until a write goes through.
+    if (!failing_)
+      Log::Error(std::string("Stored settings could not be written: ") + e.what() +
+                 " (the changes stay in memory, and writing is retried)");
+    failing_ = true;
   }
 }
 

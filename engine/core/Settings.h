@@ -3,7 +3,9 @@
 //
 // Kept in "settings.json" in the data folder. Changes are written at the end of the frame in which
 // they happen (and on Save and at shutdown), each time with an atomic replace, so a crash or power
-// loss never loses or tears the file.
+// loss never loses or tears the file. A write that fails is one error line, however often it is
+// retried (at the end of each frame with changes pending); the first write that goes through again
+// says so in an information line.
 // Reading: a file that is not a settings file at all is logged as a warning, moved aside as
 // "settings.json.corrupt", and play starts from empty settings. A file where only some entries are
 // unreadable keeps the others: each bad entry is one warning naming its key, a copy of the file as
@@ -54,6 +56,7 @@ class Settings {
   std::filesystem::path file_;
   std::map<std::string, Value, std::less<>> values_;
   bool dirty_ = false;
+  bool failing_ = false;  // the last write failed (and was reported)
 };
 
 }  // namespace engine

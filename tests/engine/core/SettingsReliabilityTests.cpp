@@ -119,4 +119,55 @@ TEST_F(SettingsReliabilityTest, TextThatIsNotUtf8IsRefusedAndTheFileKeepsSaving)
   EXPECT_EQ(Settings::Stored().GetString("Name"), "Zoë \xe2\x82\xac \xf0\x9f\x98\x80");
 }
 
+// A data folder that cannot be made is reported once; the run goes on with settings in memory.
+TEST_F(SettingsReliabilityTest, UnwritableDataFolderIsReportedOnceAndSettingsStayInMemory) {
+  engine_.reset();
+  const fs::path notAFolder = data_.path() / "plain-file";
+  files::WriteAtomically(notAFolder, "x");
+  log_.Clear();
+  {
+    EngineOptions options;
+    options.dataFolder = notAFolder;
+    Engine run(options);
+    Settings::Stored().SetInt("Level", 3);
+    for (int i = 0; i < 120; ++i) {
+      Settings::Stored().SetInt("Frame", i);
+      run.Step(1.f / 60.f);
+    }
+    Settings::Stored().Save();
+    EXPECT_EQ(Settings::Stored().GetInt("Level"), 3);
+    EXPECT_EQ(Settings::Stored().GetInt("Frame"), 119);
+  }
+  const auto errors = log_.Texts(LogLevel::Error);
+  const auto warnings = log_.Texts(LogLevel::Warning);
+  EXPECT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(warnings);
+  EXPECT_NE(warnings[0].find("memory"), std::string::npos) << warnings[0];
+  StartEngine();
+}
+
+// A write that keeps failing (a full disk) is one error line, not one per frame; the first write
+// that goes through again says so and puts the latest values on disk.
+TEST_F(SettingsReliabilityTest, RepeatedWriteFailuresAreReportedOnce) {
+  bool failing = true;
+  files::testing::SetWriteHook([&failing](std::string_view stage) {
+    if (failing && stage == "temp-written") throw std::runtime_error("disk full");
+  });
+  for (int i = 0; i < 30; ++i) {
+    Settings::Stored().SetInt("Level", i);
+    Frames(1);
+  }
+  EXPECT_EQ(log_.Texts(LogLevel::Error).size(), 1u);
+  EXPECT_TRUE(Settings::Stored().dirty());
+  failing = false;
+  Settings::Stored().SetInt("Level", 30);
+  Frames(1);
+  files::testing::SetWriteHook({});
+  EXPECT_FALSE(Settings::Stored().dirty());
+  EXPECT_EQ(log_.Texts(LogLevel::Error).size(), 1u);
+  EXPECT_EQ(log_.Texts(LogLevel::Info).size(), 1u);
+  Settings reread(data_.path() / "settings.json");
+  EXPECT_EQ(reread.GetInt("Level"), 30);
+}
+
 }  // namespace
