@@ -96,9 +96,10 @@ bool ParseJson(std::string_view text, Json& out, std::string& error) {
   try {
     out = Json::parse(text.begin(), text.end());
     return true;
-  } catch (const Json::parse_error& e) {
-    // what() is "[json.exception.parse_error.101] parse error at line 1, column 2: ..."; keep the
-    // part a person reads.
+  } catch (const Json::exception& e) {
+    // A parse error, or a number beyond the range of a double ("[1e400]"). what() is
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."; keep the part a
+    // person reads.
     std::string what = e.what();
     size_t close = what.find("] ");
     error = close == std::string::npos ? what : what.substr(close + 2);

@@ -1,0 +1,89 @@
+// Text the JSON library cannot hold (numbers beyond a double) is refused with one clear answer,
+// never thrown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DataTestTypes.h"
+#include "engine/core/Files.h"
+#include "engine/data/Json.h"
+
+namespace datatest {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ParseJsonLimits, NumbersBeyondADoubleAnswerFalse) {
+  struct Case {
+    std::string text;
+    std::string error;  // a part of the reason
+  };
+  const Case refused[] = {
+      {"[1e400]", "1e400"},
+      {"{\"a\": -1e400}", "-1e400"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    Json out;
+    std::string error;
+    bool parsed = true;
+    EXPECT_NO_THROW(parsed = ParseJson(c.text, out, error));
+    EXPECT_FALSE(parsed);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  for (const std::string& text : {std::string("[1e300, -1e-400]")}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    Json out;
+    std::string error;
+    EXPECT_TRUE(ParseJson(text, out, error)) << error;
+  }
+}
+
+class JsonLimitsStoreTest : public testsupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    RegisterDataTestTypes();
+    store_ = &engine().AddSubsystem<AssetStore>(assets_.path());
+  }
+  void Write(const std::string& file, const std::string& text) {
+    fs::create_directories((assets_.path() / file).parent_path());
+    files::WriteAtomically(assets_.path() / file, text);
+  }
+  testsupport::TempFolder assets_;
+  AssetStore* store_ = nullptr;
+};
+
+TEST_F(JsonLimitsStoreTest, UnreadableNumbersGiveNothingAndOneLineNamingTheFile) {
+  Write("data/Huge.json", "[1e400]");
+  Write("templates/Huge.json",
+        R"({"format": "template", "root": {"name": "Huge", "transform": {"localPosition": [1e400, 0, 0]}}})");
+  Write("templates/Outer.json", R"({"format": "template", "root": {"name": "Outer",
+        "children": [{"template": "templates/Huge"}]}})");
+  const Json* json = nullptr;
+  EXPECT_NO_THROW(json = store_->LoadJson("data/Huge"));
+  EXPECT_EQ(json, nullptr);
+  auto errors = log_.Texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("data/Huge.json: ", 0), 0u) << errors[0];
+
+  // The template itself: one line. A template holding an instance of it: the issue names the
+  // nested template's file, then the outer template's summary.
+  const std::vector<std::string> expected[] = {
+      {"templates/Huge.json: number overflow parsing '1e400'"},
+      {"templates/Outer.json: [0]: templates/Huge.json: number overflow parsing '1e400'",
+       "The template \"templates/Outer\" has bad data"}};
+  int k = 0;
+  for (const char* name : {"templates/Huge", "templates/Outer"}) {
+    SCOPED_TRACE(name);
+    log_.Clear();
+    SceneObject* root = nullptr;
+    EXPECT_NO_THROW(root = store_->LoadTemplate(name));
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(log_.Texts(LogLevel::Error), expected[k++]);
+  }
+}
+
+}  // namespace
+}  // namespace datatest
