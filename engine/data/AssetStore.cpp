@@ -184,6 +184,12 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
     return nullptr;
   }
 
+  if (loading_.size() >= static_cast<size_t>(kMaxTemplateChain)) {
+    why = "templates are built inside one another more than " + std::to_string(kMaxTemplateChain) +
+          " templates deep: " + loading_.front().name + " -> ... -> " + loading_.back().name + " -> " +
+          where.name;
+    return nullptr;
+  }
   const Json* document = FindOrLoadJson(where.file, why);
   if (!document) return nullptr;
   loading_.push_back({where.name, nullptr});

@@ -36,6 +36,11 @@
 
 namespace engine {
 
+// The longest chain of templates built inside one another (a template whose root or child is an
+// instance of a template that holds an instance of the next, and so on). Longer chains are refused:
+// building them would run the stack out.
+inline constexpr int kMaxTemplateChain = 64;
+
 class AssetStore : public Subsystem {
  public:
   explicit AssetStore(std::filesystem::path folder);

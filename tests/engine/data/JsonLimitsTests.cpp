@@ -1,5 +1,5 @@
-// Text the JSON library cannot hold (numbers beyond a double) is refused with one clear answer,
-// never thrown.
+// Text the JSON library cannot hold (numbers beyond a double, nesting deep enough to exhaust the
+// stack) and template chains too long to build are refused with one clear answer, never thrown.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,14 +14,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ParseJsonLimits, NumbersBeyondADoubleAnswerFalse) {
+std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(ParseJsonLimits, NumbersBeyondADoubleAndDeepNestingAnswerFalse) {
   struct Case {
     std::string text;
     std::string error;  // a part of the reason
   };
+  const std::string tooDeep = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
   const Case refused[] = {
       {"[1e400]", "1e400"},
       {"{\"a\": -1e400}", "-1e400"},
+      {Nested(kMaxJsonDepth + 1), tooDeep},
+      {Nested(100001), tooDeep},
+      {"{\"a\": " + std::string(kMaxJsonDepth, '{') + "}", tooDeep},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.text.substr(0, 40));
@@ -32,7 +38,8 @@ TEST(ParseJsonLimits, NumbersBeyondADoubleAnswerFalse) {
     EXPECT_FALSE(parsed);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
-  for (const std::string& text : {std::string("[1e300, -1e-400]")}) {
+  for (const std::string& text : {Nested(kMaxJsonDepth), "[\"" + std::string(1000, '[') + "\"]",
+                                  std::string("[\"\\\"[[[\", 1e300]")}) {
     SCOPED_TRACE(text.substr(0, 40));
     Json out;
     std::string error;
@@ -83,6 +90,32 @@ TEST_F(JsonLimitsStoreTest, UnreadableNumbersGiveNothingAndOneLineNamingTheFile)
     EXPECT_EQ(root, nullptr);
     EXPECT_EQ(log_.Texts(LogLevel::Error), expected[k++]);
   }
+}
+
+// Each template's root is an instance of the next one: a chain longer than the limit is refused
+// with a line that says so, where it would otherwise run the stack out.
+TEST_F(JsonLimitsStoreTest, LongChainsOfTemplateInstancesAreRefused) {
+  const int links = kMaxTemplateChain + 10;
+  for (int i = 0; i < links; ++i)
+    Write("templates/L" + std::to_string(i) + ".json",
+          R"({"format": "template", "root": {"template": "templates/L)" + std::to_string(i + 1) + "\"}}");
+  Write("templates/L" + std::to_string(links) + ".json", R"({"format": "template", "root": {"name": "End"}})");
+
+  EXPECT_EQ(store_->LoadTemplate("templates/L0"), nullptr);
+  const auto errors = log_.Texts(LogLevel::Error);
+  ASSERT_FALSE(errors.empty());
+  bool said = false;
+  for (const std::string& line : errors)
+    said = said || line.find("more than " + std::to_string(kMaxTemplateChain) + " templates") != std::string::npos;
+  EXPECT_TRUE(said) << testing::PrintToString(errors);
+
+  // A chain within the limit builds.
+  log_.Clear();
+  const std::string start = "templates/L" + std::to_string(links - kMaxTemplateChain + 1);
+  SceneObject* root = store_->LoadTemplate(start);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name(), "End");
+  EXPECT_EQ(log_.Count(), 0u);
 }
 
 }  // namespace
