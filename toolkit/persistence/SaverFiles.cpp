@@ -4,13 +4,34 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "engine/core/Log.h"
 
 namespace EngineExtensions::detail {
+
+namespace {
+
+void FindNonFinite(const nlohmann::json& value, const std::string& field) {
+  if (value.is_number_float() && !std::isfinite(value.get<double>())) {
+    const double d = value.get<double>();
+    throw std::domain_error("field \"" + field + "\" is " +
+                            (std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity") +
+                            ", which JSON cannot hold");
+  }
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it)
+      FindNonFinite(it.value(), field.empty() ? it.key() : field + "." + it.key());
+  } else if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i) FindNonFinite(value[i], field + "[" + std::to_string(i) + "]");
+  }
+}
+
+}  // namespace
 
 void LogAndRethrow(std::string_view prefix) {
   std::string line(prefix);
@@ -66,5 +87,7 @@ std::ifstream OpenForReading(const std::string& path) {
   if (!in) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
   return in;
 }
+
+void CheckFinite(const nlohmann::json& record) { FindNonFinite(record, ""); }
 
 }  // namespace EngineExtensions::detail

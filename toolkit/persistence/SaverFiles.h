@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace EngineExtensions::detail {
 
 // Writes an error line of `prefix` followed by the message of the exception being handled, then
@@ -41,5 +43,9 @@ class InPlaceFile {
 
 // Opens an existing file for binary reading; raises std::system_error when it cannot.
 std::ifstream OpenForReading(const std::string& path);
+
+// Raises std::domain_error naming the first field of `record` that holds NaN or an infinity,
+// which JSON text cannot hold (the library would write null, and no load would read it).
+void CheckFinite(const nlohmann::json& record);
 
 }  // namespace EngineExtensions::detail

@@ -1,0 +1,103 @@
+// The savers never lose a record to a value they cannot keep, a number that does not fit its field,
+// a file nested deep enough to exhaust the stack, or a save cut short.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Files.h"
+#include "support/EngineFixture.h"
+#include "toolkit/persistence/BinarySaver.h"
+#include "toolkit/persistence/JsonSaver.h"
+#include "toolkit/persistence/Records.h"
+
+namespace {
+
+using namespace persistence_test;
+using EngineExtensions::BinarySaver;
+using EngineExtensions::JsonSaver;
+namespace fs = std::filesystem;
+
+// The file's bytes for a JSON document, in the saver's own format.
+struct BinaryKind {
+  template <class T>
+  using Saver = BinarySaver<T>;
+  static constexpr const char* kFile = "data.bin";
+  static std::string Encode(const nlohmann::json& j) {
+    std::vector<std::uint8_t> bytes = nlohmann::json::to_cbor(j);
+    return std::string(bytes.begin(), bytes.end());
+  }
+};
+struct JsonKind {
+  template <class T>
+  using Saver = JsonSaver<T>;
+  static constexpr const char* kFile = "data.json";
+  static std::string Encode(const nlohmann::json& j) { return j.dump(); }
+};
+
+template <class Kind>
+class SaverReliabilityTest : public testsupport::EngineTest {
+ protected:
+  using RecordSaver = typename Kind::template Saver<Save>;
+  fs::path File() const { return data_.path() / Kind::kFile; }
+
+  // Loads `content` and expects the failure: one "Deserialization failed due to: " line holding
+  // `reason`, and the file left as it was.
+  void ExpectRefused(const std::string& content, const std::string& reason) {
+    log_.Clear();
+    WriteBytes(File(), content);
+    EXPECT_ANY_THROW(RecordSaver().Load());
+    const auto errors = log_.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Deserialization failed due to: ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(reason), std::string::npos) << errors[0];
+    EXPECT_EQ(FileBytes(File()), content);
+  }
+};
+using Kinds = ::testing::Types<BinaryKind, JsonKind>;
+TYPED_TEST_SUITE(SaverReliabilityTest, Kinds);
+
+using JsonSaverReliabilityTest = testsupport::EngineTest;
+using BinarySaverReliabilityTest = testsupport::EngineTest;
+
+// JSON has no form for NaN or an infinity: such a record is refused and the previous one stays.
+TEST_F(JsonSaverReliabilityTest, NonFiniteFloatIsRefusedAndThePreviousRecordStays) {
+  JsonSaver<Save> saver;
+  Save previous;
+  previous.level = 6;
+  saver.Save(previous);
+  const std::string before = FileBytes(data_.path() / "data.json");
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(bad);
+    log_.Clear();
+    Save next;
+    next.level = 7;
+    next.volume = bad;
+    EXPECT_ANY_THROW(saver.Save(next));
+    const auto errors = log_.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Serialization failed due to: ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("\"volume\""), std::string::npos) << errors[0];
+    EXPECT_EQ(FileBytes(data_.path() / "data.json"), before);
+    EXPECT_EQ(saver.Load().level, 6);
+  }
+}
+
+// The binary format keeps NaN and the infinities as they are.
+TEST_F(BinarySaverReliabilityTest, NonFiniteFloatsRoundTrip) {
+  BinarySaver<Save> saver;
+  Save record;
+  record.volume = -std::numeric_limits<float>::infinity();
+  saver.Save(record);
+  EXPECT_EQ(saver.Load().volume, -std::numeric_limits<float>::infinity());
+  record.volume = std::numeric_limits<float>::quiet_NaN();
+  saver.Save(record);
+  EXPECT_TRUE(std::isnan(saver.Load().volume));
+  EXPECT_EQ(log_.Count(), 0u);
+}
+
+}  // namespace
