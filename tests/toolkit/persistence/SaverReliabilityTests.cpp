@@ -60,6 +60,34 @@ class SaverReliabilityTest : public testsupport::EngineTest {
 using Kinds = ::testing::Types<BinaryKind, JsonKind>;
 TYPED_TEST_SUITE(SaverReliabilityTest, Kinds);
 
+TYPED_TEST(SaverReliabilityTest, NumbersThatDoNotFitAnIntegerFieldAreRefusedWithTheFieldNamed) {
+  struct Case {
+    nlohmann::json record;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{{"level", 1e300}}, "\"level\""},
+      {{{"level", -1e300}}, "\"level\""},
+      {{{"level", 2.9}}, "\"level\""},
+      {{{"level", 3000000000u}}, "\"level\""},
+      {{{"level", -2147483649LL}}, "\"level\""},
+      {{{"level", "7"}}, "\"level\""},
+      {{{"unlocked", {1, 2.5}}}, "\"unlocked[1]\""},
+      {{{"volume", 1e300}}, "\"volume\""},
+      {{{"volume", nullptr}}, "\"volume\""},  // written by a saver that let NaN through
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record.dump());
+    this->ExpectRefused(TypeParam::Encode(c.record), c.reason);
+  }
+  this->log_.Clear();
+  WriteBytes(this->File(), TypeParam::Encode({{"level", 3.0}, {"unlocked", {-2147483648LL, 2147483647}}}));
+  Save whole = typename TestFixture::RecordSaver().Load();
+  EXPECT_EQ(whole.level, 3);
+  EXPECT_EQ(whole.unlocked, (std::vector<int>{-2147483648, 2147483647}));
+  EXPECT_EQ(this->log_.Count(), 0u);
+}
+
 using JsonSaverReliabilityTest = testsupport::EngineTest;
 using BinarySaverReliabilityTest = testsupport::EngineTest;
 
