@@ -5,10 +5,10 @@
 // The file is overwritten in place, never truncated: a record shorter than the file before it
 // leaves the old tail after its end. The reader stops at the end of the first record, so that
 // tail is ignored. A record that cannot be encoded leaves the file as it was; a failure while
-// writing may leave it torn (use JsonSaver where that matters). Contract in ISaver.h.
+// writing may leave it torn (use JsonSaver where that matters). A file nested deeper than
+// kMaxRecordDepth is refused. Contract in ISaver.h.
 
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <vector>
 
@@ -55,10 +55,11 @@ class BinarySaver final : public ISaver<T> {
       Save(&record);
       return record;
     }
-    std::ifstream file = detail::OpenForReading(path);
+    std::string bytes;
+    detail::ReadExisting(path, bytes);
     try {
-      std::istream& in = file;
-      nlohmann::json::from_cbor(in, /*strict=*/false).get_to(record);
+      detail::CheckNesting(bytes, nlohmann::json::input_format_t::cbor);
+      nlohmann::json::from_cbor(bytes, /*strict=*/false).get_to(record);
     } catch (...) {
       detail::LogAndRethrow("Deserialization failed due to: ");
     }

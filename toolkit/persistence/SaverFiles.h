@@ -3,7 +3,6 @@
 // toolkit's interface.
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +40,14 @@ class InPlaceFile {
   int fd_ = -1;
 };
 
-// Opens an existing file for binary reading; raises std::system_error when it cannot.
-std::ifstream OpenForReading(const std::string& path);
+// The whole content of the file at `path` into `out`; answers false when there is no file.
+// Raises std::system_error when the file cannot be opened or read (a folder at the path).
+bool ReadExisting(const std::string& path, std::string& out);
+
+// Raises std::runtime_error when `data` (one value in `format`; bytes after it are ignored for
+// CBOR) nests lists and objects deeper than kMaxRecordDepth. Data that is not well formed passes:
+// the reader reports it.
+void CheckNesting(std::string_view data, nlohmann::json::input_format_t format);
 
 // Raises std::domain_error naming the first field of `record` that holds NaN or an infinity,
 // which JSON text cannot hold (the library would write null, and no load would read it).

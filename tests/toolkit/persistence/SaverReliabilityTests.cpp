@@ -88,6 +88,31 @@ TYPED_TEST(SaverReliabilityTest, NumbersThatDoNotFitAnIntegerFieldAreRefusedWith
   EXPECT_EQ(this->log_.Count(), 0u);
 }
 
+TYPED_TEST(SaverReliabilityTest, NestingDeeperThanTheLimitIsRefused) {
+  nlohmann::json deep = nlohmann::json::array();
+  for (int i = 0; i < EngineExtensions::kMaxRecordDepth; ++i) deep = nlohmann::json::array({deep});
+  this->ExpectRefused(TypeParam::Encode({{"level", 1}, {"extra", deep}}), "nested deeper than");
+
+  // 100,001 nested lists, written out by hand: building them as a document would recurse.
+  std::string bytes;
+  if (std::string(TypeParam::kFile) == "data.bin")
+    bytes = std::string(100001, '\x81') + '\x80';
+  else
+    bytes = std::string(100001, '[') + std::string(100001, ']');
+  this->ExpectRefused(bytes, "nested deeper than");
+}
+
+TEST(BinarySaverDepth, RecordsWithinTheLimitLoad) {
+  testsupport::TempFolder data;
+  engine::EngineOptions options;
+  options.dataFolder = data.path();
+  engine::Engine run(options);
+  nlohmann::json deep = 1;
+  for (int i = 0; i < EngineExtensions::kMaxRecordDepth - 1; ++i) deep = nlohmann::json::array({deep});
+  WriteBytes(data.path() / "data.bin", BinaryKind::Encode({{"level", 5}, {"extra", deep}}));
+  EXPECT_EQ(BinarySaver<Save>().Load().level, 5);
+}
+
 using JsonSaverReliabilityTest = testsupport::EngineTest;
 using BinarySaverReliabilityTest = testsupport::EngineTest;
 
