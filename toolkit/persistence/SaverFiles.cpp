@@ -91,34 +91,6 @@ void DeleteIfExists(const std::string& path) {
   if (std::filesystem::exists(path)) std::filesystem::remove(path);
 }
 
-InPlaceFile::InPlaceFile(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
-}
-
-InPlaceFile::~InPlaceFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-void InPlaceFile::Write(const std::vector<std::uint8_t>& bytes) {
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "cannot write " + path_);
-    }
-    written += static_cast<size_t>(n);
-  }
-}
-
-void InPlaceFile::Close() {
-  int fd = fd_;
-  fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0)
-    throw std::system_error(errno, std::generic_category(), "cannot close " + path_);
-}
-
 bool ReadExisting(const std::string& path, std::string& out) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

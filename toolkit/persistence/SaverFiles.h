@@ -2,10 +2,8 @@
 // Internal to the savers: the file work and failure reporting they share. Not part of the
 // toolkit's interface.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,24 +19,6 @@ bool FileExists(const std::string& path);
 
 // Removes the file at `path` if there is one.
 void DeleteIfExists(const std::string& path);
-
-// A file opened for overwriting in place: created when absent, never truncated, so the bytes of
-// an earlier, longer content stay after the new ones. Closed when it goes.
-class InPlaceFile {
- public:
-  explicit InPlaceFile(const std::string& path);  // raises std::system_error when it cannot open
-  ~InPlaceFile();
-  InPlaceFile(const InPlaceFile&) = delete;
-  InPlaceFile& operator=(const InPlaceFile&) = delete;
-
-  // Writes `bytes` from the first byte of the file on.
-  void Write(const std::vector<std::uint8_t>& bytes);
-  void Close();
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
 
 // The whole content of the file at `path` into `out`; answers false when there is no file.
 // Raises std::system_error when the file cannot be opened or read (a folder at the path).

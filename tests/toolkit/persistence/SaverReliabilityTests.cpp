@@ -153,4 +153,40 @@ TEST_F(BinarySaverReliabilityTest, NonFiniteFloatsRoundTrip) {
   EXPECT_EQ(log_.Count(), 0u);
 }
 
+// A binary save cut short at any point leaves the previous file byte for byte; the one that goes
+// through replaces it whole (keeping the tail of a longer earlier file after the new record).
+TEST_F(BinarySaverReliabilityTest, InterruptedSaveLeavesThePreviousFileIntact) {
+  BinarySaver<Save> saver;
+  Save previous;
+  previous.level = 6;
+  previous.name = std::string(100, 'p');
+  saver.Save(previous);
+  const std::string before = FileBytes(data_.path() / "data.bin");
+  for (const char* stage : {"temp-written", "before-rename"}) {
+    SCOPED_TRACE(stage);
+    log_.Clear();
+    engine::files::testing::SetWriteHook([stage](std::string_view at) {
+      if (at == stage) throw std::runtime_error("power lost");
+    });
+    Save next;
+    next.level = 7;
+    EXPECT_THROW(saver.Save(next), std::runtime_error);
+    engine::files::testing::SetWriteHook(nullptr);
+    EXPECT_EQ(log_.Texts(engine::LogLevel::Error),
+              std::vector<std::string>{"Serialization failed due to: power lost"});
+    EXPECT_EQ(FileBytes(data_.path() / "data.bin"), before);
+    EXPECT_EQ(saver.Load().name, previous.name);
+    for (const auto& entry : fs::directory_iterator(data_.path()))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+  Save next;
+  next.level = 8;
+  saver.Save(next);
+  const std::string after = FileBytes(data_.path() / "data.bin");
+  const size_t recordSize = nlohmann::json::to_cbor(nlohmann::json(next)).size();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(recordSize), before.substr(recordSize));
+  EXPECT_EQ(saver.Load().level, 8);
+}
+
 }  // namespace
