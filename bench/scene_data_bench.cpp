@@ -12,7 +12,7 @@
 #include "engine/data/SceneFile.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "engine/ui/Image.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/data/SceneFile.h"
 #include "engine/data/TypeRegistry.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
