@@ -18,7 +18,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "toolkit/core/ListExtensions.h"
 #include "toolkit/core/SceneSingleton.h"
 
