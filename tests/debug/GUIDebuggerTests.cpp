@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -103,6 +104,7 @@ TEST_F(GUIDebuggerTest, RowsAreTwoFixedBoxesStyledFromTheSettingsOnEveryPass) {
   const GUIDebugSettings& settings = Debugger().settings();
   EXPECT_EQ(settings.guiItemHeight, 72.f);
   EXPECT_EQ(settings.guiItemWidth, 144.f);
+  EXPECT_EQ(settings.guiStyle.padding, RectOffset(8, 8, 6, 6)) << "as the asset file has it";
   std::vector<Rect> rects;
   for (const GuiDrawCommand& c : Gui::drawList())
     if (c.kind == GuiDrawKind::Label) rects.push_back(c.rect);
@@ -214,6 +216,18 @@ TEST_F(GUIDebuggerWithoutAssetTest, MissingSettingsGiveTheNewRecordValuesAndOneW
   EXPECT_EQ(label.style.margin, RectOffset());
   EXPECT_EQ(log_.Texts(LogLevel::Warning).size(), 1u);
   EXPECT_TRUE(log_.Texts(LogLevel::Error).empty());
+}
+
+TEST_F(GUIDebuggerWithoutAssetTest, BrokenSettingsAreReportedAndTheDefaultsStand) {
+  std::ofstream(data_.path() / "GUIDebugSettings.json") << R"({"format": "record", "type": "GUIDebugSettings",
+    "fields": {"guiItemHeight": "tall"}})";
+  AddText("a");
+  EXPECT_EQ(Debugger().settings().guiItemHeight, 72.f);
+  ASSERT_EQ(log_.Texts(LogLevel::Error).size(), 1u);
+  EXPECT_NE(log_.Texts(LogLevel::Error)[0].find("GUIDebugSettings"), std::string::npos);
+  EXPECT_TRUE(log_.Texts(LogLevel::Warning).empty());
+  Open();
+  EXPECT_EQ(Gui::drawList()[1].rect, Rect(0, 0, 144, 72));
 }
 
 }  // namespace
