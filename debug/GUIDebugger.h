@@ -18,8 +18,8 @@
 // values (rows of 144 x 72 with font size 24, no offsets). The two row sizes are read then and kept;
 // the text style is read again on every pass.
 //
-// A getter that throws ends the pass: the failure is logged as an error and the remaining rows are
-// drawn again from the next pass on. An empty getter is refused. Main thread only.
+// A getter that throws ends the pass: the failure is logged as an error, the rows after it are left
+// out of that pass, and the game goes on. An empty getter is refused. Main thread only.
 
 #include <cstdint>
 #include <memory>

@@ -11,9 +11,9 @@
 // from std::to_chars and are rounded as decimal text. No digit grouping is written.
 //
 // Rounding works on the number's decimal value at its type's precision (a float's first 7
-// significant digits, a double's first 15), half away from zero, so 0.05f is "0.1" although its
-// binary value lies just below 0.05 + 1e-9 and 2.25 is "2.3", not "2.2". A result that rounds to
-// zero is written without a minus sign. Not-a-number is "NaN", infinities "Infinity" and
+// significant digits, a double's first 15), half away from zero: 0.35f is "0.4" although its
+// binary value lies just below 0.35, 2.675 with two decimals is "2.68", and 2.25 is "2.3", not the
+// "2.2" of rounding half to even. A result that rounds to zero is written without a minus sign. Not-a-number is "NaN", infinities "Infinity" and
 // "-Infinity".
 //
 // Thread-safe: the current culture is read and replaced under a lock.
