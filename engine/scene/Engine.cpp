@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/core/detail/Runtime.h"
 #include "engine/scene/Scratch.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -28,6 +29,8 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   previous_ = g_current;
   g_current = this;
+  runtime_ = std::make_unique<detail::Runtime>(detail::Runtime{&clock_, nullptr, &dataFolder_, options_.isEditor});
+  previousRuntime_ = detail::InstallRuntime(runtime_.get());
   if (options_.seedRandom) Random::InitState(options_.randomSeed);
   dataFolder_ = options_.dataFolder.empty() ? Application::DefaultDataFolder() : options_.dataFolder;
   std::error_code ec;
@@ -47,6 +50,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
                  dataFolder_.string() + " cannot be written");
   settings_ = std::make_unique<Settings>(options_.persistSettings && writable ? dataFolder_ / "settings.json"
                                                                               : std::filesystem::path());
+  runtime_->settings = settings_.get();
   for (auto& list : hooks_) list.reserve(256);
   startQueue_.reserve(256);
   startSwap_.reserve(256);
@@ -62,6 +66,7 @@ Engine::~Engine() {
   settings_->Save();
   subsystems_.clear();
   g_current = previous_;
+  detail::InstallRuntime(previousRuntime_);
 }
 
 // ---- frame --------------------------------------------------------------------------------------
