@@ -165,7 +165,7 @@ const Json* AssetStore::LoadJson(std::string_view name) {
 }
 
 SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInstance, std::string& why,
-                                            std::string* assetName) {
+                                            std::string* assetName, int depth) {
   Located where;
   if (!Locate(name, kJson, where, why)) return nullptr;
   if (assetName) *assetName = where.name;
@@ -195,7 +195,7 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
   loading_.push_back({where.name, nullptr});
   SceneObject* root = nullptr;
   try {
-    root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this);
+    root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this, depth);
   } catch (const std::exception& e) {
     why = dynamic_cast<const DataError*>(&e)
               ? "the template " + Quoted(where.name) + " has bad data"

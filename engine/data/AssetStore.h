@@ -80,9 +80,11 @@ class AssetStore : public Subsystem {
   // ---- used by the scene reader and writer ----
   // As the public loaders, without logging: `why` says what went wrong. `forInstance` marks the
   // loading of a template placed inside another file, where a template that is still being loaded
-  // is a cycle of instances (named in `why`). `assetName` receives the canonical name.
+  // is a cycle of instances (named in `why`). `assetName` receives the canonical name. `depth` is
+  // the object level the instance stands at: a template first loaded there counts its objects'
+  // levels from it, so the objects of a chain of instances are nested at most 200 levels in all.
   SceneObject* FindOrLoadTemplate(std::string_view name, bool forInstance, std::string& why,
-                                  std::string* assetName = nullptr);
+                                  std::string* assetName = nullptr, int depth = 0);
   const Json* FindOrLoadJson(std::string_view name, std::string& why, std::string* file = nullptr);
   const std::string* FindOrLoadText(std::string_view name, std::string& why);
   // Called by the template reader once the tree of `assetName` is built, before its references

@@ -118,5 +118,37 @@ TEST_F(JsonLimitsStoreTest, LongChainsOfTemplateInstancesAreRefused) {
   EXPECT_EQ(log_.Count(), 0u);
 }
 
+// Objects nest at most 200 levels in all, counted along a chain of templates built inside one
+// another, where each link would otherwise add its own 200 to the depth of the stack. Here every
+// template holds the next at level 195: the first link that goes past the limit is refused, and
+// each template still builds on its own.
+TEST_F(JsonLimitsStoreTest, ObjectLevelsAddUpAlongAChainOfTemplates) {
+  const int links = 8, depth = 195;
+  for (int i = 0; i < links; ++i) {
+    std::string inner = i + 1 < links ? R"({"template": "templates/D)" + std::to_string(i + 1) + "\"}"
+                                      : std::string(R"({"name": "End"})");
+    for (int k = 0; k < depth; ++k) inner = R"({"name": "N", "children": [)" + inner + "]}";
+    Write("templates/D" + std::to_string(i) + ".json", R"({"format": "template", "root": )" + inner + "}");
+  }
+  EXPECT_EQ(store_->LoadTemplate("templates/D0"), nullptr);
+  bool said = false;
+  for (const std::string& line : log_.Texts(LogLevel::Error))
+    said = said || (line.rfind("templates/D1.json: ", 0) == 0 &&
+                    line.find("objects are nested too deeply (more than 200 levels)") != std::string::npos);
+  EXPECT_TRUE(said) << testing::PrintToString(log_.Texts(LogLevel::Error));
+
+  // Built on its own first, the next link is refused where it would stand too deep.
+  log_.Clear();
+  ASSERT_NE(store_->LoadTemplate("templates/D7"), nullptr);
+  EXPECT_EQ(log_.Count(), 0u);
+  Write("templates/Holder.json", R"({"format": "template", "root": {"name": "H", "children": [
+        {"name": "A", "children": [{"name": "B", "children": [{"name": "C", "children": [
+        {"name": "D", "children": [{"name": "E", "children": [{"template": "templates/D7"}]}]}]}]}]}]}})");
+  EXPECT_EQ(store_->LoadTemplate("templates/Holder"), nullptr);
+  const auto errors = log_.Texts(LogLevel::Error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("the template \"templates/D7\" adds 195 levels here"), std::string::npos) << errors[0];
+}
+
 }  // namespace
 }  // namespace datatest
