@@ -50,7 +50,7 @@ class GameDriver {
     }
     engine::Vector2 d(goal.x - at.x, goal.z - at.z);
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    const engine::Vector2 press(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.3f);
+    const engine::Vector2 press(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.15f);
     if (!pressed_) {
       input_.PushPointer({engine::PointerInputEvent::Kind::Down, kThumbId, press});
       pressed_ = true;

@@ -41,7 +41,7 @@ namespace {
 using namespace engine;
 
 constexpr float kFrame = 1.f / 60.f;
-constexpr int kLevel = 7;  // zero-based: the eighth level, four colours
+constexpr int kLevel = 8;  // zero-based: the eighth level, four colours
 constexpr size_t kStack = 6;
 constexpr int kFrames = 300;
 constexpr int kMaxWarmUpFrames = 60 * 40;
