@@ -199,6 +199,13 @@ class HallTest : public testsupport::RecordingEngineTest {
     return bag;
   }
 
+  // This test logs error lines on purpose: said to the engine fixture, on fixtures that check the
+  // log for error lines nobody expected.
+  template <class Self = HallTest>
+  void ExpectErrors() {
+    if constexpr (requires(Self& self) { self.ExpectErrorLines(); }) static_cast<Self&>(*this).ExpectErrorLines();
+  }
+
   void Seconds(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
 
   size_t PulseCount(engine::HapticPulse kind) {

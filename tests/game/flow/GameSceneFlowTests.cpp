@@ -189,6 +189,7 @@ TEST_F(GameSceneFlowTest, EveryShippedLevelPassesTheLevelCheck) {
 }
 
 TEST_F(GameSceneFlowTest, BrokenLevelFileIsRefusedWithFileObjectPathFieldAndReason) {
+  ExpectErrors();
   Load();
   AssetStore testAssets(BELTWAY_TEST_ASSETS_DIR);
   const LevelCheckResult broken = CheckLevelAsset("levels/BrokenCount", hub().passengerPrefabs, &testAssets);

@@ -152,6 +152,7 @@ TEST_F(LevelTest, DefaultTuningReachesBeltSpawnerRunnerAndAnimation) {
 }
 
 TEST_F(LevelTest, EmptyLevelListLeavesTheViewCovered) {
+  ExpectErrors();
   StartLevels({});
   Seconds(1.f);
   const std::vector<std::string> errors = log_.Texts(LogLevel::Error);
@@ -162,6 +163,7 @@ TEST_F(LevelTest, EmptyLevelListLeavesTheViewCovered) {
 
 TEST_F(LevelTest, LevelThatCouldNeverEndIsRefusedByName) {
   // Passengers, but no passenger template in the scene: the check names the field.
+  ExpectErrors();
   hub->passengerPrefabs.clear();
   LevelManager& manager = StartLevels({&LevelTemplate("Lonely", 5)});
   EXPECT_FALSE(manager.currentLevel);
@@ -232,6 +234,7 @@ TEST_F(LevelTest, LevelCheckNamesEachProblem) {
 namespace {
 
 TEST_F(LevelTest, RefusalNamesTheLevelFile) {
+  ExpectErrors();
   LevelObject* level = Assets().LoadTemplate<LevelObject>("levels/NoSection");
   ASSERT_NE(level, nullptr);
   LevelManager& manager = StartLevels({level});
