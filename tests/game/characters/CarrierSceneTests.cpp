@@ -1,5 +1,6 @@
 // The carrier in the real scene: pickups up to its limit, the throw cadence and order.
 
+#include "engine/animation/Animator.h"
 #include "engine/physics/RigidBody.h"
 #include "game/GameSceneFixture.h"
 
@@ -22,6 +23,26 @@ TEST_F(CarrierSceneTest, TwentyFirstBagIsTakenAndTwentySecondRefused) {
   EXPECT_FALSE(refused.rb->isKinematic);
   EXPECT_TRUE(refused.col->enabled());
   EXPECT_EQ(hub().activeElements.size(), 1u);
+}
+
+TEST_F(CarrierSceneTest, TheThumbOnTheJoystickSteersTheCarrier) {
+  Load();
+  TapToPlay();
+  Human& human = carrier();
+  const Vector3 start = human.transform().position();
+  EXPECT_EQ(human.animator->currentStateName(), "Idle");
+  Input::PushPointerDown(1, Vector2(540.f, 400.f));
+  Frames(1);
+  Input::PushPointerMove(1, Vector2(700.f, 400.f));  // screen right
+  Frames(20);
+  EXPECT_GT(human.direction.x, 0.5f);
+  EXPECT_NEAR(human.direction.z, 0.f, 1e-3f);
+  EXPECT_GT(human.transform().position().x, start.x + 0.5f) << "toward world +x";
+  EXPECT_EQ(human.animator->currentStateName(), "Run");
+  Input::PushPointerUp(1, Vector2(700.f, 400.f));
+  Frames(3);
+  EXPECT_EQ(human.direction, Vector3::zero());
+  EXPECT_EQ(human.animator->currentStateName(), "Idle");
 }
 
 TEST_F(CarrierSceneTest, RunningIntoABagPicksItUp) {
