@@ -1,6 +1,7 @@
 // The carrier in the real scene: pickups up to its limit, the throw cadence and order.
 
 #include "engine/animation/Animator.h"
+#include "game/characters/PlayerCamera.h"
 #include "engine/physics/RigidBody.h"
 #include "game/GameSceneFixture.h"
 
@@ -39,6 +40,10 @@ TEST_F(CarrierSceneTest, TheThumbOnTheJoystickSteersTheCarrier) {
   EXPECT_NEAR(human.direction.z, 0.f, 1e-3f);
   EXPECT_GT(human.transform().position().x, start.x + 0.5f) << "toward world +x";
   EXPECT_EQ(human.animator->currentStateName(), "Run");
+  const PlayerCamera* camera = FindObjectOfType<PlayerCamera>();
+  ASSERT_NE(camera, nullptr);
+  const Vector3 gap = camera->transform().position() - human.transform().position() - camera->currentOffset();
+  EXPECT_LT(gap.magnitude(), 1e-4f) << "the camera keeps its offset";
   Input::PushPointerUp(1, Vector2(700.f, 400.f));
   Frames(3);
   EXPECT_EQ(human.direction, Vector3::zero());
