@@ -60,6 +60,7 @@ set(LAYERS
   "tests/debug              | ${headless} toolkit debug tests/support"
   "tests/game               | ${headless} toolkit game tests/support"
   "tests/app                | ${headless} ${window} toolkit debug game app tests/support"
+  "tests/kill               | ${headless} toolkit"
   "bench                    | ${headless} toolkit debug game"
   "fuzz                     | ${headless} toolkit debug game"
 )
