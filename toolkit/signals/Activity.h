@@ -15,8 +15,9 @@
 //   inactive  TryStop, ForceStop            -                                  inactive  none
 // Activity<T> has no bypass rows. Every other refusal answers false without a line.
 //
-// Threads: adding and removing start and stop listeners is safe from several threads at once
-// (each replaces the list by compare-and-swap until it succeeds). Nothing else is synchronised:
+// Threads: adding and removing start and stop listeners is safe from several threads at once, and
+// while another thread starts or stops (each change builds a new list under a lock and puts it in
+// place; a start or stop calls the list it took under that lock). Nothing else is synchronised:
 // the state, the times and the tryers are plain fields, so one thread at a time starts, stops or
 // tries an activity. A failure raised by an approver or listener ends the operation where it is
 // and reaches the caller (with a failing start listener the activity is already active and
@@ -24,8 +25,8 @@
 //
 // Plain Activity is written Activity<> where the type cannot be deduced (as a member, say).
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "engine/core/Delegate.h"
@@ -40,37 +41,38 @@ inline constexpr const char* kNoStartTryerWarning =
     "[Activity] - You tried to start an activity which has no tryer (if no one checks if the activity "
     "can start, it won't start).";
 
-// A listener list that several threads may add to and remove from at once: every change builds a
-// new list and swaps it in by compare-and-swap, retried until no other change came in between.
+// A listener list that several threads may add to and remove from at once. Each change copies the
+// current list, changes the copy and puts it in place, all under the lock; a caller takes the list
+// as it stands (one pointer copy under the lock, no allocation) and calls it after letting go, so
+// a listener may add or remove listeners, and a change made during a call counts from the next.
+// (A mutex rather than an atomic shared pointer: the thread sanitizer can check a mutex, while
+// libstdc++'s std::atomic<std::shared_ptr> is reported racy by it.)
 class SharedListenerList {
  public:
   using List = engine::ListenerList<void()>;
 
   void Add(const engine::Delegate<void()>& listener) {
-    Replace([&](List& list) {
-      list.Add(listener);
-      return true;
-    });
+    std::lock_guard lock(mutex_);
+    auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
+    next->Add(listener);
+    list_ = std::move(next);
   }
   void Remove(const engine::Delegate<void()>& listener) {
-    Replace([&](List& list) { return list.Remove(listener); });
+    std::lock_guard lock(mutex_);
+    if (!list_) return;
+    auto next = std::make_shared<List>(*list_);  // shares the entries until Remove replaces them
+    if (next->Remove(listener)) list_ = std::move(next);
   }
 
   // The list as it stands now; later changes do not affect it.
-  std::shared_ptr<const List> Snapshot() const { return list_.load(); }
-
- private:
-  template <class Change>
-  void Replace(Change change) {
-    std::shared_ptr<const List> current = list_.load();
-    for (;;) {
-      auto next = current ? std::make_shared<List>(*current) : std::make_shared<List>();
-      if (!change(*next)) return;  // nothing to change (an absent listener)
-      if (list_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
-    }
+  std::shared_ptr<const List> Snapshot() const {
+    std::lock_guard lock(mutex_);
+    return list_;
   }
 
-  std::atomic<std::shared_ptr<const List>> list_;
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<const List> list_;
 };
 
 // Asks the approvers one by one in the order of adding; the first no ends the walk.

@@ -318,6 +318,34 @@ TEST_F(ActivityTest, ListenerRegistrationFromManyThreadsLosesNothing) {
   EXPECT_EQ(calls.load(), kThreads * kPerThread);
 }
 
+// Starting and stopping while other threads add and remove listeners: every start calls a whole
+// list, the one listener that stays in it runs once per start, and nothing races (the thread
+// sanitizer preset runs this).
+TEST_F(ActivityTest, StartsWhileOtherThreadsChangeTheListeners) {
+  Activity<int> activity;
+  std::atomic<int> calls{0};
+  activity.AddStartListener([&calls] { calls.fetch_add(1); });
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      const engine::Delegate<void()> churn([] {});
+      while (!done.load()) {
+        activity.AddStartListener(churn);
+        activity.RemoveStartListener(churn);
+      }
+    });
+  }
+  constexpr int kStarts = 2000;
+  for (int i = 0; i < kStarts; ++i) {
+    activity.ForceStart(i);
+    activity.ForceStop();
+  }
+  done = true;
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(calls.load(), kStarts);
+}
+
 TEST_F(AttemptTest, Table) {
   struct Row {
     const char* name;
