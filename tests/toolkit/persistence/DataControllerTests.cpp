@@ -88,6 +88,7 @@ TEST_F(DataControllerTest, ForceInitializeReplacesAnInitialisedSaver) {
 }
 
 TEST_F(DataControllerTest, DirectOperationsPassFailuresOn) {
+  ExpectErrorLines();
   using Record = Progress<__LINE__>;
   auto& controller = DataController<Record>::Instance();
   controller.Initialize(SaveType::Json);
@@ -117,6 +118,7 @@ TEST_F(DataControllerTest, ConcurrentSaveAndLoadRoundTrip) {
 }
 
 TEST_F(DataControllerTest, ConcurrentFailuresStayInTheWorker) {
+  ExpectErrorLines();
   using Record = Progress<__LINE__>;
   auto& controller = DataController<Record>::Instance();
   WriteBytes(data_.path() / "data.json", "{ not json");
@@ -139,6 +141,7 @@ TEST_F(DataControllerTest, ConcurrentFailuresStayInTheWorker) {
 }
 
 TEST_F(DataControllerTest, SaveTypeOutsideTheEnumerationLeavesNoSaver) {
+  ExpectErrorLines();
   using Record = Progress<__LINE__>;
   auto& controller = DataController<Record>::Instance();
   controller.Initialize(static_cast<SaveType>(7));
