@@ -1,11 +1,13 @@
 #include "engine/scene/Engine.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/scene/Fault.h"
 #include "engine/scene/Scratch.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -14,6 +16,8 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
+// By Component::Hook.
+constexpr const char* kHookNames[] = {"FixedUpdate", "Update", "LateUpdate", "OnGui"};
 }  // namespace
 
 Engine& Engine::Current() {
@@ -107,7 +111,7 @@ void Engine::RunStarts() {
       c->startQueued_ = false;
       if (c->live_ && !c->started_) {
         c->started_ = true;
-        c->Start();
+        CallContained("Start", c, [c] { c->Start(); });
       }
     }
     startSwap_.clear();
@@ -119,17 +123,20 @@ void Engine::RunHook(Component::Hook hook) {
   if (hooksDirty_[hook] && iterating_[hook] == 0) CompactHooks(hook);
   const size_t n = list.size();
   const uint8_t bit = static_cast<uint8_t>(1u << hook);
+  static_assert(std::size(kHookNames) == Component::kHookCount);
   iterating_[hook]++;
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
     if (!c || !c->started_) continue;
-    switch (hook) {
-      case Component::kFixedUpdate: c->FixedUpdate(); break;
-      case Component::kUpdate: c->Update(); break;
-      case Component::kLateUpdate: c->LateUpdate(); break;
-      case Component::kOnGui: c->OnGui(); break;
-      default: break;
-    }
+    CallContained(kHookNames[hook], c, [c, hook] {
+      switch (hook) {
+        case Component::kFixedUpdate: c->FixedUpdate(); break;
+        case Component::kUpdate: c->Update(); break;
+        case Component::kLateUpdate: c->LateUpdate(); break;
+        case Component::kOnGui: c->OnGui(); break;
+        default: break;
+      }
+    });
     if (list[i] == c && (c->missingHooks_ & bit)) {
       list[i] = nullptr;  // not overridden: never call it again
       c->hookIndex_[hook] = -1;
@@ -179,14 +186,14 @@ void Engine::Enliven(Component& c) {
     c.startQueued_ = true;
     startQueue_.emplace_back(&c);
   }
-  c.OnEnable();
+  CallContained("OnEnable", &c, [&c] { c.OnEnable(); });
 }
 
 void Engine::Deaden(Component& c, bool stopRoutines) {
   if (c.live_) {
     c.live_ = false;
     RemoveFromHooks(c);
-    c.OnDisable();
+    CallContained("OnDisable", &c, [&c] { c.OnDisable(); });
   }
   if (stopRoutines) c.StopAllRoutines();
 }
@@ -213,7 +220,7 @@ void Engine::Activate(const std::vector<SceneObject*>& objects) {
       if (c.destroying_) continue;
       if (!c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        CallContained("Awake", &c, [&c] { c.Awake(); });
       }
       if (i < o->components_.size() && o->components_[i].get() == &c && c.enabled_ && !c.live_ &&
           o->activeInHierarchy())
@@ -232,7 +239,7 @@ void Engine::ComponentAdded(Component& c) {
   SceneObject& o = c.sceneObject();
   if (!o.activeInHierarchy()) return;
   c.awoken_ = true;
-  c.Awake();
+  CallContained("Awake", &c, [&c] { c.Awake(); });
   if (c.enabled_ && !c.live_ && o.activeInHierarchy() && !c.destroying_) Enliven(c);
 }
 
@@ -305,7 +312,7 @@ void Engine::ProcessDestructions() {
 void Engine::CallDestroyHooks(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
-  if (c.awoken_) c.OnDestroy();
+  if (c.awoken_) CallContained("OnDestroy", &c, [&c] { c.OnDestroy(); });
 }
 
 void Engine::DestroyComponentNow(Component& c) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Fault.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
 
@@ -323,7 +324,9 @@ void TweenEngine::End(uint32_t slot, TweenState outcome) {
     r.history &= ~Bit(r.generation);
   UnlinkTarget(slot);
   running_--;
-  active_[r.active].target = nullptr;  // a tombstone until the next compaction
+  const Active& entry = active_[index];
+  const Object* target = liveness::IsAlive(entry.liveSlot, entry.liveGeneration) ? entry.target : nullptr;
+  active_[index].target = nullptr;  // a tombstone until the next compaction
   r.active = kNone;
   tombstones_++;
   r.pending = true;
@@ -337,13 +340,7 @@ void TweenEngine::End(uint32_t slot, TweenState outcome) {
   TweenCallback step = std::move(r.onComplete);
   // Completions come only from the pass, one at a time, so hand-overs never nest.
   handOver_ = HandOver{index, r.targetKey};
-  try {
-    step();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("A tween's completion step failed: ") + e.what());
-  } catch (...) {
-    Log::Error("A tween's completion step failed");
-  }
+  CallContained("Tween completion step", target, [&step] { step(); });
   handOver_ = {};
 }
 
