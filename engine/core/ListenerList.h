@@ -8,8 +8,7 @@
 //
 // Owners: a listener added with an owner object (a component whose member it calls, or whose
 // `this` a lambda captures) lives as long as that owner: once the owner is destroyed the entry is
-// skipped, and the next Invoke drops it from the list (with its captures). Count and Empty
-// leave such entries out already.
+// skipped, and the next Invoke, Count or Empty drops it from the list (with its captures).
 //
 // Removing a lambda: delegates compare by identity (Delegate.h), so a lambda can only be removed
 // through the same delegate value it was added with (or a copy of it); wrapping the same lambda
@@ -68,11 +67,12 @@ class ListenerList<R(Args...)> {
 
   void Clear() { entries_.reset(); }
   bool Empty() const { return Count() == 0; }
-  // Entries that would run now.
+  // Entries that would run now (entries of dead owners met on the way are dropped).
   size_t Count() const {
     if (!entries_) return 0;
     size_t n = 0;
     for (const Entry& e : *entries_) n += e.live() ? 1 : 0;
+    if (n != entries_->size()) DropDead();
     return n;
   }
 
@@ -95,7 +95,7 @@ class ListenerList<R(Args...)> {
   // entries that are not live().
   std::shared_ptr<const Entries> Snapshot() const { return entries_; }
 
-  // Drops the entries whose owner is gone (Invoke does it on its own when it met one).
+  // Drops the entries whose owner is gone (Invoke and Count do it on their own when they meet one).
   void DropDead() const {
     if (!entries_) return;
     auto next = std::make_shared<Entries>();
