@@ -119,24 +119,36 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunHook(Component::Hook hook) {
+  switch (hook) {
+    case Component::kFixedUpdate: RunHookOf<Component::kFixedUpdate>(); break;
+    case Component::kUpdate: RunHookOf<Component::kUpdate>(); break;
+    case Component::kLateUpdate: RunHookOf<Component::kLateUpdate>(); break;
+    case Component::kOnGui: RunHookOf<Component::kOnGui>(); break;
+    default: break;
+  }
+}
+
+template <Component::Hook hook>
+void Engine::RunHookOf() {
   std::vector<Component*>& list = hooks_[hook];
   if (hooksDirty_[hook] && iterating_[hook] == 0) CompactHooks(hook);
   const size_t n = list.size();
-  const uint8_t bit = static_cast<uint8_t>(1u << hook);
+  constexpr uint8_t bit = static_cast<uint8_t>(1u << hook);
   static_assert(std::size(kHookNames) == Component::kHookCount);
   iterating_[hook]++;
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
     if (!c || !c->started_) continue;
-    CallContained(kHookNames[hook], c, [c, hook] {
-      switch (hook) {
-        case Component::kFixedUpdate: c->FixedUpdate(); break;
-        case Component::kUpdate: c->Update(); break;
-        case Component::kLateUpdate: c->LateUpdate(); break;
-        case Component::kOnGui: c->OnGui(); break;
-        default: break;
-      }
-    });
+    try {
+      if constexpr (hook == Component::kFixedUpdate) c->FixedUpdate();
+      if constexpr (hook == Component::kUpdate) c->Update();
+      if constexpr (hook == Component::kLateUpdate) c->LateUpdate();
+      if constexpr (hook == Component::kOnGui) c->OnGui();
+    } catch (...) {
+      // Still listed where it was: alive (destroying or disabling it takes it out of the list).
+      // Otherwise it may be gone, and the line names no object.
+      LogCaughtFault(kHookNames[hook], {}, list[i] == c ? c : nullptr);
+    }
     if (list[i] == c && (c->missingHooks_ & bit)) {
       list[i] = nullptr;  // not overridden: never call it again
       c->hookIndex_[hook] = -1;

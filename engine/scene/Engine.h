@@ -148,6 +148,8 @@ class Engine {
   }
   void RunStarts();
   void RunHook(Component::Hook hook);
+  template <Component::Hook hook>
+  void RunHookOf();
   void Enliven(Component& c);   // OnEnable side
   void Deaden(Component& c, bool stopRoutines);  // OnDisable side
   void AddToHooks(Component& c);
