@@ -49,8 +49,28 @@ Engine::~Engine() {
   UnloadCurrentScene();
   routines_.StopEverything();
   settings_->Save();
-  subsystems_.clear();
+  PlaceAddedDuringPass();
+  // The last rank first: the window goes before what it draws, the input state last.
+  while (!subsystems_.empty()) subsystems_.pop_back();
   g_current = previous_;
+}
+
+void Engine::Place(std::unique_ptr<Subsystem> subsystem) {
+  if (passDepth_ > 0) {
+    addedDuringPass_.push_back(std::move(subsystem));
+    return;
+  }
+  const SubsystemRank rank = subsystem->rank();
+  auto at = std::find_if(subsystems_.begin(), subsystems_.end(),
+                         [rank](const std::unique_ptr<Subsystem>& s) { return s->rank() > rank; });
+  subsystems_.insert(at, std::move(subsystem));
+}
+
+void Engine::PlaceAddedDuringPass() {
+  if (addedDuringPass_.empty()) return;
+  std::vector<std::unique_ptr<Subsystem>> waiting = std::move(addedDuringPass_);
+  addedDuringPass_.clear();
+  for (auto& s : waiting) Place(std::move(s));
 }
 
 // ---- frame --------------------------------------------------------------------------------------

@@ -95,6 +95,7 @@ class TweenEngine final : public Subsystem {
   WaitList* WaitListOf(Tween tween);
 
   void TweenPass(float dt) override;
+  SubsystemRank rank() const override { return SubsystemRank::Tweens; }
 
  private:
   enum class Kind : uint8_t { Axis, Position, Rotation, Alpha };
