@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,7 +18,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "toolkit/core/ListExtensions.h"
 #include "toolkit/core/SceneSingleton.h"
 
@@ -28,8 +28,6 @@ namespace {
 
 using namespace engine;
 
-const char* kColours[] = {"Red", "Blue", "Yellow", "Green"};
-const Color kColourValues[] = {{0.86f, 0.16f, 0.16f}, {0.16f, 0.38f, 0.9f}, {0.98f, 0.82f, 0.12f}, {0.2f, 0.72f, 0.3f}};
 constexpr const char* kDemoScene = "scenes/Demo";
 
 void Say(const std::string& text) { std::printf("[%6.2f s] %s\n", Time::time(), text.c_str()); }
@@ -60,48 +58,42 @@ class DemoBag : public Component {
   }
 };
 
-// Gives its object's renderer a material of one colour (scene data cannot name materials yet).
-class DemoPaint : public Component {
- public:
-  Color color = Color::white();
+// One colour of bag: the name it goes by (its tag) and the material asset that paints it.
+struct DemoBagColour {
+  std::string name;
+  Ref<Material> material;
 
-  void Awake() override {
-    material_ = std::make_unique<Material>("Paint", std::vector<Material::ColorProperty>{{"_Color", color}});
-    if (auto* renderer = GetComponent<MeshRenderer>()) renderer->SetSharedMaterial(material_.get());
+  static void Register(TypeRegistry& types) {
+    types.Type<DemoBagColour>("DemoBagColour")
+        .Field("name", &DemoBagColour::name)
+        .Field("material", &DemoBagColour::material);
   }
-
-  static void Register(TypeRegistry& types) { types.Type<DemoPaint>("DemoPaint").Field("color", &DemoPaint::color); }
-
- private:
-  std::unique_ptr<Material> material_;
 };
 
-// Releases the waiting bags, copies of `bagTemplate`, shuffled, one every `spawnTime` seconds.
+// Releases the waiting bags, copies of `bagTemplate`, shuffled, one every `spawnTime` seconds;
+// the bags take the colours of `colours` in turn, so each colour comes bagCount / colours times.
 class DemoSpawner : public EngineExtensions::SceneSingleton<DemoSpawner> {
  public:
   float spawnTime = 0.8f;
   int bagCount = 8;
   Ref<DemoBag> bagTemplate;
+  std::vector<DemoBagColour> colours;
   int released = 0;
 
-  void Awake() override {
-    for (int i = 0; i < 4; ++i) {
-      materials_.push_back(std::make_unique<Material>(std::string(kColours[i]) + "Bag",
-                                                      std::vector<Material::ColorProperty>{{"_Color", kColourValues[i]}}));
-    }
-  }
-
   void Start() override {
-    for (int i = 0; i < bagCount; ++i) waiting_.push_back(kColours[i % 4]);
+    if (!colours.empty())
+      for (int i = 0; i < bagCount; ++i) waiting_.push_back(static_cast<size_t>(i) % colours.size());
     EngineExtensions::Shuffle(waiting_);
     StartRoutine("Spawn");
   }
 
   static void Register(TypeRegistry& types) {
+    DemoBagColour::Register(types);
     types.Type<DemoSpawner>("DemoSpawner")
         .Field("spawnTime", &DemoSpawner::spawnTime)
         .Field("bagCount", &DemoSpawner::bagCount)
         .Field("bagTemplate", &DemoSpawner::bagTemplate)
+        .Field("colours", &DemoSpawner::colours)
         .Routine("Spawn", &DemoSpawner::Spawn);
   }
 
@@ -111,27 +103,25 @@ class DemoSpawner : public EngineExtensions::SceneSingleton<DemoSpawner> {
       Log::Error("DemoSpawner has no bag template");
       co_return;
     }
+    if (colours.empty()) {
+      Log::Error("DemoSpawner has no bag colours");
+      co_return;
+    }
     while (!waiting_.empty()) {
-      std::string colour = waiting_.back();
+      const DemoBagColour& colour = colours[waiting_.back()];
       waiting_.pop_back();
       const Vector3 position(Random::Range(-0.3f, 0.3f), 1.f, 6.f);
       DemoBag& bag = Instantiate(*bagTemplate, position, Quaternion::identity());
       bag.sceneObject().SetName("Bag" + std::to_string(++released));
-      bag.sceneObject().SetTag(colour);
-      if (auto* renderer = bag.GetComponent<MeshRenderer>()) renderer->SetSharedMaterial(MaterialOf(colour));
-      Say("released a " + colour + " bag (" + std::to_string(waiting_.size()) + " waiting)");
+      bag.sceneObject().SetTag(colour.name);
+      if (auto* renderer = bag.GetComponent<MeshRenderer>()) renderer->SetSharedMaterial(colour.material);
+      Say("released a " + colour.name + " bag (" + std::to_string(waiting_.size()) + " waiting)");
       co_await WaitForSeconds{spawnTime};
     }
     Say("every bag is on the belt");
   }
-  Ref<Material> MaterialOf(const std::string& colour) const {
-    for (size_t i = 0; i < 4; ++i)
-      if (colour == kColours[i]) return materials_[i].get();
-    return nullptr;
-  }
 
-  std::vector<std::string> waiting_;
-  std::vector<std::unique_ptr<Material>> materials_;  // the bags' colours, shared by their renderers
+  std::vector<size_t> waiting_;  // indices into `colours`, last out first
 };
 
 int Refuse(const std::string& why) {
@@ -144,7 +134,6 @@ int Refuse(const std::string& why) {
 void RegisterDemoTypes() {
   DemoBag::Register(Types());
   DemoSpawner::Register(Types());
-  DemoPaint::Register(Types());
 }
 
 int RunDemo(const Options& options) {

@@ -3,7 +3,7 @@
 
 namespace beltway {
 
-// Registers the demo's component types (DemoSpawner, DemoBag) with the type registry; the engine's
+// Registers the demo's component types (DemoSpawner, DemoBagColour, DemoBag) with the type registry; the engine's
 // and the toolkit's are registered first (EngineExtensions::RegisterToolkitTypes).
 void RegisterDemoTypes();
 

@@ -6,12 +6,12 @@
 // (added from code, in the order of adding, with the listener-list rules of ListenerList.h). Both
 // are taken as they were when the call began, so a binding or listener may change the event, or
 // destroy its owner, without disturbing the call in progress. A binding or listener that throws is
-// contained at that call (engine/scene/Fault.h): logged, and the next one runs.
+// contained at that call (engine/core/Fault.h): logged, and the next one runs.
 
 #include <memory>
 
+#include "engine/core/Fault.h"
 #include "engine/core/ListenerList.h"
-#include "engine/scene/Fault.h"
 
 namespace engine {
 
@@ -38,8 +38,12 @@ class Event : public EventBase {
   using Listener = Delegate<void(Args...)>;
 
   void AddListener(Listener listener) { listeners_.Add(std::move(listener)); }
-  // A listener that ends with `owner`: skipped, then dropped, once the owner is destroyed.
-  void AddListener(const Object& owner, Listener listener) { listeners_.Add(owner, std::move(listener)); }
+  // A listener that ends with `owner` (an engine object): skipped, then dropped, once the owner is
+  // destroyed.
+  template <class Owner>
+  void AddListener(const Owner& owner, Listener listener) {
+    listeners_.Add(owner, std::move(listener));
+  }
   // A lambda is removed only through the delegate value it was added with (see ListenerList.h).
   void RemoveListener(const Listener& listener) { listeners_.Remove(listener); }
   void RemoveAllListeners() { listeners_.Clear(); }
@@ -55,7 +59,11 @@ class Event : public EventBase {
         dead = true;
         continue;
       }
-      CallContained("Event listener", entry.owner, [&] { entry.listener(args...); });
+      try {
+        entry.listener(args...);
+      } catch (...) {
+        LogCaughtFault("Event listener", {}, entry.live() ? entry.owner : nullptr);
+      }
     }
     if (dead) listeners_.DropDead();
   }

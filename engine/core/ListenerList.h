@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "engine/core/Delegate.h"
-#include "engine/scene/Object.h"
+#include "engine/core/Liveness.h"
 
 namespace engine {
+
+class Object;  // engine/scene/Object.h
 
 template <class Signature>
 class ListenerList;
@@ -46,9 +48,11 @@ class ListenerList<R(Args...)> {
   using Entries = std::vector<Entry>;
 
   void Add(DelegateType listener) { Append(Entry{std::move(listener)}); }
-  // Adds a listener that ends with `owner`.
-  void Add(const Object& owner, DelegateType listener) {
-    Append(Entry{std::move(listener), &owner, owner.liveSlot(), owner.liveGeneration()});
+  // Adds a listener that ends with `owner` (an engine object: a component, a scene object).
+  template <class Owner>
+  void Add(const Owner& owner, DelegateType listener) {
+    const Object* object = &owner;  // Owner derives from Object
+    Append(Entry{std::move(listener), object, owner.liveSlot(), owner.liveGeneration()});
   }
 
   // Removes the last entry equal to `listener` (whatever its owner); returns whether one was found.

@@ -16,7 +16,7 @@
 // - records: a registered record type read from {"format": "record", "type": "GUIDebugSettings",
 //   "fields": {...}}; the store owns the record and hands out the same one to every caller.
 // - object assets (ObjectAsset.h): an engine object built from a JSON file by its type, such as
-//   an animator controller; owned by the store and handed out alike.
+//   an animator controller or a material; owned by the store and handed out alike.
 //
 // Install one per engine, before the first scene loads:
 //   engine.AddSubsystem<engine::AssetStore>(BELTWAY_ASSETS_DIR);

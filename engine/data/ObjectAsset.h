@@ -1,11 +1,11 @@
 #pragma once
 // Object assets: engine objects built whole from one JSON asset file, such as an animator
-// controller.
+// controller or a material.
 //
 // A type T is one when it derives from Object and offers
 //     static std::unique_ptr<T> LoadFromJson(const nlohmann::json& document, std::string_view file);
-// (engine::Json converts to its parameter), which throws a std::exception whose text says what is
-// wrong and where. The asset store builds each file once and owns the object for as long as the
+// (engine::Json converts to its parameter; take `const engine::Json&` to keep the file's key
+// order), which throws a std::exception whose text says what is wrong and where. The asset store builds each file once and owns the object for as long as the
 // store lives (AssetStore::LoadObject<T>); a serialised Ref<T> field holds the asset's name in
 // scene data: "controller": "animation/Character.controller".
 

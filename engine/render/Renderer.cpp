@@ -69,7 +69,8 @@ void Renderer::SetSharedMaterial(Ref<Material> material) {
 // ---- registration ---------------------------------------------------------------------------------
 
 void Renderer::Register(TypeRegistry& types) {
-  types.Type<Renderer>("Renderer");
+  types.Type<Material>("Material");
+  types.Type<Renderer>("Renderer").Field("sharedMaterials", &Renderer::sharedMaterials);
 }
 
 void MeshRenderer::Register(TypeRegistry& types) {

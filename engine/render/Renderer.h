@@ -42,8 +42,10 @@ class Renderer : public Component {
   // True when `material` is an instance this renderer made.
   bool OwnsInstance(const Material* material) const;
 
-  // Renderers register their plain data only: materials and meshes are assets that scene data
-  // cannot name yet, so code sets them up. The family registers in Renderer.cpp.
+  // `sharedMaterials` is a registered field: scene data names material assets
+  // ("sharedMaterials": ["materials/Belt"]), each loaded once by the asset store and shared by every
+  // renderer and copy that names it; Instantiate copies the list as it is. Meshes are set up by
+  // code. The family registers in Renderer.cpp.
   static void Register(TypeRegistry& types);
 
  private:

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/core/detail/Runtime.h"
 #include "engine/scene/Fault.h"
 #include "engine/scene/Scratch.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -29,6 +30,8 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   previous_ = g_current;
   g_current = this;
+  runtime_ = std::make_unique<detail::Runtime>(detail::Runtime{&clock_, nullptr, &dataFolder_, options_.isEditor});
+  previousRuntime_ = detail::InstallRuntime(runtime_.get());
   if (options_.seedRandom) Random::InitState(options_.randomSeed);
   dataFolder_ = options_.dataFolder.empty() ? Application::DefaultDataFolder() : options_.dataFolder;
   std::error_code ec;
@@ -36,6 +39,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   if (ec) Log::Error("The data folder " + dataFolder_.string() + " cannot be created: " + ec.message());
   settings_ = std::make_unique<Settings>(options_.persistSettings ? dataFolder_ / "settings.json"
                                                                   : std::filesystem::path());
+  runtime_->settings = settings_.get();
   for (auto& list : hooks_) list.reserve(256);
   startQueue_.reserve(256);
   startSwap_.reserve(256);
@@ -53,6 +57,7 @@ Engine::~Engine() {
   // The last rank first: the window goes before what it draws, the input state last.
   while (!subsystems_.empty()) subsystems_.pop_back();
   g_current = previous_;
+  detail::InstallRuntime(previousRuntime_);
 }
 
 void Engine::Place(std::unique_ptr<Subsystem> subsystem) {

@@ -1,6 +1,6 @@
 # Runs beltway on a prepared assets folder and expects it to refuse with exit code 1 and a line on
 # stderr that matches EXPECT (never a crash, never a run).
-#   cmake -DBELTWAY=<exe> -DWORK=<scratch folder> -DCASE=<missing|file|broken|no-template> -DEXPECT=<regex> -P ExpectRefusal.cmake
+#   cmake -DBELTWAY=<exe> -DWORK=<scratch folder> -DCASE=<missing|file|broken|no-template|no-material|no-spawner> -DEXPECT=<regex> -P ExpectRefusal.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/data")
 set(assets "${WORK}/assets")
@@ -14,6 +14,10 @@ elseif(CASE STREQUAL "no-template")
   file(WRITE "${assets}/scenes/Demo.json"
        "{\"format\": \"scene\", \"objects\": [{\"name\": \"Spawner\", \"components\": [{\"type\": \"DemoSpawner\", "
        "\"fields\": {\"bagTemplate\": {\"asset\": \"templates/DemoBag\", \"component\": \"DemoBag\"}}}]}]}")
+elseif(CASE STREQUAL "no-material")
+  file(WRITE "${assets}/scenes/Demo.json"
+       "{\"format\": \"scene\", \"objects\": [{\"name\": \"Floor\", \"components\": [{\"type\": \"MeshRenderer\", "
+       "\"fields\": {\"sharedMaterials\": [\"materials/Floor\"]}}]}]}")
 elseif(CASE STREQUAL "no-spawner")
   file(WRITE "${assets}/scenes/Demo.json" "{\"format\": \"scene\", \"objects\": [{\"name\": \"Spawner\"}]}")
 else()

@@ -13,7 +13,7 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneFile.h"
 #include "engine/data/TypeRegistry.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineFixture.h"
 #include "toolkit/ToolkitTypes.h"

@@ -15,6 +15,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/ListenerList.h"
+#include "engine/scene/Object.h"
 #include "engine/core/Time.h"
 
 template <class... T>

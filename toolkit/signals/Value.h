@@ -22,6 +22,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/ListenerList.h"
+#include "engine/scene/Object.h"
 
 namespace signals_detail {
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Screen.h"
+#include "engine/data/AssetStore.h"
 #include "engine/gl/Screenshot.h"
 #include "engine/gui/Gui.h"
 #include "engine/render/Camera.h"
@@ -81,7 +82,13 @@ class WindowSmokeTest : public testsupport::EngineTest {
     camera_ = &eye.AddComponent<Camera>();
 
     Shape("Floor", PrimitiveType::Plane, {0.f, 0.f, 0.f}, {0.55f, 0.55f, 0.6f});
-    Shape("RedCube", PrimitiveType::Cube, {-1.6f, 0.5f, 0.f}, {0.9f, 0.1f, 0.1f});
+    // The red cube takes its colour from a material asset, as scene data gives it ("_Color").
+    std::filesystem::create_directories(assets_.path() / "materials");
+    files::WriteAtomically(assets_.path() / "materials" / "Red.json",
+                           R"({"format": "material", "shader": "Standard", "colors": {"_Color": [0.9, 0.1, 0.1]}})");
+    auto& store = engine().AddSubsystem<AssetStore>(assets_.path());
+    Shape("RedCube", PrimitiveType::Cube, {-1.6f, 0.5f, 0.f}, {0.f, 1.f, 0.f})
+        .SetSharedMaterial(store.LoadObject<Material>("materials/Red"));
     Shape("BlueSphere", PrimitiveType::Sphere, {1.6f, 0.5f, 0.f}, {0.1f, 0.3f, 0.95f});
     Shape("YellowCapsule", PrimitiveType::Capsule, {0.f, 1.f, 2.f}, {0.95f, 0.85f, 0.1f});
     Shape("GreenCylinder", PrimitiveType::Cylinder, {-1.f, 1.f, 3.5f}, {0.2f, 0.8f, 0.3f})
@@ -121,6 +128,7 @@ class WindowSmokeTest : public testsupport::EngineTest {
 
   int savedWidth_ = 0, savedHeight_ = 0;
   std::vector<std::unique_ptr<Material>> materials_;
+  testsupport::TempFolder assets_;
   Camera* camera_ = nullptr;
   Rect textBox_;
 };
@@ -134,6 +142,7 @@ Rgb Pixel(const gl::PixelImage& image, int x, int y) {
 }
 
 TEST_F(WindowSmokeTest, DrawsEveryLayerWhereItBelongs) {
+  ExpectErrorLines();  // the stale screenshot below is refused with an error line
   std::string whyNot;
   WindowSystem* window = WindowSystem::Open(engine(), {}, &whyNot);
   if (!window) {
