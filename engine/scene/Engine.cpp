@@ -16,7 +16,6 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-9;
 // By Component::Hook.
 constexpr const char* kHookNames[] = {"FixedUpdate", "Update", "LateUpdate", "OnGui"};
 }  // namespace

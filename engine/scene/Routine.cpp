@@ -458,7 +458,7 @@ void RoutineScheduler::ResumeDelayed() {
   for (size_t i = 0; i < n; ++i) {
     Timed e = timed_[i];
     if (!Live(e.slot, e.generation)) continue;  // stopped meanwhile
-    if (e.frameAwaited >= frame_ || time_ + 1e-9 < e.wakeTime) {
+    if (e.frameAwaited >= frame_ || time_ + kTimeEpsilon < e.wakeTime) {
       timed_[keep++] = e;
       continue;
     }
