@@ -1,36 +1,54 @@
 # Runs beltway on a prepared assets folder and expects it to refuse with exit code 1 and a line on
-# stderr that matches EXPECT (never a crash, never a run).
-#   cmake -DBELTWAY=<exe> -DWORK=<scratch folder> -DCASE=<missing|file|broken|no-template|no-material|no-spawner> -DEXPECT=<regex> -P ExpectRefusal.cmake
+# stderr that matches EXPECT (never a crash, never a run). The broken folders start as a copy of the
+# real one (ASSETS) with one thing spoilt. One case is no refusal: a level file the scene does not
+# list ("unlisted-level") starts the game with exit code 0 and a warning that matches EXPECT.
+#   cmake -DBELTWAY=<exe> -DASSETS=<assets folder> -DWORK=<scratch folder> -DCASE=<case> -DEXPECT=<regex> -P ExpectRefusal.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/data")
 set(assets "${WORK}/assets")
+if(NOT CASE STREQUAL "missing" AND NOT CASE STREQUAL "file")
+  file(COPY "${ASSETS}/" DESTINATION "${assets}")
+endif()
 if(CASE STREQUAL "missing")
   # nothing there
 elseif(CASE STREQUAL "file")
   file(WRITE "${assets}" "not a folder")
 elseif(CASE STREQUAL "broken")
-  file(WRITE "${assets}/scenes/Demo.json" "{\"format\": \"scene\", \"objects\": [")
-elseif(CASE STREQUAL "no-template")
-  file(WRITE "${assets}/scenes/Demo.json"
-       "{\"format\": \"scene\", \"objects\": [{\"name\": \"Spawner\", \"components\": [{\"type\": \"DemoSpawner\", "
-       "\"fields\": {\"bagTemplate\": {\"asset\": \"templates/DemoBag\", \"component\": \"DemoBag\"}}}]}]}")
+  file(WRITE "${assets}/scenes/Game.json" "{\"format\": \"scene\", \"objects\": [")
+elseif(CASE STREQUAL "no-level")
+  file(REMOVE "${assets}/levels/Level01.json")
+elseif(CASE STREQUAL "bad-level")
+  file(READ "${assets}/levels/Level03.json" level)
+  string(REPLACE "\"passengerCount\": 4" "\"passengerCount\": \"four\"" level "${level}")
+  file(WRITE "${assets}/levels/Level03.json" "${level}")
 elseif(CASE STREQUAL "no-material")
-  file(WRITE "${assets}/scenes/Demo.json"
-       "{\"format\": \"scene\", \"objects\": [{\"name\": \"Floor\", \"components\": [{\"type\": \"MeshRenderer\", "
-       "\"fields\": {\"sharedMaterials\": [\"materials/Floor\"]}}]}]}")
-elseif(CASE STREQUAL "no-spawner")
-  file(WRITE "${assets}/scenes/Demo.json" "{\"format\": \"scene\", \"objects\": [{\"name\": \"Spawner\"}]}")
+  file(REMOVE "${assets}/materials/BagRed.json")
+elseif(CASE STREQUAL "unwinnable-level")
+  # Every section of the level without passengers: it could be neither won nor lost.
+  file(READ "${assets}/levels/Level02.json" level)
+  string(REGEX REPLACE "\"passengerCount\": [0-9]+" "\"passengerCount\": 2" level "${level}")
+  file(WRITE "${assets}/levels/Level02.json" "${level}")
+elseif(CASE STREQUAL "unlisted-level")
+  file(COPY_FILE "${assets}/levels/Level12.json" "${assets}/levels/Level13.json")
+elseif(CASE STREQUAL "no-levels")
+  file(READ "${assets}/scenes/Game.json" scene)
+  string(REGEX REPLACE "\"levels\": \\[[^]]*\\]" "\"levels\": []" scene "${scene}")
+  file(WRITE "${assets}/scenes/Game.json" "${scene}")
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()
-execute_process(COMMAND "${BELTWAY}" --assets-dir "${assets}" --data-dir "${WORK}/data" --seconds 1
+execute_process(COMMAND "${BELTWAY}" --headless --assets-dir "${assets}" --data-dir "${WORK}/data" --seconds 1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc STREQUAL "1")
-  message(FATAL_ERROR "expected exit code 1, got '${rc}'\nstdout:\n${out}\nstderr:\n${err}")
+set(want 1)
+if(CASE STREQUAL "unlisted-level")
+  set(want 0)
+endif()
+if(NOT rc STREQUAL "${want}")
+  message(FATAL_ERROR "expected exit code ${want}, got '${rc}'\nstdout:\n${out}\nstderr:\n${err}")
 endif()
 if(NOT err MATCHES "${EXPECT}")
   message(FATAL_ERROR "stderr does not match '${EXPECT}':\n${err}")
 endif()
-if(NOT out STREQUAL "")
+if(want STREQUAL "1" AND NOT out STREQUAL "")
   message(FATAL_ERROR "a refused start prints nothing on stdout, got:\n${out}")
 endif()
