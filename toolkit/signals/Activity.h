@@ -25,12 +25,14 @@
 //
 // Plain Activity is written Activity<> where the type cannot be deduced (as a member, say).
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <utility>
 
 #include "engine/core/Delegate.h"
 #include "engine/core/ListenerList.h"
+#include "engine/scene/Object.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "toolkit/signals/TryerDelegate.h"
@@ -41,38 +43,78 @@ inline constexpr const char* kNoStartTryerWarning =
     "[Activity] - You tried to start an activity which has no tryer (if no one checks if the activity "
     "can start, it won't start).";
 
-// A listener list that several threads may add to and remove from at once. Each change copies the
-// current list, changes the copy and puts it in place, all under the lock; a caller takes the list
-// as it stands (one pointer copy under the lock, no allocation) and calls it after letting go, so
-// a listener may add or remove listeners, and a change made during a call counts from the next.
-// (A mutex rather than an atomic shared pointer: the thread sanitizer can check a mutex, while
-// libstdc++'s std::atomic<std::shared_ptr> is reported racy by it.)
+// A listener list that several threads may add to and remove from at once, with the rules of
+// ListenerList (append; remove the last equal entry; call the list as it was when the call began;
+// entries of a destroyed owner are skipped, then dropped). Its entries are an immutable vector:
+// each change builds a new one and puts it in place under the lock; Invoke takes the current one
+// under the lock (a pointer copy, no allocation) and calls it after letting go, so a listener may
+// add or remove listeners. Nothing shared is ever written outside the lock: dropping the entries
+// of dead owners builds a new vector too. (A mutex rather than an atomic shared pointer: the
+// thread sanitizer can check a mutex, while libstdc++'s std::atomic<std::shared_ptr> is reported
+// racy by it.) Invoke runs on the thread that starts and stops the activity.
 class SharedListenerList {
  public:
-  using List = engine::ListenerList<void()>;
+  using Entry = engine::ListenerList<void()>::Entry;
+  using Entries = engine::ListenerList<void()>::Entries;
 
-  void Add(const engine::Delegate<void()>& listener) {
-    std::lock_guard lock(mutex_);
-    auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
-    next->Add(listener);
-    list_ = std::move(next);
+  void Add(const engine::Delegate<void()>& listener) { Append(Entry{listener}); }
+  void Add(const engine::Object& owner, const engine::Delegate<void()>& listener) {
+    Append(Entry{listener, &owner, owner.liveSlot(), owner.liveGeneration()});
   }
   void Remove(const engine::Delegate<void()>& listener) {
     std::lock_guard lock(mutex_);
-    if (!list_) return;
-    auto next = std::make_shared<List>(*list_);  // shares the entries until Remove replaces them
-    if (next->Remove(listener)) list_ = std::move(next);
+    if (!entries_) return;
+    for (std::size_t i = entries_->size(); i-- > 0;) {
+      if ((*entries_)[i].listener == listener) {
+        auto next = std::make_shared<Entries>(*entries_);
+        next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+        Publish(std::move(next));
+        return;
+      }
+    }
   }
 
-  // The list as it stands now; later changes do not affect it.
-  std::shared_ptr<const List> Snapshot() const {
-    std::lock_guard lock(mutex_);
-    return list_;
+  // Calls every live entry of the list as it stands now; answers whether it had one. A listener's
+  // failure ends the call and reaches the caller.
+  bool Invoke() {
+    std::shared_ptr<const Entries> snapshot;
+    {
+      std::lock_guard lock(mutex_);
+      snapshot = entries_;
+    }
+    if (!snapshot) return false;
+    bool any = false, dead = false;
+    for (const Entry& entry : *snapshot) (entry.live() ? any : dead) = true;
+    if (dead) DropDead();
+    for (const Entry& entry : *snapshot)
+      if (entry.live()) entry.listener();
+    return any;
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::shared_ptr<const List> list_;
+  void Append(Entry entry) {
+    std::lock_guard lock(mutex_);
+    auto next = entries_ ? std::make_shared<Entries>(*entries_) : std::make_shared<Entries>();
+    next->push_back(std::move(entry));
+    entries_ = std::move(next);
+  }
+  void DropDead() {
+    std::lock_guard lock(mutex_);
+    if (!entries_) return;
+    auto next = std::make_shared<Entries>();
+    for (const Entry& entry : *entries_)
+      if (entry.live()) next->push_back(entry);
+    if (next->size() != entries_->size()) Publish(std::move(next));
+  }
+  void Publish(std::shared_ptr<Entries> next) {  // under the lock
+    if (next->empty())
+      entries_.reset();
+    else
+      entries_ = std::move(next);
+  }
+
+  std::mutex mutex_;
+  std::shared_ptr<const Entries> entries_;
 };
 
 // Asks the approvers one by one in the order of adding; the first no ends the walk.
@@ -81,7 +123,7 @@ bool AllApprove(const engine::ListenerList<bool(Args...)>& approvers, const Args
   auto entries = approvers.Snapshot();
   if (!entries) return true;
   for (const auto& approver : *entries)
-    if (!approver(args...)) return false;
+    if (approver.live() && !approver.listener(args...)) return false;
   return true;
 }
 
@@ -97,9 +139,17 @@ class ActivityCore {
   float LastStartTime() const { return lastStartTime; }
   float LastEndTime() const { return lastEndTime; }
 
+  // A listener with an owner ends with it: skipped, then dropped, once the owner is destroyed. A
+  // lambda is removed only through the delegate value it was added with.
   void AddStartListener(const engine::Delegate<void()>& listener) { StartCallbacks.Add(listener); }
+  void AddStartListener(const engine::Object& owner, const engine::Delegate<void()>& listener) {
+    StartCallbacks.Add(owner, listener);
+  }
   void RemoveStartListener(const engine::Delegate<void()>& listener) { StartCallbacks.Remove(listener); }
   void AddStopListener(const engine::Delegate<void()>& listener) { StopCallbacks.Add(listener); }
+  void AddStopListener(const engine::Object& owner, const engine::Delegate<void()>& listener) {
+    StopCallbacks.Add(owner, listener);
+  }
   void RemoveStopListener(const engine::Delegate<void()>& listener) { StopCallbacks.Remove(listener); }
 
  protected:
@@ -107,19 +157,11 @@ class ActivityCore {
 
   void StartStep() {
     isActive = true;
-    auto callbacks = StartCallbacks.Snapshot();
-    if (callbacks && !callbacks->Empty()) {
-      callbacks->Invoke();
-      lastStartTime = engine::Time::time();
-    }
+    if (StartCallbacks.Invoke()) lastStartTime = engine::Time::time();
   }
   void StopStep() {
     isActive = false;
-    auto callbacks = StopCallbacks.Snapshot();
-    if (callbacks && !callbacks->Empty()) {
-      callbacks->Invoke();
-      lastEndTime = engine::Time::time();
-    }
+    if (StopCallbacks.Invoke()) lastEndTime = engine::Time::time();
   }
 
   float lastStartTime = 0.f;
