@@ -9,13 +9,15 @@
 //   kill_test HELPER settings|json|binary FOLDER KILLS
 //
 // Prints one line of figures; exit code 0 when every check held. The kill moments are random with
-// a fixed seed per kind, so a failure can be run again.
+// a fixed seed per kind, so a failure can be run again (the moments scale with the measured length
+// of a save, which varies from run to run).
 
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -167,14 +169,25 @@ int main(int argc, char** argv) {
   engine::Engine engine(options);  // the savers' data folder
 
   std::mt19937 random(kind == "settings" ? 1u : kind == "json" ? 2u : 3u);
-  std::uniform_int_distribution<int> delayMicros(0, 3000);
+  // Each kill comes at a uniformly random moment of one save cycle after the process's first save,
+  // so it lands in each stage (building the data, writing, flushing, renaming) as often as that
+  // stage takes time. The cycle is measured on the first process (two saves), as sanitizers and
+  // disks change it a lot.
+  long cycleMicros = 0;
   const auto started = std::chrono::steady_clock::now();
   int acknowledged = 0, next = 1, oldLoads = 0, newLoads = 0, maxTemporaries = 0, leftTemporary = 0;
   for (int k = 0; k < kills; ++k) {
     Child child = Spawn(helper, next, nullptr);
     std::string pending;
     acknowledged = ReadAcknowledged(child.out, true, acknowledged, pending);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+    if (cycleMicros == 0) {
+      const auto first = std::chrono::steady_clock::now();
+      const int target = acknowledged + 2;
+      while (acknowledged < target) acknowledged = ReadAcknowledged(child.out, true, acknowledged, pending);
+      const auto elapsed = std::chrono::steady_clock::now() - first;
+      cycleMicros = std::max<long>(1, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() / 2);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, cycleMicros)(random)));
     ::kill(child.pid, SIGKILL);
     int status = 0;
     ::waitpid(child.pid, &status, 0);
@@ -210,8 +223,9 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("kill_test %s: %d kills, %d saves; after a kill the last saved version loaded %d times, the one "
               "being saved %d times; %d kills left a temporary file (never more than %d), none was left at the end; "
-              "%.1f s\n",
-              kind.c_str(), kills, next, oldLoads, newLoads, leftTemporary, maxTemporaries, seconds);
+              "a save took %.1f ms; %.1f s\n",
+              kind.c_str(), kills, next, oldLoads, newLoads, leftTemporary, maxTemporaries,
+              static_cast<double>(cycleMicros) / 1000.0, seconds);
   fs::remove_all(folder, ec);
   return 0;
 }
