@@ -1,0 +1,89 @@
+#pragma once
+// Autopilot: a thumb that plays Beltway. It is an engine subsystem, not a scene component, so it
+// outlives every scene reload (NextLevel, ReplayLevel) and leaves no object in the scene: a run
+// replayed without it builds exactly the same scene.
+//
+// What it sees (what the screen shows a player): which panel is up and where its controls are,
+// the carrier's position, the bags free in the hall with their colour tags and positions, the
+// bags stacked in front of the carrier (the carrier's colour-tagged children), and every section's
+// collector pad with the size of its queue. What it does: pointer events only, pushed through the
+// engine's input (engine/input/Input.h) for the next frame, exactly as a finger on the screen:
+//   tap-to-play shown, nothing covering it  -> down and up on it (the scene's binding runs StartGame)
+//   joystick shown                          -> one finger held on it, moved toward the wanted way
+//   win panel                               -> the finger lifted; down and up on the control whose
+//                                              click is bound to NextLevel
+//   lose panel                              -> the finger lifted; the control bound to ReplayLevel
+//                                              when `retryOnLoss`, else nothing
+// It never writes a field of the carrier or of any other game object, and draws no random numbers.
+//
+// Play, decided once per frame after the frame's last update (GuiPass):
+//   1. Standing in the collector of a colour it carries and whose queue still waits: stay until the
+//      last bag of that colour is handed over, unless a free bag would reach the belt's end first.
+//   2. Else, a free bag within reach: run for the one nearest the belt's end (it is lost first).
+//   3. Else, carried bags some queue still waits for: run into that colour's collector (nearest
+//      first).
+//   4. Else wait by the belt, level with the bag that will come next (the belt's head).
+// A bag it has chased for kGiveUpSeconds without catching (out of the carrier's reach) is left.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/scene/Engine.h"
+
+namespace engine {
+class RectTransform;
+}
+
+class Autopilot : public engine::Subsystem {
+ public:
+  // Stats of the current level as the autopilot has seen them.
+  struct Sight {
+    int freeBags = 0;     ///< bags free in the hall
+    int stack = 0;        ///< bags in front of the carrier
+    int waiting = 0;      ///< passengers still waiting, all sections
+    bool playing = false; ///< the joystick is on screen
+  };
+
+  bool retryOnLoss = false;  ///< press the control bound to ReplayLevel on the lose panel
+
+  // How long, in game seconds, a panel is looked at before its control is pressed.
+  static constexpr double kReadSeconds = 0.3;
+  static constexpr double kGiveUpSeconds = 4.0;
+
+  void GuiPass() override;
+  void SceneLoaded(engine::Scene& scene) override;
+
+  const Sight& sight() const { return sight_; }
+
+ private:
+  enum class Finger : uint8_t { Up, OnJoystick };
+
+  void Play();
+  void Tap(engine::Vector2 screenPoint);
+  void Lift();
+  void Steer(std::optional<engine::Vector2> way);
+  bool PressBoundControl(std::string_view operation);
+
+  Finger finger_ = Finger::Up;
+  engine::Vector2 pressPoint_;
+  float stickRadius_ = 100.f;
+  double panelSince_ = -1.0;  ///< game time the current end panel was first seen, -1: none
+  double loadedAt_ = 0.0;
+  bool pressed_ = false;      ///< the end panel's control has been pressed in this scene
+  int chasedBag_ = 0;         ///< instance id of the bag being run for, 0: none
+  double chaseSince_ = 0.0;
+  std::map<int, bool> unreachable_;  ///< bags given up on, by instance id (this scene only)
+  // What the last frames showed: bag positions by instance id, the carrier, the speeds seen.
+  std::map<int, engine::Vector2> lastBag_;
+  engine::Vector2 lastMe_;
+  double lastSeenAt_ = 0.0;
+  double beltSpeed_ = 0.0;     ///< world units per second toward the belt's end
+  double carrierSpeed_ = 0.0;  ///< world units per second while steered
+  bool steering_ = false;      ///< the knob was pushed last frame
+  std::optional<engine::Vector2> beltHead_;  ///< where new bags were first seen, world x, z
+  Sight sight_;
+};
