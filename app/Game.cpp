@@ -13,6 +13,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
+#include "game/bot/Autopilot.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelCheck.h"
 #include "game/flow/LevelManager.h"
@@ -86,12 +87,11 @@ int RunGame(const Options& options) {
 
   const int level = Settings::Stored().GetInt(std::string(LevelManager::PrefsLevelKey)) + 1;
   std::printf("Beltway, level %d (data folder %s)\n", level, engine.dataFolder().string().c_str());
+  if (options.autoplay) engine.AddSubsystem<Autopilot>().retryOnLoss = true;  // watched on screen
   if (!options.headless) {
     const int rc = RunWindowed(engine, options);
     if (rc != kNoDisplay) return rc;
   }
-  if (options.autoplay)
-    std::printf("the autopilot is not part of this build: the run waits for a tap instead\n");
   while (Time::time() < options.seconds) engine.Step(options.frameTime);
   std::printf("after %llu frames and %.2f s of game time: %s\n", static_cast<unsigned long long>(Time::frameCount()),
               Time::time(), Phase(engine).c_str());

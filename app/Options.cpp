@@ -41,6 +41,12 @@ const char* Usage() {
          "  --window WxH         window size in screen points (default 540x960)\n"
          "  --screenshot PATH    save the window's frame as a PNG after a while, then quit\n"
          "  --screenshot-after S seconds before the screenshot (default 1)\n"
+         "  --level N            first level of an autoplay run, 1 = first (default 1)\n"
+         "  --levels K           levels an autoplay run plays (default 1)\n"
+         "  --timeout S          game seconds a level may last before it counts as lost (default 600)\n"
+         "  --report [FILE]      play every level over seeds 1..10, write the report (default docs/level-report.md)\n"
+         "  --record FILE        write a recording of the run (seed, level, inputs per frame)\n"
+         "  --replay FILE        play a recording back headless and print its hash\n"
          "  --help               this text\n";
 }
 
@@ -120,6 +126,30 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "--screenshot-after needs a number of seconds in [0, 3600], not '" + std::string(v) + "'";
         return false;
       }
+    } else if (arg == "--level" || arg == "--levels") {
+      if (!value(v)) return false;
+      unsigned n = 0;
+      if (!ParseUnsigned(v, n) || n < 1 || n > 100000) {
+        error = std::string(arg) + " needs a whole number in [1, 100000], not '" + std::string(v) + "'";
+        return false;
+      }
+      (arg == "--level" ? o.level : o.levels) = static_cast<int>(n);
+    } else if (arg == "--timeout") {
+      if (!value(v)) return false;
+      if (!ParseFloat(v, o.timeout) || !(o.timeout > 0.f) || o.timeout > 86400.f) {
+        error = "--timeout needs a number of seconds in (0, 86400], not '" + std::string(v) + "'";
+        return false;
+      }
+    } else if (arg == "--report") {
+      o.report = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0') o.reportFile = argv[++i];
+    } else if (arg == "--record" || arg == "--replay") {
+      if (!value(v)) return false;
+      if (v.empty() || v.front() == '-') {
+        error = std::string(arg) + " needs a file, not '" + std::string(v) + "'";
+        return false;
+      }
+      (arg == "--record" ? o.recordFile : o.replayFile) = std::string(v);
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return false;
