@@ -100,6 +100,7 @@ int RunReport(const Options& options) {
     int lost = 0;  // bags, over every run
     int closest = -1;
     int largestStack = 0;
+    double tightest = -1.0;
   };
   std::vector<Row> rows;
   for (size_t i = 0; i < levels.size(); ++i) {
@@ -127,6 +128,7 @@ int RunReport(const Options& options) {
       row.lost += l.lost;
       if (l.closestCall >= 0) row.closest = row.closest < 0 ? l.closestCall : std::min(row.closest, l.closestCall);
       row.largestStack = std::max(row.largestStack, l.largestStack);
+      if (l.tightestCatch >= 0.0) row.tightest = row.tightest < 0.0 ? l.tightestCatch : std::min(row.tightest, l.tightestCatch);
     }
     rows.push_back(row);
   }
@@ -139,19 +141,24 @@ int RunReport(const Options& options) {
      << "- *bags lost*: bags that left the hall, over all " << kReportSeeds << " runs;\n"
      << "- *closest call*: the fewest bags left free in the hall just after a bag was lost (0 loses the\n"
      << "  level); \"none\" when no bag was lost;\n"
-     << "- *largest stack*: the most bags carried at once.\n\n"
-     << "| level | wins | median time (s) | bags lost | closest call | largest stack |\n"
-     << "|---|---|---|---|---|---|\n";
-  csv << "level,name,wins,runs,median_time_s,bags_lost,closest_call,largest_stack\n";
+     << "- *largest stack*: the most bags carried at once;\n"
+     << "- *tightest catch*: the fewest seconds of belt a bag had left when the carrier caught it.\n\n"
+     << "| level | wins | median time (s) | bags lost | closest call | largest stack | tightest catch (s) |\n"
+     << "|---|---|---|---|---|---|---|\n";
+  csv << "level,name,wins,runs,median_time_s,bags_lost,closest_call,largest_stack,tightest_catch_s\n";
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     char time[32];
     std::snprintf(time, sizeof time, "%.1f", Median(r.winTimes));
     const std::string closest = r.closest < 0 ? "none" : std::to_string(r.closest);
+    char tight[32] = "-";
+    if (r.tightest >= 0.0) std::snprintf(tight, sizeof tight, "%.1f", r.tightest);
     md << "| " << i + 1 << " (" << r.name << ") | " << r.wins << "/" << kReportSeeds << " | "
-       << (r.winTimes.empty() ? "-" : time) << " | " << r.lost << " | " << closest << " | " << r.largestStack << " |\n";
+       << (r.winTimes.empty() ? "-" : time) << " | " << r.lost << " | " << closest << " | " << r.largestStack << " | "
+       << tight << " |\n";
     csv << i + 1 << "," << r.name << "," << r.wins << "," << kReportSeeds << "," << (r.winTimes.empty() ? "" : time)
-        << "," << r.lost << "," << (r.closest < 0 ? "" : std::to_string(r.closest)) << "," << r.largestStack << "\n";
+        << "," << r.lost << "," << (r.closest < 0 ? "" : std::to_string(r.closest)) << "," << r.largestStack << ","
+        << (r.tightest < 0.0 ? "" : tight) << "\n";
   }
   std::filesystem::path mdFile = options.reportFile, csvFile = options.reportFile;
   csvFile.replace_extension(".csv");

@@ -101,9 +101,10 @@ std::vector<Pad> SeePads(GameManager& hub) {
   return pads;
 }
 
-// The far end of the belt as the black floor there shows it: the z where a bag leaves the hall.
-std::optional<float> SeeBeltEnd() {
-  BlackArea* floor = FindObjectOfType<BlackArea>();
+}  // namespace
+
+std::optional<float> BeltEndZ(const BlackArea* floor) {
+  if (!floor) floor = FindObjectOfType<BlackArea>();
   if (!floor) return std::nullopt;
   BoxCollider* box = floor->sceneObject().GetComponent<BoxCollider>();
   if (!box) return floor->transform().position().z;
@@ -111,9 +112,27 @@ std::optional<float> SeeBeltEnd() {
   return centre.z + std::abs(box->size.z * floor->transform().lossyScale().z) * 0.5f;
 }
 
-}  // namespace
+void Autopilot::Look() {
+  screen_ = {};
+  screen_.looked = true;
+  screen_.hub = FindObjectOfType<GameManager>(true);
+  screen_.carrier = FindObjectOfType<Human>(true);
+  screen_.stick = FindObjectOfType<FloatingJoystick>(true);
+  screen_.blackFloor = FindObjectOfType<BlackArea>(true);
+  for (Button* b : FindObjectsOfType<Button>(true)) {
+    if (HasBinding(b->onClick, "NextLevel")) screen_.next.push_back(b);
+    if (HasBinding(b->onClick, "ReplayLevel")) screen_.retry.push_back(b);
+  }
+  for (EventTrigger* trigger : FindObjectsOfType<EventTrigger>(true))
+    for (const EventTrigger::Entry& entry : trigger->triggers)
+      if (HasBinding(entry.callback, "StartGame")) {
+        screen_.starts.push_back(trigger);
+        break;
+      }
+}
 
 void Autopilot::SceneLoaded(Scene& /*scene*/) {
+  screen_ = {};  // the new scene is built after this call: looked at in its first frame
   finger_ = Finger::Up;  // the event system forgets presses with the scene
   panelSince_ = -1.0;
   pressed_ = false;
@@ -151,8 +170,9 @@ void Autopilot::Steer(std::optional<Vector2> way) {
 }
 
 bool Autopilot::PressBoundControl(std::string_view operation) {
-  for (Button* button : FindObjectsOfType<Button>()) {
-    if (!button->isActiveAndEnabled() || !button->interactable || !HasBinding(button->onClick, operation)) continue;
+  for (const Ref<Button>& ref : operation == "NextLevel" ? screen_.next : screen_.retry) {
+    Button* button = ref.get();
+    if (!button || !button->isActiveAndEnabled() || !button->interactable) continue;
     RectTransform* rect = button->sceneObject().GetComponent<RectTransform>();
     if (!rect) continue;
     Tap(rect->screenRect().center());
@@ -164,18 +184,16 @@ bool Autopilot::PressBoundControl(std::string_view operation) {
 void Autopilot::GuiPass() {
   if (!Engine::HasCurrent()) return;
   const double now = Time::timeAsDouble();
+  if (!screen_.looked) Look();
 
   // End panels: a control bound to NextLevel (won) or ReplayLevel (lost) on screen.
-  const bool won = [] {
-    for (Button* b : FindObjectsOfType<Button>())
-      if (b->isActiveAndEnabled() && HasBinding(b->onClick, "NextLevel")) return true;
+  auto shown = [](const std::vector<Ref<Button>>& buttons) {
+    for (const Ref<Button>& b : buttons)
+      if (b && b->isActiveAndEnabled()) return true;
     return false;
-  }();
-  const bool lost = !won && [] {
-    for (Button* b : FindObjectsOfType<Button>())
-      if (b->isActiveAndEnabled() && HasBinding(b->onClick, "ReplayLevel")) return true;
-    return false;
-  }();
+  };
+  const bool won = shown(screen_.next);
+  const bool lost = !won && shown(screen_.retry);
   if (won || lost) {
     Lift();
     sight_.playing = false;
@@ -187,12 +205,9 @@ void Autopilot::GuiPass() {
   panelSince_ = -1.0;
 
   // Tap to play: the surface whose pointer-down is bound to StartGame, once nothing covers it.
-  for (EventTrigger* trigger : FindObjectsOfType<EventTrigger>()) {
-    if (!trigger->isActiveAndEnabled()) continue;
-    bool starts = false;
-    for (const EventTrigger::Entry& entry : trigger->triggers)
-      if (HasBinding(entry.callback, "StartGame")) starts = true;
-    if (!starts) continue;
+  for (const Ref<EventTrigger>& ref : screen_.starts) {
+    EventTrigger* trigger = ref.get();
+    if (!trigger || !trigger->isActiveAndEnabled()) continue;
     RectTransform* rect = trigger->sceneObject().GetComponent<RectTransform>();
     EventSystem* events = EventSystem::current();
     if (!rect || !events) return;
@@ -205,9 +220,9 @@ void Autopilot::GuiPass() {
 }
 
 void Autopilot::Play() {
-  FloatingJoystick* stick = FindObjectOfType<FloatingJoystick>();
-  GameManager* hub = FindObjectOfType<GameManager>();
-  Human* carrier = FindObjectOfType<Human>();
+  FloatingJoystick* stick = screen_.stick.get();
+  GameManager* hub = screen_.hub.get();
+  Human* carrier = screen_.carrier.get();
   if (!stick || !stick->isActiveAndEnabled() || !hub || !carrier) {
     Lift();
     sight_.playing = false;
@@ -273,7 +288,7 @@ void Autopilot::Play() {
   for (const Pad& pad : pads) waiting += pad.waiting;
   sight_ = {static_cast<int>(bags.size()), stack, waiting, true};
 
-  const float beltEnd = SeeBeltEnd().value_or(-1e9f);
+  const float beltEnd = screen_.blackFloor ? BeltEndZ(screen_.blackFloor.get()).value_or(-1e9f) : -1e9f;
   auto timeLeft = [&](const Bag& b) { return (b.at.y - beltEnd) / beltSpeed_; };
   auto travel = [&](Vector2 from, Vector2 to) { return (to - from).magnitude() / carrierSpeed_; };
 

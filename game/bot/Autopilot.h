@@ -34,9 +34,23 @@
 #include "engine/math/Vector3.h"
 #include "engine/scene/Engine.h"
 
+#include <vector>
+
+#include "engine/scene/Ref.h"
+
 namespace engine {
+class Button;
+class EventTrigger;
+class FloatingJoystick;
 class RectTransform;
-}
+}  // namespace engine
+class BlackArea;
+class GameManager;
+class Human;
+
+// The z where a bag leaves the hall, as the black floor at the belt's end shows it; nothing when
+// there is none (the first black floor of the scene when `floor` is null).
+std::optional<float> BeltEndZ(const BlackArea* floor = nullptr);
 
 class Autopilot : public engine::Subsystem {
  public:
@@ -68,6 +82,19 @@ class Autopilot : public engine::Subsystem {
   void Steer(std::optional<engine::Vector2> way);
   bool PressBoundControl(std::string_view operation);
 
+  // The scene's fixed pieces, looked up once per scene (inactive ones too: panels start hidden).
+  struct Screen {
+    bool looked = false;
+    engine::Ref<GameManager> hub;
+    engine::Ref<Human> carrier;
+    engine::Ref<engine::FloatingJoystick> stick;
+    engine::Ref<BlackArea> blackFloor;
+    std::vector<engine::Ref<engine::Button>> next, retry;
+    std::vector<engine::Ref<engine::EventTrigger>> starts;
+  };
+  void Look();
+
+  Screen screen_;
   Finger finger_ = Finger::Up;
   engine::Vector2 pressPoint_;
   float stickRadius_ = 100.f;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -23,6 +25,8 @@
 #include "game/flow/LevelCheck.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelObject.h"
+#include "game/hall/Element.h"
+#include "game/hall/Ground.h"
 
 namespace {
 
@@ -89,6 +93,7 @@ struct LevelWatch {
   int passengers = 0;  // at the level's load
   int bags = 0;
   bool over = false;
+  std::map<int, float> freeAt;  // z of the bags free in the last frame, by instance id
 
   void Begin(GameManager& hub, int level, double now, uint64_t frame) {
     *this = {};
@@ -110,6 +115,22 @@ struct LevelWatch {
     result.lost = lost;
     result.delivered = delivered;
     result.largestStack = std::max(result.largestStack, carried);
+    // Bags caught since the last frame: how much belt they had left then.
+    const Ground* belt = hub.ground.get();
+    const double beltPerSecond = belt ? std::abs(belt->speed) / engine::Time::fixedDeltaTime() : 0.0;
+    const std::optional<float> end = BeltEndZ();
+    if (carrier && end && beltPerSecond > 0.0) {
+      for (const engine::Ref<Element>& ref : carrier->elements) {
+        const Element* bag = ref.get();
+        auto it = bag ? freeAt.find(bag->GetInstanceID()) : freeAt.end();
+        if (it == freeAt.end()) continue;
+        const double left = std::max(0.0, (it->second - *end) / beltPerSecond);
+        result.tightestCatch = result.tightestCatch < 0.0 ? left : std::min(result.tightestCatch, left);
+      }
+    }
+    freeAt.clear();
+    for (const engine::Ref<Element>& ref : hub.activeElements)
+      if (const Element* bag = ref.get()) freeAt[bag->GetInstanceID()] = bag->transform().position().z;
     result.gameTime = now - startedAt;
     result.frames = frame - startFrame;
   }
@@ -145,6 +166,15 @@ std::vector<std::string> AuthoredLevels(const std::filesystem::path& assetsFolde
     return {};
   }
   return ListedLevels(*levels);
+}
+
+bool DescribeRun(LevelManager& levels, const std::filesystem::path& assetsFolder, uint32_t seed, int firstLevel,
+                 int count, RecordingHeader& out, std::string& error) {
+  out = {};
+  out.seed = seed;
+  out.level = firstLevel;
+  out.levels = count;
+  return HashLevelFiles(assetsFolder, ListedLevels(levels), firstLevel, count, out.levelFiles, error);
 }
 
 PlayResult PlayHeadless(const PlayOptions& given) {
@@ -187,13 +217,8 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   }
 
   RecordingHeader header;
-  header.seed = options.seed;
-  header.level = options.firstLevel;
-  header.levels = options.levelCount;
-  header.screenWidth = options.screenWidth;
-  header.screenHeight = options.screenHeight;
-  if (!HashLevelFiles(options.assetsFolder, ListedLevels(*levels), options.firstLevel, options.levelCount,
-                      header.levelFiles, out.error))
+  if (!DescribeRun(*levels, options.assetsFolder, options.seed, options.firstLevel, options.levelCount, header,
+                   out.error))
     return out;
   if (options.replay) {
     // The recording holds only inputs: played on other levels it would mean nothing.
@@ -274,7 +299,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   out.finalHash = HashGameState();
   if (recorder) {
     try {
-      recorder->Finish(out.frames, out.finalHash);
+      recorder->Finish(out.finalHash);
     } catch (const std::exception& e) {
       out.error = e.what();
     }

@@ -14,6 +14,8 @@
 //   closestCall  the fewest bags left free in the hall just after a bag was lost (0 is the loss
 //                that ends a level); -1 when no bag was lost
 //   largestStack the most bags carried at once
+//   tightestCatch the fewest seconds of belt a bag had left when the carrier caught it (its
+//                distance to the belt's end over the belt's speed); -1 when none was caught
 // The game must be registered (RegisterGameTypes) before a run. The caller's engine, if any,
 // is set aside for the run and current again afterwards.
 
@@ -51,6 +53,7 @@ struct LevelResult {
   uint64_t frames = 0;
   int closestCall = -1;
   int largestStack = 0;
+  double tightestCatch = -1.0;
 };
 
 struct PlayResult {
@@ -67,6 +70,14 @@ PlayResult PlayHeadless(const PlayOptions& options);
 // The level templates the scene lists, as asset names in authored order; empty with `error` set
 // when the scene cannot be read. Opens its own engine.
 std::vector<std::string> AuthoredLevels(const std::filesystem::path& assetsFolder, std::string& error);
+
+// The header of a recording of a run on the loaded scene's levels (`levels`, the scene's
+// LevelManager) from `firstLevel` over `count` levels: seed, levels and the hashes of the level
+// files it may play (the recorder adds the screen size). False with `error` set when a level file cannot be read.
+class LevelManager;
+struct RecordingHeader;
+bool DescribeRun(LevelManager& levels, const std::filesystem::path& assetsFolder, uint32_t seed, int firstLevel,
+                 int count, RecordingHeader& out, std::string& error);
 
 // "1 won 74.32 s delivered 6 lost 0 frames 4459": the line the executable prints per level.
 std::string FormatLevelLine(const LevelResult& result);

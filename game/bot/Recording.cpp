@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Screen.h"
 #include "engine/data/Json.h"
 #include "game/bot/StateHash.h"
 
@@ -137,13 +138,18 @@ void PushRecordedInput(const RecordedFrame& frame) {
 }
 
 Recorder::Recorder(const std::filesystem::path& file, const RecordingHeader& header)
-    : path_(file), out_(file, std::ios::binary | std::ios::trunc) {
+    : path_(file), out_(file, std::ios::binary | std::ios::trunc), header_(header) {
   if (!out_) throw std::runtime_error("cannot write the recording " + file.string());
-  out_ << HeaderJson(header).dump() << '\n';
 }
 
 void Recorder::Input() {
   if (!out_.is_open()) return;
+  if (frames_ == 0) {
+    header_.screenWidth = engine::Screen::width();
+    header_.screenHeight = engine::Screen::height();
+    out_ << HeaderJson(header_).dump() << '\n';
+  }
+  ++frames_;
   Json frame = {{"dt", engine::FloatToJson(engine::Engine::Current().clock().unscaledDeltaTime)}};
   const engine::InputState* input = engine::InputState::Find();
   if (input) {
@@ -169,9 +175,10 @@ void Recorder::Input() {
   out_ << frame.dump() << '\n';
 }
 
-void Recorder::Finish(uint64_t frames, uint64_t hash) {
+void Recorder::Finish(uint64_t hash) {
   if (!out_.is_open()) return;
-  out_ << Json{{"end", true}, {"frames", frames}, {"hash", HexHash(hash)}}.dump() << '\n';
+  if (frames_ == 0) out_ << HeaderJson(header_).dump() << '\n';
+  out_ << Json{{"end", true}, {"frames", frames_}, {"hash", HexHash(hash)}}.dump() << '\n';
   out_.close();
   if (!out_) throw std::runtime_error("cannot finish the recording " + path_.string());
 }

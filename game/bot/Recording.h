@@ -67,16 +67,20 @@ void PushRecordedInput(const RecordedFrame& frame);
 
 class Recorder : public engine::Subsystem {
  public:
-  // Opens `file` for writing and writes the header; throws std::runtime_error naming the file when
-  // it cannot be written.
+  // Opens `file` for writing; throws std::runtime_error naming the file when it cannot be written.
+  // The header goes out with the first frame, with the screen size the engine has then (a window
+  // sets it when it opens).
   Recorder(const std::filesystem::path& file, const RecordingHeader& header);
 
   void Input() override;
-  // Writes the end line and closes the file.
-  void Finish(uint64_t frames, uint64_t hash);
+  // Writes the end line (the frames written, `hash`) and closes the file; throws
+  // std::runtime_error naming the file when it could not be written.
+  void Finish(uint64_t hash);
+  uint64_t frames() const { return frames_; }
 
  private:
   std::filesystem::path path_;
   std::ofstream out_;
-  std::vector<bool> held_;
+  RecordingHeader header_;
+  uint64_t frames_ = 0;
 };
