@@ -138,14 +138,12 @@ void Autopilot::SceneLoaded(Scene& /*scene*/) {
   pressed_ = false;
   chasedBag_ = 0;
   unreachable_.clear();
-  loadedAt_ = Time::timeAsDouble();
   lastBag_.clear();
-  lastSeenAt_ = loadedAt_;
+  lastSeenAt_ = Time::timeAsDouble();
   beltSpeed_ = kDefaultBeltSpeed;
   carrierSpeed_ = kDefaultCarrierSpeed;
   steering_ = false;
   beltHead_.reset();
-  sight_ = {};
 }
 
 void Autopilot::Tap(Vector2 screenPoint) {
@@ -196,7 +194,6 @@ void Autopilot::GuiPass() {
   const bool lost = !won && shown(screen_.retry);
   if (won || lost) {
     Lift();
-    sight_.playing = false;
     if (panelSince_ < 0.0) panelSince_ = now;
     if (!pressed_ && now - panelSince_ >= kReadSeconds && (won || retryOnLoss))
       pressed_ = PressBoundControl(won ? "NextLevel" : "ReplayLevel");
@@ -225,7 +222,6 @@ void Autopilot::Play() {
   Human* carrier = screen_.carrier.get();
   if (!stick || !stick->isActiveAndEnabled() || !hub || !carrier) {
     Lift();
-    sight_.playing = false;
     return;
   }
   if (finger_ == Finger::Up) {
@@ -283,10 +279,6 @@ void Autopilot::Play() {
   for (const Bag& b : bags) lastBag_[b.id] = b.at;
   lastMe_ = me;
   lastSeenAt_ = now;
-
-  int waiting = 0;
-  for (const Pad& pad : pads) waiting += pad.waiting;
-  sight_ = {static_cast<int>(bags.size()), stack, waiting, true};
 
   const float beltEnd = screen_.blackFloor ? BeltEndZ(screen_.blackFloor.get()).value_or(-1e9f) : -1e9f;
   auto timeLeft = [&](const Bag& b) { return (b.at.y - beltEnd) / beltSpeed_; };

@@ -54,14 +54,6 @@ std::optional<float> BeltEndZ(const BlackArea* floor = nullptr);
 
 class Autopilot : public engine::Subsystem {
  public:
-  // Stats of the current level as the autopilot has seen them.
-  struct Sight {
-    int freeBags = 0;     ///< bags free in the hall
-    int stack = 0;        ///< bags in front of the carrier
-    int waiting = 0;      ///< passengers still waiting, all sections
-    bool playing = false; ///< the joystick is on screen
-  };
-
   bool retryOnLoss = false;  ///< press the control bound to ReplayLevel on the lose panel
 
   // How long, in game seconds, a panel is looked at before its control is pressed.
@@ -70,8 +62,6 @@ class Autopilot : public engine::Subsystem {
 
   void GuiPass() override;
   void SceneLoaded(engine::Scene& scene) override;
-
-  const Sight& sight() const { return sight_; }
 
  private:
   enum class Finger : uint8_t { Up, OnJoystick };
@@ -99,7 +89,6 @@ class Autopilot : public engine::Subsystem {
   engine::Vector2 pressPoint_;
   float stickRadius_ = 100.f;
   double panelSince_ = -1.0;  ///< game time the current end panel was first seen, -1: none
-  double loadedAt_ = 0.0;
   bool pressed_ = false;      ///< the end panel's control has been pressed in this scene
   int chasedBag_ = 0;         ///< instance id of the bag being run for, 0: none
   double chaseSince_ = 0.0;
@@ -112,5 +101,4 @@ class Autopilot : public engine::Subsystem {
   double carrierSpeed_ = 0.0;  ///< world units per second while steered
   bool steering_ = false;      ///< the knob was pushed last frame
   std::optional<engine::Vector2> beltHead_;  ///< where new bags were first seen, world x, z
-  Sight sight_;
 };
