@@ -50,7 +50,7 @@ std::string WhatIsWrong(Engine& engine, const std::filesystem::path& assets) {
   for (const Ref<LevelObject>& level : levels->levels) {
     if (!level) return scene + ": LevelManager.levels: names a level template that is gone";
     const LevelCheckResult check = CheckLevel(level.get(), LevelFileName(*level), hub->passengerPrefabs);
-    if (!check.ok) return "cannot play " + LevelFileName(*level) + ": " + check.problems.front();
+    if (!check.ok) return "cannot play a level: " + check.problems.front();
   }
   return {};
 }

@@ -120,8 +120,9 @@ LevelCheckResult CheckLevel(const LevelObject* level, std::string_view file,
   return result;
 }
 
-LevelCheckResult CheckLevelAsset(std::string_view assetName, const std::vector<Ref<Passenger>>& passengerPrefabs) {
-  AssetStore* store = Engine::Current().GetSubsystem<AssetStore>();
+LevelCheckResult CheckLevelAsset(std::string_view assetName, const std::vector<Ref<Passenger>>& passengerPrefabs,
+                                 AssetStore* store) {
+  if (!store) store = Engine::Current().GetSubsystem<AssetStore>();
   SceneObject* root = store ? store->LoadTemplate(assetName) : nullptr;
   if (!root) {
     LevelCheckResult result;

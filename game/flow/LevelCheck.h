@@ -16,6 +16,9 @@
 
 #include "engine/scene/Ref.h"
 
+namespace engine {
+class AssetStore;
+}
 class LevelObject;
 class Passenger;
 
@@ -32,10 +35,12 @@ struct LevelCheckResult {
 LevelCheckResult CheckLevel(const LevelObject* level, std::string_view file,
                             const std::vector<engine::Ref<Passenger>>& passengerPrefabs);
 
-// Loads the template `assetName` through the current engine's asset store and checks it; a
-// template that does not load (its errors are in the log) or has no LevelObject at its root fails.
+// Loads the template `assetName` through `store` (nullptr: the current engine's asset store) and
+// checks it; a template that does not load (its errors, with file, object path and field, are in
+// the log) or has no LevelObject at its root fails.
 LevelCheckResult CheckLevelAsset(std::string_view assetName,
-                                 const std::vector<engine::Ref<Passenger>>& passengerPrefabs);
+                                 const std::vector<engine::Ref<Passenger>>& passengerPrefabs,
+                                 engine::AssetStore* store = nullptr);
 
 // The asset name of the template `level` was loaded from, or "(unnamed level)".
 std::string LevelFileName(const LevelObject& level);

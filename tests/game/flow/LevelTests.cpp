@@ -228,3 +228,18 @@ TEST_F(LevelTest, LevelCheckNamesEachProblem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelTest, RefusalNamesTheLevelFile) {
+  LevelObject* level = Assets().LoadTemplate<LevelObject>("levels/NoSection");
+  ASSERT_NE(level, nullptr);
+  LevelManager& manager = StartLevels({level});
+  EXPECT_FALSE(manager.currentLevel);
+  const std::vector<std::string> errors = log_.Texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("refused to start the level levels/NoSection"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("levels/NoSection: (root): -: the level has no Section"), std::string::npos) << errors[0];
+}
+
+}  // namespace
