@@ -35,7 +35,9 @@ constexpr float kPush = 0.8f;
 // The carrier counts as standing in a pad when its centre is this far inside the pad's edge.
 constexpr float kPadInset = 0.4f;
 // Seconds kept in hand when weighing a trip against a bag on the belt.
-constexpr double kMargin = 1.2;
+constexpr double kMargin = 0.8;
+// A bag slower than this along the belt (world units per second) lies still: on the floor.
+constexpr double kStill = 0.2;
 // Until the first frames show it: the carrier's speed and the belt's, in world units per second.
 constexpr double kDefaultCarrierSpeed = 8.0;
 constexpr double kDefaultBeltSpeed = 3.0;
@@ -61,6 +63,10 @@ struct Pad {
   float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
   int waiting = 0;
   Vector2 centre() const { return {(minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f}; }
+  // The nearest point to `p` that lies `inset` inside the pad.
+  Vector2 Nearest(Vector2 p, float inset) const {
+    return {std::clamp(p.x, minX + inset, maxX - inset), std::clamp(p.y, minZ + inset, maxZ - inset)};
+  }
   bool Holds(Vector2 p, float inset) const {
     return p.x > minX + inset && p.x < maxX - inset && p.y > minZ + inset && p.y < maxZ - inset;
   }
@@ -68,8 +74,8 @@ struct Pad {
 
 struct Bag {
   int id = 0;
-  Vector2 at;  // world x, z
-  float height = 0.f;
+  Vector2 at;          // world x, z
+  double speed = -1.;  // toward the belt's end, world units per second; -1: not seen moving yet
 };
 
 Vector2 Flat(Vector3 v) { return {v.x, v.z}; }
@@ -257,20 +263,26 @@ void Autopilot::Play() {
     const Vector3 p = e->transform().position();
     if (p.y < -0.5f) continue;  // already falling out of the hall
     const int id = e->GetInstanceID();
-    bags.push_back({id, Flat(p), p.y});
+    bags.push_back({id, Flat(p)});
   }
   const double dt = now - lastSeenAt_;
   if (dt > 1e-6) {
-    for (const Bag& b : bags) {
+    for (Bag& b : bags) {
       auto it = lastBag_.find(b.id);
-      if (it != lastBag_.end()) {
-        const double v = (it->second.y - b.at.y) / dt;  // toward the belt's end
-        if (v > 0.2 && v < 20.0) beltSpeed_ = v;
-      }
+      if (it == lastBag_.end()) continue;
+      b.speed = (it->second.y - b.at.y) / dt;  // toward the belt's end
+      if (b.speed > kStill && b.speed < 20.0) beltSpeed_ = b.speed;
+    }
+    // A bag gone from the hall without reaching the stack was lost: the belt ends there.
+    for (const auto& [id, at] : lastBag_) {
+      bool still = false;
+      for (const Bag& b : bags) still = still || b.id == id;
+      for (Transform* child : carrier->transform().children()) still = still || child->sceneObject().GetInstanceID() == id;
+      if (!still) lostAt_ = lostAt_ ? std::max(*lostAt_, at.y) : at.y;
     }
     if (finger_ == Finger::OnJoystick && steering_) {
       const double moved = (me - lastMe_).magnitude() / dt;
-      if (moved > 1.0 && moved < 50.0) carrierSpeed_ = std::max(carrierSpeed_ * 0.9, moved);
+      if (moved > 1.0 && moved < 50.0) carrierSpeed_ += 0.2 * (moved - carrierSpeed_);
     }
   }
   for (const Bag& b : bags)
@@ -280,8 +292,12 @@ void Autopilot::Play() {
   lastMe_ = me;
   lastSeenAt_ = now;
 
-  const float beltEnd = screen_.blackFloor ? BeltEndZ(screen_.blackFloor.get()).value_or(-1e9f) : -1e9f;
-  auto timeLeft = [&](const Bag& b) { return (b.at.y - beltEnd) / beltSpeed_; };
+  float beltEnd = screen_.blackFloor ? BeltEndZ(screen_.blackFloor.get()).value_or(-1e9f) : -1e9f;
+  if (lostAt_) beltEnd = std::max(beltEnd, *lostAt_);
+  auto timeLeft = [&](const Bag& b) {
+    if (b.speed >= 0.0 && b.speed <= kStill) return 1e6;  // lying still: never lost
+    return (b.at.y - beltEnd) / (b.speed > kStill ? b.speed : beltSpeed_);
+  };
   auto travel = [&](Vector2 from, Vector2 to) { return (to - from).magnitude() / carrierSpeed_; };
 
   // The bag to run for: the reachable one that will be lost first.
@@ -297,7 +313,7 @@ void Autopilot::Play() {
     auto it = carried.find(pad.colour);
     if (pad.waiting == 0 || it == carried.end() || it->second == 0) continue;
     if (pad.Holds(me, 0.f)) inPad = &pad;
-    if (!serve || travel(me, pad.centre()) < travel(me, serve->centre())) serve = &pad;
+    if (!serve || travel(me, pad.Nearest(me, kPadInset)) < travel(me, serve->Nearest(me, kPadInset))) serve = &pad;
   }
   if (inPad) serve = inPad;
 
@@ -309,21 +325,25 @@ void Autopilot::Play() {
       unreachable_[b.id] = true;
       chasedBag_ = 0;
     }
+    // Lead the bag: aim where the belt will have taken it by the time the carrier gets there.
+    const double lead = travel(me, b.at);
+    const double v = b.speed > kStill ? b.speed : 0.0;
     steering_ = true;
-    Steer(b.at - me);
+    Steer(b.at - Vector2(0.f, static_cast<float>(v * lead)) - me);
   };
   auto goServe = [&](const Pad& pad) {
     chasedBag_ = 0;
     const bool inside = pad.Holds(me, kPadInset);
     steering_ = !inside;
-    Steer(inside ? std::nullopt : std::optional<Vector2>(pad.centre() - me));
+    Steer(inside ? std::nullopt : std::optional<Vector2>(pad.Nearest(me, kPadInset + 0.1f) - me));
   };
 
   if (serve) {
     const int count = carried[serve->colour];
-    const double serving = travel(me, serve->centre()) + kHandOverPace * count;
+    const Vector2 at = serve->Nearest(me, kPadInset);
+    const double serving = travel(me, at) + kHandOverPace * count;
     const bool full = stack >= kFullStack;
-    if (!urgent || full || timeLeft(*urgent) > serving + travel(serve->centre(), urgent->at) + kMargin) {
+    if (!urgent || full || timeLeft(*urgent) > serving + travel(at, urgent->at) + kMargin) {
       goServe(*serve);
       return;
     }

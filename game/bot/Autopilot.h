@@ -16,13 +16,17 @@
 //                                              when `retryOnLoss`, else nothing
 // It never writes a field of the carrier or of any other game object, and draws no random numbers.
 //
-// Play, decided once per frame after the frame's last update (GuiPass):
-//   1. Standing in the collector of a colour it carries and whose queue still waits: stay until the
-//      last bag of that colour is handed over, unless a free bag would reach the belt's end first.
-//   2. Else, a free bag within reach: run for the one nearest the belt's end (it is lost first).
-//   3. Else, carried bags some queue still waits for: run into that colour's collector (nearest
-//      first).
-//   4. Else wait by the belt, level with the bag that will come next (the belt's head).
+// Play, decided once per frame after the frame's last update (GuiPass). Each free bag's time left
+// is its distance to the belt's end over the speed it was seen moving at (a bag lying still on the
+// floor is never lost); the end is the black floor's edge, or the highest point at which a bag was
+// seen leaving the hall. Trips are timed with the carrier's speed as seen.
+//   1. Carried bags some queue still waits for: go and serve that colour's collector (the one it
+//      stands in, else the nearest), standing just inside its edge until the last such bag is
+//      handed over -- as long as the most urgent free bag keeps the time for the trip, the throws
+//      (one per 0.3 s), the way back and a margin; a stack near the carrier's limit goes anyway.
+//   2. Else, a free bag within reach: run for the one that will be lost first, aiming where the
+//      belt will have taken it by the time the carrier gets there.
+//   3. Else wait by the belt, a little below where new bags appear.
 // A bag it has chased for kGiveUpSeconds without catching (out of the carrier's reach) is left.
 
 #include <cstdint>
@@ -101,4 +105,5 @@ class Autopilot : public engine::Subsystem {
   double carrierSpeed_ = 0.0;  ///< world units per second while steered
   bool steering_ = false;      ///< the knob was pushed last frame
   std::optional<engine::Vector2> beltHead_;  ///< where new bags were first seen, world x, z
+  std::optional<float> lostAt_;  ///< the highest z at which a bag was seen leaving the hall
 };
