@@ -1,161 +1,259 @@
 #include "app/Options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
-#include <cstring>
+#include <cstdio>
+#include <limits>
+#include <map>
 #include <string_view>
+#include <type_traits>
+
+#ifndef BELTWAY_VERSION
+#error "BELTWAY_VERSION is the CMake project version, given by app/CMakeLists.txt"
+#endif
 
 namespace beltway {
 
 namespace {
-bool ParseFloat(std::string_view text, float& out) {
+
+// Numbers as the help text and the refusals show them: integers in full, floats in %g.
+template <class T>
+std::string Format(T value) {
+  if constexpr (std::is_floating_point_v<T>) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+  } else {
+    return std::to_string(value);
+  }
+}
+
+// The whole of `text` as a decimal number of type T: no sign for unsigned types, no leading '+',
+// no hex, no blanks. Out-of-range text (1e39 as a float) is refused, and so are "inf" and "nan"
+// by every Range below.
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size();
 }
-bool ParseUnsigned(std::string_view text, unsigned& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-// "WIDTHxHEIGHT", each in 1..16384.
+
+// The values a numeric flag takes: [low, high], or (low, high] when `lowOpen`. NaN is in none.
+template <class T>
+struct Range {
+  T low, high;
+  bool lowOpen = false;
+
+  bool Contains(T value) const { return (lowOpen ? value > low : value >= low) && value <= high; }
+  std::string Text() const { return (lowOpen ? "(" : "[") + Format(low) + ", " + Format(high) + "]"; }
+};
+constexpr bool kLowOpen = true;
+
+// "WIDTHxHEIGHT", each a whole number in `kSide`.
+constexpr Range<int> kSide{1, 16384};
 bool ParseSize(std::string_view text, int& width, int& height) {
-  size_t x = text.find('x');
-  unsigned w = 0, h = 0;
-  if (x == std::string_view::npos || !ParseUnsigned(text.substr(0, x), w) ||
-      !ParseUnsigned(text.substr(x + 1), h) || w == 0 || h == 0 || w > 16384 || h > 16384)
+  const size_t x = text.find('x');
+  int w = 0, h = 0;
+  if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), w) ||
+      !ParseNumber(text.substr(x + 1), h) || !kSide.Contains(w) || !kSide.Contains(h))
     return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
+  width = w;
+  height = h;
   return true;
 }
+
+// Help: the flags, their value's name, what they mean, the range, and the default when the flag
+// has one worth stating.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_desc(const CLI::Option* option) const override {
+    std::string text = option->get_description();
+    if (!option->get_default_str().empty()) text += " (default " + option->get_default_str() + ")";
+    return text;
+  }
+};
+
+// The table's builder. Each flag is added with one call that binds it to its field, names its
+// value, checks it, and remembers what the value must be so that a refusal can say so.
+class FlagTable {
+ public:
+  explicit FlagTable(CLI::App& app) : app_(app) {}
+
+  CLI::Option* Flag(const std::string& names, bool& field, const std::string& help) {
+    return app_.add_flag(names, field, help)->disable_flag_override();
+  }
+
+  // A number in `range`; its default is the field's value when the table is built.
+  template <class T>
+  CLI::Option* Number(const std::string& name, const std::string& valueName, T& field, Range<T> range,
+                      const std::string& help) {
+    const std::string needs = (std::is_integral_v<T> ? "a whole number in " : "a number in ") + range.Text();
+    return Value(app_.add_option(name, field, help + ", in " + range.Text()), valueName, needs,
+                 [range](std::string& text) {
+                   T value{};
+                   if (!ParseNumber(text, value) || !range.Contains(value)) return false;
+                   // CLI11 converts the text again on its own terms (base prefixes, strtold): give
+                   // it exactly the value checked here.
+                   if constexpr (std::is_floating_point_v<T>) {
+                     char shortest[64];
+                     auto [end, ec] = std::to_chars(shortest, shortest + sizeof shortest, value);
+                     text.assign(shortest, end);
+                   } else {
+                     text = std::to_string(value);
+                   }
+                   return true;
+                 })
+        ->default_str(Format(field));
+  }
+
+  // A folder or file path: not empty, and not starting with '-' (that is a flag whose value was
+  // forgotten: `--data-dir --headless`); ./-name reaches such a file.
+  CLI::Option* Path(const std::string& name, const std::string& valueName, std::filesystem::path& field,
+                    const std::string& what, const std::string& help) {
+    return Value(app_.add_option(name, field, help), valueName, what,
+                 [](std::string& text) { return !text.empty() && text.front() != '-'; });
+  }
+
+  // A flag with an optional file: alone it keeps the field's default, with a value it sets it.
+  CLI::Option* OptionalPath(const std::string& name, const std::string& valueName, bool& given,
+                            std::filesystem::path& field, const std::string& help) {
+    return Value(app_.add_option_function<std::vector<std::string>>(
+                         name,
+                         [&given, &field](const std::vector<std::string>& values) {
+                           given = true;
+                           if (!values.empty() && !values.front().empty()) field = values.front();
+                         },
+                         help)
+                     ->expected(0, 1),
+                 valueName, "a file", [](std::string& text) { return !text.empty() && text.front() != '-'; })
+        ->default_str(field.string());
+  }
+
+  // WIDTHxHEIGHT into two fields.
+  CLI::Option* Size(const std::string& name, int& width, int& height, const std::string& help) {
+    const std::string needs = "WIDTHxHEIGHT, each in " + kSide.Text();
+    return Value(app_.add_option_function<std::string>(
+                     name, [&width, &height](const std::string& text) { ParseSize(text, width, height); },
+                     help + ", each in " + kSide.Text()),
+                 "WxH", needs,
+                 [](std::string& text) {
+                   int w = 0, h = 0;
+                   return ParseSize(text, w, h);
+                 })
+        ->default_str(std::to_string(width) + "x" + std::to_string(height));
+  }
+
+  // What `name`'s value must be, or nullptr when `name` is no valued flag of the table.
+  const std::string* Needs(const std::string& name) const {
+    auto it = needs_.find(name);
+    return it == needs_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  template <class Check>
+  CLI::Option* Value(CLI::Option* option, const std::string& valueName, const std::string& needs,
+                     Check check) {
+    needs_[option->get_name()] = needs;
+    // A transform, not a check: the check may rewrite the text into the form CLI11 converts.
+    return option->option_text(valueName)->transform(CLI::Validator(
+        [needs, check](std::string& text) -> std::string {
+          return check(text) ? std::string() : "needs " + needs + ", not '" + text + "'";
+        },
+        ""));
+  }
+
+  CLI::App& app_;
+  std::map<std::string, std::string> needs_;
+};
+
+// The table of flags: one line each, in the order of the help text. A new flag is a field of
+// Options and a line here.
+void AddFlags(FlagTable& t, Options& o) {
+  t.Flag("--headless", o.headless, "run without a window (also chosen when no display can be opened)");
+  t.Flag("--autoplay", o.autoplay, "let the autopilot play");
+  t.Number("--seconds", "S", o.seconds, Range<float>{0.f, 86400.f, kLowOpen},
+           "length of a headless run in game seconds");
+  t.Number("--frame-time", "S", o.frameTime, Range<float>{1e-4f, 1.f},
+           "simulated frame time of a headless run in seconds")
+      ->default_str("1/60");
+  t.Path("--data-dir", "DIR", o.dataFolder, "a folder", "persistent data folder (also BELTWAY_DATA_DIR)");
+  t.Path("--assets-dir", "DIR", o.assetsFolder, "a folder", "assets folder (scenes, templates, name lists)");
+  t.Number("--seed", "N", o.seed, Range<unsigned>{0, std::numeric_limits<unsigned>::max()},
+           "seed of the shared random generator")
+      ->each([&o](const std::string&) { o.seedGiven = true; })
+      ->default_str("");
+  t.Size("--screen", o.screenWidth, o.screenHeight, "headless screen size in pixels");
+  t.Size("--window", o.windowWidth, o.windowHeight, "window size in screen points");
+  t.Path("--screenshot", "PATH", o.screenshotPath, "a file",
+         "save the window's frame as a PNG after a while, then quit");
+  t.Number("--screenshot-after", "S", o.screenshotAfter, Range<float>{0.f, 3600.f},
+           "seconds before the screenshot");
+  t.Number("--level", "N", o.level, Range<int>{1, 100000}, "first level of an autoplay run, as the player sees it");
+  t.Number("--levels", "K", o.levels, Range<int>{1, 100000}, "levels an autoplay run plays, on through the win panel");
+  t.Number("--timeout", "S", o.timeout, Range<float>{0.f, 86400.f, kLowOpen}, "game seconds a level may last, then lost");
+  t.OptionalPath("--report", "[FILE]", o.report, o.reportFile, "play every level over seeds 1..10, write the report");
+  t.Path("--record", "FILE", o.recordFile, "a file", "write a recording of the run (seed, level, input per frame)");
+  t.Path("--replay", "FILE", o.replayFile, "a file", "play a recording back headless and print its hash");
+  t.Flag("--version", o.version, "print the version and quit");
+  t.Flag("-h,--help", o.help, "print this text and quit");
+}
+
+void Build(CLI::App& app, FlagTable& table, Options& options) {
+  app.set_help_flag();  // --help is a flag of the table like any other
+  app.formatter(std::make_shared<HelpFormatter>());
+  // A repeated flag: the last value wins (every value is still checked).
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  AddFlags(table, options);
+}
+
+// One line for a refused command line, naming the flag and what it needs.
+std::string Describe(const CLI::ParseError& e, const CLI::App& app, const FlagTable& table) {
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    const std::vector<std::string> extras = app.remaining();
+    if (!extras.empty())
+      return extras.front().starts_with('-') ? "unknown flag '" + extras.front() + "'"
+                                             : "unexpected argument '" + extras.front() + "'";
+  }
+  // CLI11 starts the message with the flag's name (a flag given a value: without its dashes),
+  // then ':' or ' '.
+  const std::string what = e.what();
+  std::string name = what.substr(0, what.find_first_of(": "));
+  const CLI::Option* option = app.get_option_no_throw(name);
+  if (option == nullptr && !name.starts_with('-')) option = app.get_option_no_throw(name = "--" + name);
+  if (option == nullptr) return what;
+  const std::string* needs = table.Needs(option->get_name());
+  if (needs == nullptr) return name + " takes no value";  // a flag with "=value"
+  if (dynamic_cast<const CLI::ValidationError*>(&e) && what.size() > name.size() + 2)
+    return name + " " + what.substr(name.size() + 2);
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return name + " needs a value: " + *needs;
+  return what;
+}
+
 }  // namespace
 
-const char* Usage() {
-  return "usage: beltway [options]\n"
-         "  --headless           run without a window (also when no display can be opened)\n"
-         "  --autoplay           let the autopilot play\n"
-         "  --seconds N          length of a headless run in game seconds (default 10)\n"
-         "  --frame-time S       simulated frame time of a headless run (default 1/60)\n"
-         "  --data-dir DIR       persistent data folder (also BELTWAY_DATA_DIR)\n"
-         "  --assets-dir DIR     assets folder (scenes, templates, name lists)\n"
-         "  --seed N             seed of the shared random generator\n"
-         "  --screen WxH         headless screen size in pixels (default 1080x1920)\n"
-         "  --window WxH         window size in screen points (default 540x960)\n"
-         "  --screenshot PATH    save the window's frame as a PNG after a while, then quit\n"
-         "  --screenshot-after S seconds before the screenshot (default 1)\n"
-         "  --level N            first level of an autoplay run, 1 = first (default 1)\n"
-         "  --levels K           levels an autoplay run plays (default 1)\n"
-         "  --timeout S          game seconds a level may last before it counts as lost (default 600)\n"
-         "  --report [FILE]      play every level over seeds 1..10, write the report (default docs/level-report.md)\n"
-         "  --record FILE        write a recording of the run (seed, level, inputs per frame)\n"
-         "  --replay FILE        play a recording back headless and print its hash\n"
-         "  --help               this text\n";
-}
-
-bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    auto value = [&](std::string_view& out) {
-      if (i + 1 >= argc) {
-        error = "missing value after " + std::string(arg);
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    std::string_view v;
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--headless") {
-      o.headless = true;
-    } else if (arg == "--autoplay") {
-      o.autoplay = true;
-    } else if (arg == "--seconds") {
-      if (!value(v)) return false;
-      if (!ParseFloat(v, o.seconds) || !(o.seconds > 0.f)) {
-        error = "--seconds needs a positive number, not '" + std::string(v) + "'";
-        return false;
-      }
-    } else if (arg == "--frame-time") {
-      if (!value(v)) return false;
-      if (!ParseFloat(v, o.frameTime) || !(o.frameTime > 0.f) || o.frameTime > 1.f) {
-        error = "--frame-time needs a number in (0, 1], not '" + std::string(v) + "'";
-        return false;
-      }
-    } else if (arg == "--data-dir") {
-      if (!value(v)) return false;
-      if (v.empty()) {
-        error = "--data-dir needs a folder";
-        return false;
-      }
-      o.dataFolder = std::string(v);
-    } else if (arg == "--assets-dir") {
-      if (!value(v)) return false;
-      if (v.empty()) {
-        error = "--assets-dir needs a folder";
-        return false;
-      }
-      o.assetsFolder = std::string(v);
-    } else if (arg == "--seed") {
-      if (!value(v)) return false;
-      if (!ParseUnsigned(v, o.seed)) {
-        error = "--seed needs a whole number, not '" + std::string(v) + "'";
-        return false;
-      }
-      o.seedGiven = true;
-    } else if (arg == "--screen") {
-      if (!value(v)) return false;
-      if (!ParseSize(v, o.screenWidth, o.screenHeight)) {
-        error = "--screen needs WIDTHxHEIGHT, not '" + std::string(v) + "'";
-        return false;
-      }
-    } else if (arg == "--window") {
-      if (!value(v)) return false;
-      if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
-        error = "--window needs WIDTHxHEIGHT, not '" + std::string(v) + "'";
-        return false;
-      }
-    } else if (arg == "--screenshot") {
-      if (!value(v)) return false;
-      if (v.empty()) {
-        error = "--screenshot needs a file";
-        return false;
-      }
-      o.screenshotPath = std::string(v);
-    } else if (arg == "--screenshot-after") {
-      if (!value(v)) return false;
-      if (!ParseFloat(v, o.screenshotAfter) || !(o.screenshotAfter >= 0.f) || o.screenshotAfter > 3600.f) {
-        error = "--screenshot-after needs a number of seconds in [0, 3600], not '" + std::string(v) + "'";
-        return false;
-      }
-    } else if (arg == "--level" || arg == "--levels") {
-      if (!value(v)) return false;
-      unsigned n = 0;
-      if (!ParseUnsigned(v, n) || n < 1 || n > 100000) {
-        error = std::string(arg) + " needs a whole number in [1, 100000], not '" + std::string(v) + "'";
-        return false;
-      }
-      (arg == "--level" ? o.level : o.levels) = static_cast<int>(n);
-    } else if (arg == "--timeout") {
-      if (!value(v)) return false;
-      if (!ParseFloat(v, o.timeout) || !(o.timeout > 0.f) || o.timeout > 86400.f) {
-        error = "--timeout needs a number of seconds in (0, 86400], not '" + std::string(v) + "'";
-        return false;
-      }
-    } else if (arg == "--report") {
-      o.report = true;
-      if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0') o.reportFile = argv[++i];
-    } else if (arg == "--record" || arg == "--replay") {
-      if (!value(v)) return false;
-      if (v.empty() || v.front() == '-') {
-        error = std::string(arg) + " needs a file, not '" + std::string(v) + "'";
-        return false;
-      }
-      (arg == "--record" ? o.recordFile : o.replayFile) = std::string(v);
-    } else {
-      error = "unknown option '" + std::string(arg) + "'";
-      return false;
-    }
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+  CLI::App app("", "beltway");
+  FlagTable table(app);
+  Build(app, table, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    error = Describe(e, app, table);
+    return false;
   }
   return true;
+}
+
+std::string Usage() {
+  CLI::App app("", "beltway");
+  FlagTable table(app);
+  Options defaults;
+  Build(app, table, defaults);
+  return app.help();
+}
+
+std::string VersionLine() {
+  return "beltway " BELTWAY_VERSION;
 }
 
 }  // namespace beltway

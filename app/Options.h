@@ -1,5 +1,9 @@
 #pragma once
 // Command-line options of the beltway executable.
+//
+// Every flag is one field here (its default is the default of the flag) and one line in the table
+// in Options.cpp, which also generates the help text, checks the value's type and range, and
+// words the refusal of a bad command line.
 
 #include <filesystem>
 #include <string>
@@ -7,19 +11,20 @@
 namespace beltway {
 
 struct Options {
-  bool help = false;
+  bool help = false;      ///< --help: print Usage() and quit
+  bool version = false;   ///< --version: print VersionLine() and quit
   bool headless = false;  ///< true: no window, a fixed simulated frame time
   bool autoplay = false;
-  float seconds = 10.f;  ///< how long a headless run lasts, in game seconds
-  float frameTime = 1.f / 60.f;
-  std::filesystem::path dataFolder;  ///< empty: the per-user data folder
+  float seconds = 10.f;                ///< how long a headless run lasts, in game seconds, (0, 86400]
+  float frameTime = 1.f / 60.f;        ///< simulated frame time of a headless run, in seconds, [1e-4, 1]
+  std::filesystem::path dataFolder;    ///< empty: the per-user data folder
   std::filesystem::path assetsFolder;  ///< empty: the source tree's assets folder (BELTWAY_ASSETS_DIR)
   unsigned seed = 0;
   bool seedGiven = false;
-  int screenWidth = 1080, screenHeight = 1920;  ///< headless screen size in pixels
-  int windowWidth = 540, windowHeight = 960;    ///< window size in screen points
+  int screenWidth = 1080, screenHeight = 1920;  ///< headless screen size in pixels, each 1..16384
+  int windowWidth = 540, windowHeight = 960;    ///< window size in screen points, each 1..16384
   std::filesystem::path screenshotPath;         ///< not empty: save the window's frame there, then quit
-  float screenshotAfter = 1.f;                  ///< seconds of real time before the screenshot
+  float screenshotAfter = 1.f;                  ///< seconds of real time before the screenshot, [0, 3600]
   int level = 1;                                ///< --level: first level of an autoplay run, 1 = first
   int levels = 1;                               ///< --levels: how many levels an autoplay run plays
   float timeout = 600.f;                        ///< --timeout: game seconds a level may last, then lost
@@ -29,8 +34,15 @@ struct Options {
   std::filesystem::path replayFile;             ///< --replay: play that recording back headless
 };
 
-// Parses argv; on a bad option answers false with `error` set.
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
-const char* Usage();
+// Parses argv (argv[0] is the program). On a bad command line (an unknown flag, a missing value, a
+// value of the wrong type or out of range) answers false with `error` set to one line that names
+// the flag and what it needs; `options` may then be partly filled and is not to be used.
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// The help text, generated from the table of flags.
+std::string Usage();
+
+// "beltway <version>", the version of the CMake project.
+std::string VersionLine();
 
 }  // namespace beltway

@@ -14,11 +14,12 @@ int main(int argc, char** argv) {
   beltway::Options options;
   std::string error;
   if (!beltway::ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "beltway: %s\n\n%s", error.c_str(), beltway::Usage());
+    std::fprintf(stderr, "beltway: %s (see beltway --help)\n", error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(beltway::Usage(), stdout);
+  if (options.help || options.version) {
+    const std::string text = options.help ? beltway::Usage() : beltway::VersionLine() + "\n";
+    std::fputs(text.c_str(), stdout);
     return 0;
   }
   try {

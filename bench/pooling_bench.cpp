@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/data/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "engine/ui/Image.h"
 #include "toolkit/pooling/PoolingManager.h"
 

@@ -8,11 +8,11 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"
-#include "engine/data/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/data/SceneFile.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "engine/ui/Image.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "toolkit/ToolkitTypes.h"
 
-#include "engine/data/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/data/TypeRegistry.h"
 #include "toolkit/core/Easer.h"
 #include "toolkit/core/ParticleData.h"

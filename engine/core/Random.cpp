@@ -49,11 +49,13 @@ float Value() {
   return Unit();
 }
 
-Vector3 InsideUnitSphere() {
+void InsideUnitSphere(float& x, float& y, float& z) {
   g_state.stats.floatDraws++;
   for (;;) {
-    Vector3 p(Unit() * 2.f - 1.f, Unit() * 2.f - 1.f, Unit() * 2.f - 1.f);
-    if (p.sqrMagnitude() <= 1.f) return p;
+    x = Unit() * 2.f - 1.f;
+    y = Unit() * 2.f - 1.f;
+    z = Unit() * 2.f - 1.f;
+    if (x * x + y * y + z * z <= 1.f) return;
   }
 }
 

@@ -4,12 +4,10 @@
 //   Range(int min, int max)     min <= r < max   (max excluded; answers min when max <= min)
 //   Range(float min, float max) min <= r <= max  (both ends included)
 //   Value()                     0 <= r <= 1
-//   InsideUnitSphere()          a point with length <= 1
+//   InsideUnitSphere(x, y, z)   a point with length <= 1 (as a Vector3: math/RandomVectors.h)
 // Main thread only.
 
 #include <cstdint>
-
-#include "engine/math/Vector3.h"
 
 namespace engine {
 
@@ -18,7 +16,8 @@ void InitState(uint32_t seed);
 int Range(int min, int maxExclusive);
 float Range(float min, float max);
 float Value();
-Vector3 InsideUnitSphere();
+// Counts as one float draw.
+void InsideUnitSphere(float& x, float& y, float& z);
 
 // Counters for tests that assert how many numbers an operation drew.
 struct DrawStats {

@@ -4,7 +4,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Engine.h"
+#include "engine/core/detail/Runtime.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ Settings::~Settings() {
   if (dirty_) Save();
 }
 
-Settings& Settings::Stored() { return Engine::Current().settings(); }
+Settings& Settings::Stored() { return *detail::CurrentRuntime().settings; }
 
 void Settings::Load() {
   std::error_code ec;

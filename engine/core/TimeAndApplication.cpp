@@ -2,15 +2,20 @@
 #include <cstdlib>
 
 #include "engine/core/Application.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/scene/Engine.h"
+#include "engine/core/detail/Runtime.h"
 
 namespace engine {
 
+namespace {
+// The current engine's clock.
+Clock& C() { return *detail::CurrentRuntime().clock; }
+}  // namespace
+
 namespace Time {
 namespace {
-const Clock& C() { return Engine::Current().clock(); }
 const auto kProcessStart = std::chrono::steady_clock::now();
 }  // namespace
 
@@ -25,7 +30,7 @@ void SetFixedDeltaTime(float seconds) {
     Log::Error("fixedDeltaTime must be positive");
     return;
   }
-  Engine::Current().mutableClock().fixedDeltaTime = seconds;
+  C().fixedDeltaTime = seconds;
 }
 float timeScale() { return C().timeScale; }
 void SetTimeScale(float scale) {
@@ -33,7 +38,7 @@ void SetTimeScale(float scale) {
     Log::Error("timeScale must be zero or positive");
     return;
   }
-  Engine::Current().mutableClock().timeScale = scale;
+  C().timeScale = scale;
 }
 uint64_t frameCount() { return C().frameCount; }
 float realtimeSinceStartup() {
@@ -51,14 +56,14 @@ std::filesystem::path DefaultDataFolder() {
 }
 
 std::string persistentDataPath() {
-  std::string s = Engine::Current().dataFolder().string();
+  std::string s = detail::CurrentRuntime().dataFolder->string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
 
-bool isEditor() { return Engine::Current().options().isEditor; }
-int targetFrameRate() { return Engine::Current().clock().targetFrameRate; }
-void SetTargetFrameRate(int framesPerSecond) { Engine::Current().mutableClock().targetFrameRate = framesPerSecond; }
+bool isEditor() { return detail::CurrentRuntime().isEditor; }
+int targetFrameRate() { return C().targetFrameRate; }
+void SetTargetFrameRate(int framesPerSecond) { C().targetFrameRate = framesPerSecond; }
 }  // namespace Application
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "engine/data/ObjectPaths.h"
-#include "engine/data/References.h"
+#include "engine/data/detail/ObjectPaths.h"
+#include "engine/data/detail/References.h"
 #include "engine/data/SceneFile.h"
 #include "engine/data/TypeRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "engine/data/Codecs.h"
+#include "engine/data/detail/Codecs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "engine/data/AssetStore.h"
 #include "engine/data/Bindings.h"
-#include "engine/data/References.h"
+#include "engine/data/detail/References.h"
 #include "engine/data/TypeRegistry.h"
 
 namespace engine::detail {

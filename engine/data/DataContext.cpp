@@ -1,4 +1,4 @@
-#include "engine/data/DataContext.h"
+#include "engine/data/detail/DataContext.h"
 
 #include "engine/core/Log.h"
 

@@ -1,6 +1,6 @@
-#include "engine/data/ObjectPaths.h"
+#include "engine/data/detail/ObjectPaths.h"
 
-#include "engine/data/DataContext.h"
+#include "engine/data/detail/DataContext.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {

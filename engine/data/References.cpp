@@ -1,8 +1,8 @@
-#include "engine/data/References.h"
+#include "engine/data/detail/References.h"
 
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"
-#include "engine/data/ObjectPaths.h"
+#include "engine/data/detail/ObjectPaths.h"
 #include "engine/data/TypeRegistry.h"
 
 namespace engine {

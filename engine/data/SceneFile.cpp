@@ -6,11 +6,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"
-#include "engine/data/ObjectPaths.h"
-#include "engine/data/References.h"
+#include "engine/data/detail/ObjectPaths.h"
+#include "engine/data/detail/References.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 
 namespace engine {
 

@@ -59,7 +59,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/data/DataContext.h"
+#include "engine/data/detail/DataContext.h"
 #include "engine/data/Json.h"
 
 namespace engine {

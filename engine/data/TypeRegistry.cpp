@@ -349,4 +349,16 @@ std::string TypeNameOf(const Object& object) {
   return Demangle(typeid(object).name());
 }
 
+// Declared with Component (scene) and defined here: the routines a type registers live in the
+// registry, which sits above the scene layer.
+RoutineHandle Component::StartRoutine(std::string_view name) {
+  const TypeInfo* type = Types().FindFor(*this);
+  const RoutineInfo* routine = type ? type->FindRoutine(name) : nullptr;
+  if (!routine) {
+    Log::Error("Routine '" + std::string(name) + "' is not registered for " + TypeNameOf(*this));
+    return {};
+  }
+  return StartRoutine(name, routine->start(type->data(*this)));
+}
+
 }  // namespace engine

@@ -420,5 +420,5 @@ std::string TypeNameOf(std::type_index type);
 
 }  // namespace engine
 
-#include "engine/data/Codecs.h"
-#include "engine/data/TypeRegistryImpl.h"
+#include "engine/data/detail/Codecs.h"
+#include "engine/data/detail/TypeRegistryImpl.h"

@@ -8,7 +8,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 
 namespace engine {
 

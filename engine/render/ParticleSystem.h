@@ -121,7 +121,7 @@ class ParticleSystem : public Component {
   std::vector<Particle> particles_;
 };
 
-// A copy of the effect's object tree, made by Instantiate (engine/scene/Instantiate.h): names, tags,
+// A copy of the effect's object tree, made by Instantiate (engine/data/Instantiate.h): names, tags,
 // active flags, local poses and every registered component with its registered fields (the
 // settings of each particle system, not its playback). The copy is made in the scene of `parent`
 // (or the current scene) and wakes like a new object; the answer is the copy of `original`.

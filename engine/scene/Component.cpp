@@ -1,7 +1,6 @@
 #include "engine/scene/Component.h"
 
 #include "engine/core/Log.h"
-#include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 
 namespace engine {
@@ -29,16 +28,6 @@ RoutineHandle Component::StartRoutine(std::string_view name, Routine routine) {
     return {};
   }
   return Engine::Current().routines().Start(*this, std::move(routine), name);
-}
-
-RoutineHandle Component::StartRoutine(std::string_view name) {
-  const TypeInfo* type = Types().FindFor(*this);
-  const RoutineInfo* routine = type ? type->FindRoutine(name) : nullptr;
-  if (!routine) {
-    Log::Error("Routine '" + std::string(name) + "' is not registered for " + TypeNameOf(*this));
-    return {};
-  }
-  return StartRoutine(name, routine->start(type->data(*this)));
 }
 
 void Component::StopRoutine(std::string_view name) { Engine::Current().routines().StopNamed(*this, name); }

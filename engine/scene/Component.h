@@ -58,8 +58,8 @@ class Component : public Object {
   // error and starts nothing (an empty handle).
   RoutineHandle StartRoutine(Routine routine);
   RoutineHandle StartRoutine(std::string_view name, Routine routine);
-  // Starts the routine that this component's type registers under `name` (TypeRegistry.h). With
-  // no such routine it logs an error and answers an empty handle.
+  // Starts the routine that this component's type registers under `name` (TypeRegistry.h, which
+  // defines this). With no such routine it logs an error and answers an empty handle.
   RoutineHandle StartRoutine(std::string_view name);
   void StopRoutine(std::string_view name);
   void StopRoutine(RoutineHandle handle);

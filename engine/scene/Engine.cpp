@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/core/detail/Runtime.h"
 #include "engine/scene/Scratch.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -25,6 +26,8 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   previous_ = g_current;
   g_current = this;
+  runtime_ = std::make_unique<detail::Runtime>(detail::Runtime{&clock_, nullptr, &dataFolder_, options_.isEditor});
+  previousRuntime_ = detail::InstallRuntime(runtime_.get());
   if (options_.seedRandom) Random::InitState(options_.randomSeed);
   dataFolder_ = options_.dataFolder.empty() ? Application::DefaultDataFolder() : options_.dataFolder;
   std::error_code ec;
@@ -32,6 +35,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   if (ec) Log::Error("The data folder " + dataFolder_.string() + " cannot be created: " + ec.message());
   settings_ = std::make_unique<Settings>(options_.persistSettings ? dataFolder_ / "settings.json"
                                                                   : std::filesystem::path());
+  runtime_->settings = settings_.get();
   for (auto& list : hooks_) list.reserve(256);
   startQueue_.reserve(256);
   startSwap_.reserve(256);
@@ -47,6 +51,7 @@ Engine::~Engine() {
   settings_->Save();
   subsystems_.clear();
   g_current = previous_;
+  detail::InstallRuntime(previousRuntime_);
 }
 
 // ---- frame --------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
@@ -31,6 +32,9 @@
 namespace engine {
 
 class Settings;
+namespace detail {
+struct Runtime;
+}
 
 struct EngineOptions {
   std::filesystem::path dataFolder;  ///< empty: the per-user data folder (see Application.h)
@@ -40,20 +44,6 @@ struct EngineOptions {
   bool persistSettings = true;       ///< false: stored settings live in memory only
 };
 
-// Read-only view of the clock, for the engine's own modules.
-struct Clock {
-  double time = 0.0;               ///< scaled seconds since start, constant within a frame
-  double unscaledTime = 0.0;       ///< unscaled seconds since start
-  float deltaTime = 0.f;           ///< scaled duration of this frame
-  float unscaledDeltaTime = 0.f;   ///< duration of this frame as given to Step
-  float timeScale = 1.f;
-  float fixedDeltaTime = 0.02f;    ///< scaled seconds per physics step
-  float maximumDeltaTime = 1.f / 3.f;  ///< a longer frame is counted as this long
-  double fixedTime = 0.0;          ///< scaled time of the last physics step
-  uint64_t frameCount = 0;         ///< frames begun so far (1 during the first frame)
-  uint64_t fixedStepCount = 0;
-  int targetFrameRate = -1;        ///< -1: the platform default (the window honours it)
-};
 
 // A module that takes part in the frame: physics, tweens, screen UI, the window.
 class Subsystem {
@@ -180,6 +170,9 @@ class Engine {
   std::vector<PendingDestroy> destroyQueue_;
   std::vector<PendingDestroy> destroySwap_;
   Engine* previous_ = nullptr;
+  // What the core's free functions read while this engine is current (core/detail/Runtime.h).
+  std::unique_ptr<detail::Runtime> runtime_;
+  detail::Runtime* previousRuntime_ = nullptr;
 };
 
 // ---- free functions on the current engine ----

@@ -20,6 +20,9 @@ namespace engine {
 
 class Object;
 class TweenEngine;
+namespace detail {
+class TweenStorage;
+}
 
 enum class TweenState : uint8_t {
   None,       ///< empty handle, or no longer known
@@ -67,6 +70,7 @@ class Tween {
 
  private:
   friend class TweenEngine;
+  friend class detail::TweenStorage;
   Tween(uint32_t slot, uint32_t generation) : slot_(slot), generation_(generation) {}
 
   uint32_t slot_ = detail::kNoSlot;

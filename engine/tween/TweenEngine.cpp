@@ -12,6 +12,143 @@
 
 namespace engine {
 
+// ---- storage ----------------------------------------------------------------------------------
+// What an update reads lives in one dense array whose order is start order for any two tweens of
+// one target that share a value (only those can conflict): new tweens are appended, except that a
+// tween started by a completion step on the same target takes over the finished entry when no
+// tween sharing a value with it lies behind that entry, which keeps chains of tweens where they
+// were in memory. Ended entries become tombstones that a pass squeezes out once they are a quarter
+// of the array. Completion steps, waiting routines and the per-target links live in pooled records
+// that only grow (chunks of fixed size, so a record's WaitList never moves); each target's running
+// tweens are linked from a flat hash index, so killing the tweens of a target costs no search.
+// Starting, updating, completing and killing tweens do not allocate once the pool, the array and
+// the index have grown to the peak number of tweens (completion steps with captures up to
+// Delegate's inline size included).
+class detail::TweenStorage {
+ public:
+  explicit TweenStorage(Engine& engine);
+
+  Tween LocalMoveAxis(Transform& target, TweenAxis axis, float to, float duration, Ease ease);
+  Tween LocalMove(Transform& target, Vector3 to, float duration, Ease ease);
+  Tween LocalRotate(Transform& target, Vector3 eulerDegrees, float duration, Ease ease);
+  Tween LocalRotate(Transform& target, Quaternion to, float duration, Ease ease);
+  Tween FadeAlpha(Image& target, float to, float duration, Ease ease);
+  int Kill(const Object& target);
+  int KillAll();
+  int RunningCount(const Object& target) const;
+  size_t runningCount() const { return running_; }
+  size_t capacity() const { return chunks_.size() * kChunkSize; }
+  TweenState StateOf(Tween tween) const;
+  void SetOnComplete(Tween tween, TweenCallback step, const Object* owner);
+  bool Kill(Tween tween);
+  WaitList* WaitListOf(Tween tween);
+  void TweenPass();
+
+ private:
+  enum class Kind : uint8_t { Axis, Position, Rotation, Alpha };
+  enum class Step : uint8_t { Skip, Move, Complete };
+  static constexpr uint32_t kChunkSize = 256;
+  static constexpr size_t kBlock = 1024;  ///< entries a pass takes through its steps at a time
+  static constexpr uint32_t kNone = detail::kNoSlot;
+
+  // What an update needs, packed (one per running tween, plus tombstones).
+  struct Active {
+    Object* target = nullptr;  ///< nullptr: tombstone
+    uint32_t liveSlot = 0, liveGeneration = 0;  ///< the target's liveness (as a Ref holds it)
+    double startTime = 0.0;
+    float duration = 0.f;
+    float inverseDuration = 0.f;
+    uint32_t record = kNone;
+    Kind kind = Kind::Axis;
+    TweenAxis axis = TweenAxis::X;
+    Ease ease = kDefaultEase;  ///< always a valid curve
+    Step step = Step::Skip;    ///< what this pass does with it (set and read by TweenPass)
+    float from[4] = {};  ///< rotations: the start on the end's side, for the shorter arc
+    float to[4] = {};
+    // Rotations: the arc between the ends and 1 / its sine, so an update needs no inverse cosine;
+    // an arc of 0 means the ends are so close that a normalised lerp is exact enough.
+    float arc = 0.f, inverseSineOfArc = 0.f;
+  };
+
+  // The rest of a tween, pooled; also what handles ask after the tween has ended.
+  struct Record {
+    uint32_t generation = 0;
+    TweenState state = TweenState::None;  ///< of `generation`; kept after the record is freed
+    bool pending = false;                 ///< ended; its waiters have not been resumed yet
+    uint32_t active = kNone;              ///< index in active_ while running
+    uint8_t channels = 0;                 ///< what it writes (ChannelsOf)
+    uint64_t history = 0;  ///< bit (generation % 64): that generation completed (else killed)
+    uint64_t targetKey = 0;
+    uint32_t targetPrev = kNone, targetNext = kNone;
+    bool owned = false;  ///< the completion step runs only while its owner lives
+    uint32_t ownerSlot = 0, ownerGeneration = 0;
+    TweenCallback onComplete;
+    WaitList waiters;
+  };
+  struct Chunk {
+    Record records[kChunkSize];
+  };
+
+  // Flat open-addressing index from a target's liveness key to the head of its tween list.
+  class TargetIndex {
+   public:
+    uint32_t* Find(uint64_t key);
+    const uint32_t* Find(uint64_t key) const;
+    uint32_t& Insert(uint64_t key);  // existing or new entry (new ones hold kNone)
+    void Erase(uint64_t key);
+
+   private:
+    struct Entry {
+      uint64_t key = 0;  // 0: empty (liveness generations are odd, so no key is 0)
+      uint32_t head = kNone;
+    };
+    size_t Home(uint64_t key) const;
+    size_t Probe(uint64_t key) const;
+    void Grow();
+    std::vector<Entry> entries_;
+    size_t count_ = 0;
+    unsigned shift_ = 64;
+  };
+
+  Record& At(uint32_t slot) { return chunks_[slot / kChunkSize]->records[slot % kChunkSize]; }
+  const Record& At(uint32_t slot) const { return chunks_[slot / kChunkSize]->records[slot % kChunkSize]; }
+  Record* Live(Tween tween);
+
+  Tween Start(Object& target, Kind kind, TweenAxis axis, float duration, Ease ease, Active*& out);
+  // The values a tween writes, as bits: x, y, z, rotation, alpha.
+  static uint8_t ChannelsOf(Kind kind, TweenAxis axis);
+  bool CanTakeOver(const Record& r, uint32_t index) const;
+  void LinkTarget(uint32_t slot);
+  void UnlinkTarget(uint32_t slot);
+  // Ends a running tween: completed (after its end value is set) or killed.
+  void End(uint32_t slot, TweenState outcome);
+  static void Apply(const Active& a, float eased);
+  static void ApplyEnd(const Active& a);
+  void PassBlock(double now, size_t begin, size_t end);
+  void Compact();
+  void ResumeEnded();
+
+  Engine& engine_;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::vector<uint32_t> free_;
+  std::vector<Active> active_;
+  size_t tombstones_ = 0;
+  // The progress of a block's moving tweens, grouped by curve (room for a whole block each), eased
+  // in place.
+  std::unique_ptr<float[]> progress_[kEaseCount];
+  std::vector<uint32_t> ending_;  // ended tweens whose waiters are still to resume
+  TargetIndex targets_;
+  // While a completion step runs: the entry of the tween that completed, for a tween the step
+  // starts on the same target.
+  struct HandOver {
+    uint32_t index = kNone;
+    uint64_t targetKey = 0;
+  };
+  HandOver handOver_;
+  size_t running_ = 0;
+  bool inPass_ = false;  // compaction would move entries under the pass's feet
+};
+
 namespace {
 // The tween engine found last, so that starting a tween does not search the subsystem list.
 TweenEngine* g_last = nullptr;
@@ -90,11 +227,13 @@ void Tween::await_suspend(std::coroutine_handle<Routine::promise_type> waiter) c
 
 // ---- finding the engine -------------------------------------------------------------------------
 
-TweenEngine::TweenEngine(Engine& engine) : engine_(engine) {
+detail::TweenStorage::TweenStorage(Engine& engine) : engine_(engine) {
   active_.reserve(kChunkSize);
   ending_.reserve(64);
   for (auto& group : progress_) group = std::make_unique<float[]>(kBlock);
 }
+
+TweenEngine::TweenEngine(Engine& engine) : engine_(engine), storage_(std::make_unique<detail::TweenStorage>(engine)) {}
 
 TweenEngine::~TweenEngine() {
   if (g_last == this) g_last = nullptr;
@@ -119,9 +258,37 @@ TweenEngine* TweenEngine::Find() {
   return found;
 }
 
+Tween TweenEngine::LocalMoveAxis(Transform& target, TweenAxis axis, float to, float duration, Ease ease) {
+  return storage_->LocalMoveAxis(target, axis, to, duration, ease);
+}
+Tween TweenEngine::LocalMove(Transform& target, Vector3 to, float duration, Ease ease) {
+  return storage_->LocalMove(target, to, duration, ease);
+}
+Tween TweenEngine::LocalRotate(Transform& target, Vector3 eulerDegrees, float duration, Ease ease) {
+  return storage_->LocalRotate(target, eulerDegrees, duration, ease);
+}
+Tween TweenEngine::LocalRotate(Transform& target, Quaternion to, float duration, Ease ease) {
+  return storage_->LocalRotate(target, to, duration, ease);
+}
+Tween TweenEngine::FadeAlpha(Image& target, float to, float duration, Ease ease) {
+  return storage_->FadeAlpha(target, to, duration, ease);
+}
+int TweenEngine::Kill(const Object& target) { return storage_->Kill(target); }
+int TweenEngine::KillAll() { return storage_->KillAll(); }
+int TweenEngine::RunningCount(const Object& target) const { return storage_->RunningCount(target); }
+size_t TweenEngine::runningCount() const { return storage_->runningCount(); }
+size_t TweenEngine::capacity() const { return storage_->capacity(); }
+TweenState TweenEngine::StateOf(Tween tween) const { return storage_->StateOf(tween); }
+void TweenEngine::SetOnComplete(Tween tween, TweenCallback step, const Object* owner) {
+  storage_->SetOnComplete(tween, std::move(step), owner);
+}
+bool TweenEngine::Kill(Tween tween) { return storage_->Kill(tween); }
+WaitList* TweenEngine::WaitListOf(Tween tween) { return storage_->WaitListOf(tween); }
+void TweenEngine::TweenPass(float /*dt*/) { storage_->TweenPass(); }
+
 // ---- starting -----------------------------------------------------------------------------------
 
-Tween TweenEngine::Start(Object& target, Kind kind, TweenAxis axis, float duration, Ease ease, Active*& out) {
+Tween detail::TweenStorage::Start(Object& target, Kind kind, TweenAxis axis, float duration, Ease ease, Active*& out) {
   if (free_.empty()) {
     const uint32_t base = static_cast<uint32_t>(capacity());
     chunks_.push_back(std::make_unique<Chunk>());
@@ -175,7 +342,7 @@ Tween TweenEngine::Start(Object& target, Kind kind, TweenAxis axis, float durati
   return Tween(slot, r.generation);
 }
 
-Tween TweenEngine::LocalMoveAxis(Transform& target, TweenAxis axis, float to, float duration, Ease ease) {
+Tween detail::TweenStorage::LocalMoveAxis(Transform& target, TweenAxis axis, float to, float duration, Ease ease) {
   Active* a;
   Tween t = Start(target, Kind::Axis, axis, duration, ease, a);
   a->from[0] = target.localPosition()[static_cast<int>(axis)];
@@ -183,7 +350,7 @@ Tween TweenEngine::LocalMoveAxis(Transform& target, TweenAxis axis, float to, fl
   return t;
 }
 
-Tween TweenEngine::LocalMove(Transform& target, Vector3 to, float duration, Ease ease) {
+Tween detail::TweenStorage::LocalMove(Transform& target, Vector3 to, float duration, Ease ease) {
   Active* a;
   Tween t = Start(target, Kind::Position, TweenAxis::X, duration, ease, a);
   Vector3 from = target.localPosition();
@@ -192,11 +359,11 @@ Tween TweenEngine::LocalMove(Transform& target, Vector3 to, float duration, Ease
   return t;
 }
 
-Tween TweenEngine::LocalRotate(Transform& target, Vector3 eulerDegrees, float duration, Ease ease) {
+Tween detail::TweenStorage::LocalRotate(Transform& target, Vector3 eulerDegrees, float duration, Ease ease) {
   return LocalRotate(target, Quaternion::Euler(eulerDegrees), duration, ease);
 }
 
-Tween TweenEngine::LocalRotate(Transform& target, Quaternion to, float duration, Ease ease) {
+Tween detail::TweenStorage::LocalRotate(Transform& target, Quaternion to, float duration, Ease ease) {
   Active* a;
   Tween t = Start(target, Kind::Rotation, TweenAxis::X, duration, ease, a);
   Quaternion from = target.localRotation();
@@ -215,7 +382,7 @@ Tween TweenEngine::LocalRotate(Transform& target, Quaternion to, float duration,
   return t;
 }
 
-Tween TweenEngine::FadeAlpha(Image& target, float to, float duration, Ease ease) {
+Tween detail::TweenStorage::FadeAlpha(Image& target, float to, float duration, Ease ease) {
   Active* a;
   Tween t = Start(target, Kind::Alpha, TweenAxis::X, duration, ease, a);
   a->from[0] = target.alpha();
@@ -225,13 +392,13 @@ Tween TweenEngine::FadeAlpha(Image& target, float to, float duration, Ease ease)
 
 // ---- handles ------------------------------------------------------------------------------------
 
-TweenEngine::Record* TweenEngine::Live(Tween tween) {
+detail::TweenStorage::Record* detail::TweenStorage::Live(Tween tween) {
   if (tween.slot_ >= capacity()) return nullptr;
   Record& r = At(tween.slot_);
   return r.generation == tween.generation_ && r.state == TweenState::Running ? &r : nullptr;
 }
 
-TweenState TweenEngine::StateOf(Tween tween) const {
+TweenState detail::TweenStorage::StateOf(Tween tween) const {
   if (tween.slot_ >= capacity() || tween.generation_ == 0) return TweenState::None;
   const Record& r = At(tween.slot_);
   if (r.generation == tween.generation_) return r.state;
@@ -240,7 +407,7 @@ TweenState TweenEngine::StateOf(Tween tween) const {
   return (r.history & Bit(tween.generation_)) ? TweenState::Completed : TweenState::Killed;
 }
 
-void TweenEngine::SetOnComplete(Tween tween, TweenCallback step, const Object* owner) {
+void detail::TweenStorage::SetOnComplete(Tween tween, TweenCallback step, const Object* owner) {
   Record* r = Live(tween);
   if (!r) return;
   r->onComplete = std::move(step);
@@ -248,20 +415,20 @@ void TweenEngine::SetOnComplete(Tween tween, TweenCallback step, const Object* o
   if (owner) r->ownerSlot = owner->liveSlot(), r->ownerGeneration = owner->liveGeneration();
 }
 
-bool TweenEngine::Kill(Tween tween) {
+bool detail::TweenStorage::Kill(Tween tween) {
   if (!Live(tween)) return false;
   End(tween.slot_, TweenState::Killed);
   return true;
 }
 
-WaitList* TweenEngine::WaitListOf(Tween tween) {
+WaitList* detail::TweenStorage::WaitListOf(Tween tween) {
   Record* r = Live(tween);
   return r ? &r->waiters : nullptr;
 }
 
 // ---- killing ------------------------------------------------------------------------------------
 
-int TweenEngine::Kill(const Object& target) {
+int detail::TweenStorage::Kill(const Object& target) {
   const uint32_t* head = targets_.Find(KeyOf(target));
   if (!head) return 0;
   int count = 0;
@@ -274,7 +441,7 @@ int TweenEngine::Kill(const Object& target) {
   return count;
 }
 
-int TweenEngine::KillAll() {
+int detail::TweenStorage::KillAll() {
   int count = 0;
   for (size_t i = 0; i < active_.size(); ++i) {
     if (!active_[i].target) continue;
@@ -284,7 +451,7 @@ int TweenEngine::KillAll() {
   return count;
 }
 
-int TweenEngine::RunningCount(const Object& target) const {
+int detail::TweenStorage::RunningCount(const Object& target) const {
   const uint32_t* head = targets_.Find(KeyOf(target));
   int count = 0;
   for (uint32_t s = head ? *head : kNone; s != kNone; s = At(s).targetNext) count++;
@@ -293,7 +460,7 @@ int TweenEngine::RunningCount(const Object& target) const {
 
 // ---- the pass -----------------------------------------------------------------------------------
 
-uint8_t TweenEngine::ChannelsOf(Kind kind, TweenAxis axis) {
+uint8_t detail::TweenStorage::ChannelsOf(Kind kind, TweenAxis axis) {
   switch (kind) {
     case Kind::Axis: return static_cast<uint8_t>(1u << static_cast<int>(axis));
     case Kind::Position: return 0b111;
@@ -303,7 +470,7 @@ uint8_t TweenEngine::ChannelsOf(Kind kind, TweenAxis axis) {
   return 0xFF;
 }
 
-bool TweenEngine::CanTakeOver(const Record& r, uint32_t index) const {
+bool detail::TweenStorage::CanTakeOver(const Record& r, uint32_t index) const {
   // r is not linked yet: the list holds exactly the target's other running tweens.
   const uint32_t* head = targets_.Find(r.targetKey);
   for (uint32_t s = head ? *head : kNone; s != kNone; s = At(s).targetNext) {
@@ -313,7 +480,7 @@ bool TweenEngine::CanTakeOver(const Record& r, uint32_t index) const {
   return true;
 }
 
-void TweenEngine::End(uint32_t slot, TweenState outcome) {
+void detail::TweenStorage::End(uint32_t slot, TweenState outcome) {
   Record& r = At(slot);
   const uint32_t index = r.active;
   r.state = outcome;
@@ -347,7 +514,7 @@ void TweenEngine::End(uint32_t slot, TweenState outcome) {
   handOver_ = {};
 }
 
-void TweenEngine::Apply(const Active& a, float e) {
+void detail::TweenStorage::Apply(const Active& a, float e) {
   switch (a.kind) {
     case Kind::Axis:
       SetAxis(*static_cast<Transform*>(a.target), a.axis, a.from[0] + (a.to[0] - a.from[0]) * e);
@@ -377,7 +544,7 @@ void TweenEngine::Apply(const Active& a, float e) {
   }
 }
 
-void TweenEngine::TweenPass(float /*dt*/) {
+void detail::TweenStorage::TweenPass() {
   if (inPass_) return;
   inPass_ = true;
   // The engine's clock, not an own sum of frame times: tween ends line up exactly with
@@ -392,7 +559,7 @@ void TweenEngine::TweenPass(float /*dt*/) {
   inPass_ = false;
 }
 
-void TweenEngine::PassBlock(double now, size_t begin, size_t end) {
+void detail::TweenStorage::PassBlock(double now, size_t begin, size_t end) {
   // 1. What each tween does this pass; the progress of the moving ones, grouped by curve. Each
   //    group holds a whole block, so the writes need no bounds checks.
   float* group[kEaseCount];
@@ -448,7 +615,7 @@ void TweenEngine::PassBlock(double now, size_t begin, size_t end) {
   }
 }
 
-void TweenEngine::Compact() {
+void detail::TweenStorage::Compact() {
   // Stable, so the start order (and with it which tween wins a shared value) is kept.
   size_t out = 0;
   for (size_t i = 0; i < active_.size(); ++i) {
@@ -463,7 +630,7 @@ void TweenEngine::Compact() {
   tombstones_ = 0;
 }
 
-void TweenEngine::ResumeEnded() {
+void detail::TweenStorage::ResumeEnded() {
   // Resumed routines may end more tweens; those join this loop.
   for (size_t i = 0; i < ending_.size(); ++i) {
     const uint32_t slot = ending_[i];
@@ -476,7 +643,7 @@ void TweenEngine::ResumeEnded() {
   ending_.clear();
 }
 
-void TweenEngine::ApplyEnd(const Active& a) {
+void detail::TweenStorage::ApplyEnd(const Active& a) {
   switch (a.kind) {
     case Kind::Axis:
       SetAxis(*static_cast<Transform*>(a.target), a.axis, a.to[0]);
@@ -495,7 +662,7 @@ void TweenEngine::ApplyEnd(const Active& a) {
 
 // ---- target lists -------------------------------------------------------------------------------
 
-void TweenEngine::LinkTarget(uint32_t slot) {
+void detail::TweenStorage::LinkTarget(uint32_t slot) {
   Record& r = At(slot);
   uint32_t& head = targets_.Insert(r.targetKey);
   r.targetPrev = kNone;
@@ -504,7 +671,7 @@ void TweenEngine::LinkTarget(uint32_t slot) {
   head = slot;
 }
 
-void TweenEngine::UnlinkTarget(uint32_t slot) {
+void detail::TweenStorage::UnlinkTarget(uint32_t slot) {
   Record& r = At(slot);
   if (r.targetPrev != kNone) {
     At(r.targetPrev).targetNext = r.targetNext;
@@ -516,29 +683,29 @@ void TweenEngine::UnlinkTarget(uint32_t slot) {
   r.targetPrev = r.targetNext = kNone;
 }
 
-size_t TweenEngine::TargetIndex::Home(uint64_t key) const {
+size_t detail::TweenStorage::TargetIndex::Home(uint64_t key) const {
   // Fibonacci hashing: the top bits of the product, as many as the power-of-two size needs.
   return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
 }
 
-size_t TweenEngine::TargetIndex::Probe(uint64_t key) const {
+size_t detail::TweenStorage::TargetIndex::Probe(uint64_t key) const {
   const size_t mask = entries_.size() - 1;
   size_t i = Home(key);
   while (entries_[i].key != 0 && entries_[i].key != key) i = (i + 1) & mask;
   return i;
 }
 
-uint32_t* TweenEngine::TargetIndex::Find(uint64_t key) {
+uint32_t* detail::TweenStorage::TargetIndex::Find(uint64_t key) {
   if (count_ == 0) return nullptr;
   Entry& e = entries_[Probe(key)];
   return e.key == key ? &e.head : nullptr;
 }
 
-const uint32_t* TweenEngine::TargetIndex::Find(uint64_t key) const {
+const uint32_t* detail::TweenStorage::TargetIndex::Find(uint64_t key) const {
   return const_cast<TargetIndex*>(this)->Find(key);
 }
 
-uint32_t& TweenEngine::TargetIndex::Insert(uint64_t key) {
+uint32_t& detail::TweenStorage::TargetIndex::Insert(uint64_t key) {
   if ((count_ + 1) * 2 > entries_.size()) Grow();
   Entry& e = entries_[Probe(key)];
   if (e.key != key) {
@@ -549,7 +716,7 @@ uint32_t& TweenEngine::TargetIndex::Insert(uint64_t key) {
   return e.head;
 }
 
-void TweenEngine::TargetIndex::Erase(uint64_t key) {
+void detail::TweenStorage::TargetIndex::Erase(uint64_t key) {
   if (count_ == 0) return;
   const size_t mask = entries_.size() - 1;
   size_t hole = Probe(key);
@@ -567,7 +734,7 @@ void TweenEngine::TargetIndex::Erase(uint64_t key) {
   }
 }
 
-void TweenEngine::TargetIndex::Grow() {
+void detail::TweenStorage::TargetIndex::Grow() {
   std::vector<Entry> old = std::move(entries_);
   entries_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
   shift_ = 64 - static_cast<unsigned>(std::countr_zero(entries_.size()));

@@ -68,6 +68,14 @@ class GameSceneTest : public testsupport::RecordingEngineTest {
   ElementSpawner& spawner() { return *hub().elementSpawner; }
   Ground& belt() { return *hub().ground; }
 
+  // This test logs error lines on purpose: said to the engine fixture, on fixtures that check the
+  // log for error lines nobody expected.
+  template <class Self = GameSceneTest>
+  void ExpectErrors() {
+    if constexpr (requires(Self & self) { self.ExpectErrorLines(); })
+      static_cast<Self&>(*this).ExpectErrorLines();
+  }
+
   void Seconds(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
   // A finger down and up at the middle of the screen, in one frame.
   void Tap() {

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "toolkit/pooling/PoolingManager.h"
 
 namespace EngineExtensions {

@@ -10,10 +10,10 @@
 #include "engine/animation/PoseRig.h"
 #include "engine/core/Files.h"
 #include "engine/data/AssetStore.h"
-#include "engine/data/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/data/SceneFile.h"
 #include "engine/data/TypeRegistry.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

@@ -10,7 +10,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/data/AssetStore.h"
-#include "engine/data/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 #include "support/EngineFixture.h"

@@ -2,7 +2,7 @@
 
 #include "DataTestTypes.h"
 #include "engine/data/Bindings.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "engine/ui/Image.h"
 
 namespace datatest {

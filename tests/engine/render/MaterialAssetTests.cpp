@@ -10,12 +10,12 @@
 
 #include "engine/core/Files.h"
 #include "engine/data/AssetStore.h"
-#include "engine/data/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/data/SceneFile.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

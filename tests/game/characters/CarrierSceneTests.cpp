@@ -1,7 +1,9 @@
 // The carrier in the real scene: pickups up to its limit, the throw cadence and order.
 
+#include "engine/animation/Animator.h"
 #include "engine/physics/RigidBody.h"
 #include "game/GameSceneFixture.h"
+#include "game/characters/PlayerCamera.h"
 
 using namespace engine;
 using gametest::GameSceneTest;
@@ -22,6 +24,30 @@ TEST_F(CarrierSceneTest, TwentyFirstBagIsTakenAndTwentySecondRefused) {
   EXPECT_FALSE(refused.rb->isKinematic);
   EXPECT_TRUE(refused.col->enabled());
   EXPECT_EQ(hub().activeElements.size(), 1u);
+}
+
+TEST_F(CarrierSceneTest, TheThumbOnTheJoystickSteersTheCarrier) {
+  Load();
+  TapToPlay();
+  Human& human = carrier();
+  const Vector3 start = human.transform().position();
+  EXPECT_EQ(human.animator->currentStateName(), "Idle");
+  Input::PushPointerDown(1, Vector2(540.f, 400.f));
+  Frames(1);
+  Input::PushPointerMove(1, Vector2(700.f, 400.f));  // screen right
+  Frames(20);
+  EXPECT_GT(human.direction.x, 0.5f);
+  EXPECT_NEAR(human.direction.z, 0.f, 1e-3f);
+  EXPECT_GT(human.transform().position().x, start.x + 0.5f) << "toward world +x";
+  EXPECT_EQ(human.animator->currentStateName(), "Run");
+  const PlayerCamera* camera = FindObjectOfType<PlayerCamera>();
+  ASSERT_NE(camera, nullptr);
+  const Vector3 gap = camera->transform().position() - human.transform().position() - camera->currentOffset();
+  EXPECT_LT(gap.magnitude(), 1e-4f) << "the camera keeps its offset";
+  Input::PushPointerUp(1, Vector2(700.f, 400.f));
+  Frames(3);
+  EXPECT_EQ(human.direction, Vector3::zero());
+  EXPECT_EQ(human.animator->currentStateName(), "Idle");
 }
 
 TEST_F(CarrierSceneTest, RunningIntoABagPicksItUp) {
@@ -68,7 +94,8 @@ TEST_F(CarrierSceneTest, ThrowsAtZeroPointThreeAndPointSixTopmostFirst) {
   EXPECT_NEAR((handedAt[1] - handedAt[2]) * kFrame, 0.3f, 0.02f);
   EXPECT_NEAR((handedAt[0] - handedAt[1]) * kFrame, 0.3f, 0.02f);
   for (int b = 0; b < 3; ++b)
-    EXPECT_EQ(stack[static_cast<size_t>(b)]->transform().parent(), &queue[static_cast<size_t>(2 - b)]->handPos->transform())
+    EXPECT_EQ(stack[static_cast<size_t>(b)]->transform().parent(),
+              &queue[static_cast<size_t>(2 - b)]->handPos->transform())
         << "the front passenger of the moment gets it";
   EXPECT_EQ(served->passengers.size(), queue.size() - 3);
 }

@@ -1,5 +1,6 @@
 // The hall in the real scene: the release cadence and count, and the queue's step-up.
 
+#include "engine/animation/Animator.h"
 #include "game/GameSceneFixture.h"
 
 using namespace engine;
@@ -53,8 +54,11 @@ TEST_F(HallSceneTest, QueueStepsUpHalfASecondAfterAServiceHalfASecondEach) {
 
   Seconds(0.45f);
   EXPECT_NEAR(second.transform().localPosition().z, -line, 1e-3f) << "still for 0.5 s";
-  Seconds(0.6f);
+  Seconds(0.2f);
+  EXPECT_EQ(second.animator->currentStateName(), "Run");
+  Seconds(0.4f);
   EXPECT_NEAR(second.transform().localPosition().z, 0.f, 1e-3f);
+  EXPECT_EQ(second.animator->currentStateName(), "Idle");
   EXPECT_LT(third.transform().localPosition().z, -line * 1.5f) << "the next one steps after";
   Seconds(0.5f);
   EXPECT_NEAR(third.transform().localPosition().z, -line, 1e-3f);

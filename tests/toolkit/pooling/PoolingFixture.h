@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/data/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/scene/Engine.h"
 #include "support/EngineFixture.h"
 #include "toolkit/pooling/ObjectPool.h"

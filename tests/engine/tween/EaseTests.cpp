@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/data/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/tween/Ease.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Template parts of TypeRegistry.h (included at its end; not meant to be included on its own).
+// Internal to the data layer: the template parts of TypeRegistry.h (included at its end; not meant
+// to be included on its own).
 
 #include <string_view>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "engine/scene/Instantiate.h"
+#include "engine/data/Instantiate.h"
 
 #include <stdexcept>
 #include <vector>

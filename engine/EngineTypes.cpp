@@ -1,4 +1,4 @@
-#include "engine/data/EngineTypes.h"
+#include "engine/EngineTypes.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/PoseRig.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "engine/data/DataContext.h"
+#include "engine/data/detail/DataContext.h"
 #include "engine/data/Json.h"
 #include "engine/data/ObjectAsset.h"
 #include "engine/math/Color.h"

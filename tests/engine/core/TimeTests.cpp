@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/math/RandomVectors.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/DataContext.h"
+#include "engine/data/detail/DataContext.h"
 
 namespace engine {
 

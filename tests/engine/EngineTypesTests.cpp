@@ -4,7 +4,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/data/AssetStore.h"
-#include "engine/data/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/data/SceneFile.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
