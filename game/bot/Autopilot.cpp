@@ -38,9 +38,6 @@ constexpr float kPadInset = 0.4f;
 constexpr double kMargin = 0.8;
 // A bag slower than this along the belt (world units per second) lies still: on the floor.
 constexpr double kStill = 0.2;
-// Until the first frames show it: the carrier's speed and the belt's, in world units per second.
-constexpr double kDefaultCarrierSpeed = 8.0;
-constexpr double kDefaultBeltSpeed = 3.0;
 // A stack this tall is taken to a collector before anything else (the carrier refuses bags
 // beyond 21 with the default limit).
 constexpr int kFullStack = 18;
@@ -146,8 +143,8 @@ void Autopilot::SceneLoaded(Scene& /*scene*/) {
   unreachable_.clear();
   lastBag_.clear();
   lastSeenAt_ = Time::timeAsDouble();
-  beltSpeed_ = kDefaultBeltSpeed;
-  carrierSpeed_ = kDefaultCarrierSpeed;
+  beltSpeed_ = kFirstBeltSpeed;
+  carrierSpeed_ = kFirstCarrierSpeed;
   steering_ = false;
   beltHead_.reset();
 }
@@ -165,7 +162,7 @@ void Autopilot::Lift() {
 
 void Autopilot::Steer(std::optional<Vector2> way) {
   Vector2 to = pressPoint_;
-  if (way && way->magnitude() > 1e-4f) to = pressPoint_ + way->normalized() * (stickRadius_ * kPush);
+  if (way && std::isfinite(way->x) && std::isfinite(way->y) && way->magnitude() > 1e-4f) to = pressPoint_ + way->normalized() * (stickRadius_ * kPush);
   if (finger_ == Finger::Up) {
     Input::PushPointerDown(kFinger, pressPoint_);
     finger_ = Finger::OnJoystick;

@@ -63,6 +63,9 @@ class Autopilot : public engine::Subsystem {
   // How long, in game seconds, a panel is looked at before its control is pressed.
   static constexpr double kReadSeconds = 0.3;
   static constexpr double kGiveUpSeconds = 4.0;
+  // Until the frames show them: the carrier's speed and the belt's, in world units per second.
+  static constexpr double kFirstCarrierSpeed = 8.0;
+  static constexpr double kFirstBeltSpeed = 3.0;
 
   void GuiPass() override;
   void SceneLoaded(engine::Scene& scene) override;
@@ -101,8 +104,8 @@ class Autopilot : public engine::Subsystem {
   std::map<int, engine::Vector2> lastBag_;
   engine::Vector2 lastMe_;
   double lastSeenAt_ = 0.0;
-  double beltSpeed_ = 0.0;     ///< world units per second toward the belt's end
-  double carrierSpeed_ = 0.0;  ///< world units per second while steered
+  double beltSpeed_ = kFirstBeltSpeed;        ///< world units per second toward the belt's end
+  double carrierSpeed_ = kFirstCarrierSpeed;  ///< world units per second while steered
   bool steering_ = false;      ///< the knob was pushed last frame
   std::optional<engine::Vector2> beltHead_;  ///< where new bags were first seen, world x, z
   std::optional<float> lostAt_;  ///< the highest z at which a bag was seen leaving the hall

@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/SceneFile.h"
+#include "engine/ui/EventSystem.h"
 #include "game/GameTypes.h"
+#include "game/bot/Autopilot.h"
+#include "game/flow/GameManager.h"
 #include "game/bot/HeadlessPlay.h"
 #include "game/bot/Recording.h"
 #include "support/EngineFixture.h"
@@ -66,6 +72,18 @@ INSTANTIATE_TEST_SUITE_P(AuthoredLevels, EveryLevel, ::testing::Range(1, kAuthor
 TEST_F(BotTest, TheRangeCoversEveryAuthoredLevel) {
   std::string error;
   EXPECT_EQ(AuthoredLevels(BELTWAY_ASSETS_DIR, error).size(), static_cast<size_t>(kAuthoredLevels)) << error;
+}
+
+// The window adds the autopilot to a scene that is loaded already, as a player picks the phone up.
+TEST_F(BotTest, AnAutopilotAddedAfterTheLoadPlaysTheLevelToItsWin) {
+  engine().AddSubsystem<engine::AssetStore>(BELTWAY_ASSETS_DIR);
+  engine().AddSubsystem<engine::EventSystem>();
+  engine().LoadSceneNow(engine::RegisterSceneAsset(engine(), "scenes/Game"));
+  engine().AddSubsystem<Autopilot>();
+  const GameManager* hub = engine().scene().FindObjectOfType<GameManager>();
+  ASSERT_NE(hub, nullptr);
+  while (!hub->levelEnded() && engine::Time::time() < 120.f) engine().Step(kFrame);
+  EXPECT_TRUE(hub->levelEnded() && hub->passengers.empty()) << "after " << engine::Time::time() << " s";
 }
 
 TEST_F(BotTest, ThreeRunsOfOneLevelSeedAndInputsHashAlikeAtEveryStep) {
