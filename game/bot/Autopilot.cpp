@@ -35,7 +35,7 @@ constexpr float kPush = 0.8f;
 // The carrier counts as standing in a pad when its centre is this far inside the pad's edge.
 constexpr float kPadInset = 0.4f;
 // Seconds kept in hand when weighing a trip against a bag on the belt.
-constexpr double kMargin = 0.8;
+constexpr double kMargin = 1.5;
 // A bag slower than this along the belt (world units per second) lies still: on the floor.
 constexpr double kStill = 0.2;
 // A stack this tall is taken to a collector before anything else (the carrier refuses bags
@@ -162,7 +162,8 @@ void Autopilot::Lift() {
 
 void Autopilot::Steer(std::optional<Vector2> way) {
   Vector2 to = pressPoint_;
-  if (way && std::isfinite(way->x) && std::isfinite(way->y) && way->magnitude() > 1e-4f) to = pressPoint_ + way->normalized() * (stickRadius_ * kPush);
+  if (way && std::isfinite(way->x) && std::isfinite(way->y) && way->magnitude() > 1e-4f)
+    to = pressPoint_ + way->normalized() * (stickRadius_ * kPush);
   if (finger_ == Finger::Up) {
     Input::PushPointerDown(kFinger, pressPoint_);
     finger_ = Finger::OnJoystick;
@@ -274,7 +275,8 @@ void Autopilot::Play() {
     for (const auto& [id, at] : lastBag_) {
       bool still = false;
       for (const Bag& b : bags) still = still || b.id == id;
-      for (Transform* child : carrier->transform().children()) still = still || child->sceneObject().GetInstanceID() == id;
+      for (Transform* child : carrier->transform().children())
+        if (const Element* held = child->sceneObject().GetComponent<Element>()) still = still || held->GetInstanceID() == id;
       if (!still) lostAt_ = lostAt_ ? std::max(*lostAt_, at.y) : at.y;
     }
     if (finger_ == Finger::OnJoystick && steering_) {
