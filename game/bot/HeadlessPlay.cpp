@@ -252,8 +252,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   }
 
   LevelWatch watch;
-  int nextLevel = options.firstLevel;
-  double wonAt = -1.0;
+  double endedAt = -1.0;
   for (size_t frame = 0;; ++frame) {
     float dt = options.frameTime;
     if (options.replay) {
@@ -274,11 +273,12 @@ PlayResult PlayHeadless(const PlayOptions& given) {
         watch.result.won = false;
         out.levels.push_back(watch.result);
       }
-      watch.Begin(*hub, nextLevel++, now - engine.clock().deltaTime, out.frames - 1);
-      wonAt = -1.0;
+      // The level as the player sees it: the stored number plus one (a retry plays the same again).
+      watch.Begin(*hub, LevelManager::StoredLevel() + 1, now - engine.clock().deltaTime, out.frames - 1);
+      endedAt = -1.0;
     }
     if (watch.over) {
-      if (!options.replay && now - wonAt > kNextLevelSeconds) {
+      if (!options.replay && now - endedAt > kNextLevelSeconds) {
         out.error = "the next level did not load after level " + std::to_string(watch.result.level) + " was won";
         break;
       }
@@ -292,7 +292,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
     watch.result.won = ended && hub->passengers.empty();
     watch.result.timedOut = timedOut;
     out.levels.push_back(watch.result);
-    wonAt = now;
+    endedAt = now;
     if (options.replay) continue;
     if (!watch.result.won || static_cast<int>(out.levels.size()) >= options.levelCount) break;
   }
