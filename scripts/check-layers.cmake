@@ -69,6 +69,11 @@ set(EXCEPTIONS
   # The engine installs the physics world as its first subsystem when it starts, so the physics
   # step runs before any other module's passes from the first frame on.
   "engine/scene/Engine.cpp | engine/physics"
+  # The registry round trip is one file run twice: by the toolkit's tests over the toolkit's types,
+  # and by the game's tests over the game's (there the file includes the game's registration, which
+  # the toolkit's build of it never compiles).
+  "tests/game/GameRegistrationRoundTripTests.cpp | tests/toolkit"
+  "tests/toolkit/RegistrationRoundTripTests.cpp | game"
 )
 
 # Third-party headers and the files that may include them (angle includes; both sides are
