@@ -25,6 +25,10 @@ struct Options {
   int windowWidth = 540, windowHeight = 960;    ///< window size in screen points, each 1..16384
   std::filesystem::path screenshotPath;         ///< not empty: save the window's frame there, then quit
   float screenshotAfter = 1.f;                  ///< seconds of real time before the screenshot, [0, 3600]
+  int safeAreaTop = 0, safeAreaBottom = 0;      ///< insets, 0..4096: pixels of the screen, points of the window
+  int aspectWidth = 9, aspectHeight = 16;       ///< the picture's aspect, each 1..100; letterboxed
+  std::filesystem::path captureFolder;          ///< not empty: save the window's frames there as PNGs
+  float captureEvery = 0.1f;                    ///< seconds of real time between captured frames, [0.01, 60]
 };
 
 // Parses argv (argv[0] is the program). On a bad command line (an unknown flag, a missing value, a
