@@ -83,6 +83,7 @@ void WindowSystem::SetPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   resumePressed_ = false;
+  Log::Info(paused ? (background_ ? "Paused (the window lost the focus)" : "Paused") : "Resumed");
   if (paused) {
     scaleBeforePause_ = Time::timeScale();
     Time::SetTimeScale(0.f);
