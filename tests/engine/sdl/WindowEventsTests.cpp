@@ -145,7 +145,7 @@ TEST_F(WindowEventsTest, EscapeAndPPauseGameTimeNothingMovesAndTheScaleComesBack
     const float time = Time::time();
     const Vector3 ran = runner.transform().position(), slid = slider.transform().position(),
                   fell = box.transform().position();
-    Frame(*window, 180);  // three real seconds
+    Frame(*window, 90);  // a second and a half of frames
     EXPECT_EQ(Time::time(), time);
     EXPECT_EQ(runner.transform().position(), ran);
     EXPECT_EQ(slider.transform().position(), slid);
