@@ -73,6 +73,7 @@ class WindowSystem : public Subsystem {
 
   void GuiPass() override;
   void RenderPass() override;
+  SubsystemRank rank() const override { return SubsystemRank::Window; }
 
   bool quitRequested() const { return quit_; }
   Window& window() { return *window_; }
