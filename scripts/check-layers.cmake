@@ -20,8 +20,8 @@ get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
 # ---- the allowed graph ------------------------------------------------------------------------
 # Order: core < math < scene < data < {physics, render, ui, input, gui, tween, animation, haptics,
-# audio, analytics} < engine (top) < {gl, sdl}. Within the middle group a module includes a sibling only
-# where the code needs it: ui uses input's pointer record, gui lays out with ui's text options and
+# audio, analytics} < engine (top) < {gl, sdl}. Within the middle group a module includes a sibling
+# only where the code needs it: ui uses input's pointer record, gui lays out with ui's text options and
 # reads input, tween fades ui's images; sdl drives gl. A unit may always include itself.
 # (Space-separated, as the rows are text.)
 set(base "engine/core engine/math engine/scene engine/data")
@@ -70,11 +70,6 @@ set(EXCEPTIONS
   # The engine installs the physics world as its first subsystem when it starts, so the physics
   # step runs before any other module's passes from the first frame on.
   "engine/scene/Engine.cpp | engine/physics"
-  # The registry round trip is one file run twice: by the toolkit's tests over the toolkit's types,
-  # and by the game's tests over the game's (there the file includes the game's registration, which
-  # the toolkit's build of it never compiles).
-  "tests/game/GameRegistrationRoundTripTests.cpp | tests/toolkit"
-  "tests/toolkit/RegistrationRoundTripTests.cpp | game"
 )
 
 # Third-party headers and the files that may include them (angle includes; both sides are
