@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Windowed.h"
+#include "engine/core/Letterbox.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
@@ -100,7 +101,11 @@ int RunGame(const Options& options) {
   EngineOptions engineOptions;
   engineOptions.dataFolder = options.dataFolder;
   engineOptions.randomSeed = options.seedGiven ? options.seed : kDefaultSeed;
-  Screen::SetSize(options.screenWidth, options.screenHeight);
+  // A headless screen shows the letterboxed picture, inside its safe area, as a window does.
+  const PixelRect picture =
+      FitLetterbox(options.screenWidth, options.screenHeight, {options.safeAreaTop, options.safeAreaBottom, 0, 0},
+                   static_cast<float>(options.aspectWidth) / static_cast<float>(options.aspectHeight));
+  Screen::SetSize(picture.width, picture.height);
   Engine engine(engineOptions);
   engine.AddSubsystem<AssetStore>(assets);
   engine.AddSubsystem<EventSystem>();  // taps and drags reach the input surface and the joystick

@@ -62,6 +62,18 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
+// "A<sep>B", each a whole number in `range`.
+bool ParsePair(std::string_view text, char sep, Range<int> range, int& a, int& b) {
+  const size_t at = text.find(sep);
+  int x = 0, y = 0;
+  if (at == std::string_view::npos || !ParseNumber(text.substr(0, at), x) || !ParseNumber(text.substr(at + 1), y) ||
+      !range.Contains(x) || !range.Contains(y))
+    return false;
+  a = x;
+  b = y;
+  return true;
+}
+
 // Help: the flags, their value's name, what they mean, the range, and the default when the flag
 // has one worth stating.
 class HelpFormatter : public CLI::Formatter {
@@ -143,6 +155,21 @@ class FlagTable {
         ->default_str(std::to_string(width) + "x" + std::to_string(height));
   }
 
+  // Two whole numbers in `range` written "A<sep>B" (valueName says which), into two fields.
+  CLI::Option* Pair(const std::string& name, const std::string& valueName, char sep, int& a, int& b,
+                    Range<int> range, const std::string& help) {
+    const std::string needs = valueName + ", each a whole number in " + range.Text();
+    return Value(app_.add_option_function<std::string>(
+                     name, [&a, &b, sep, range](const std::string& text) { ParsePair(text, sep, range, a, b); },
+                     help + ", each in " + range.Text()),
+                 valueName, needs,
+                 [sep, range](std::string& text) {
+                   int x = 0, y = 0;
+                   return ParsePair(text, sep, range, x, y);
+                 })
+        ->default_str(std::to_string(a) + std::string(1, sep) + std::to_string(b));
+  }
+
   // What `name`'s value must be, or nullptr when `name` is no valued flag of the table.
   const std::string* Needs(const std::string& name) const {
     auto it = needs_.find(name);
@@ -184,6 +211,14 @@ void AddFlags(FlagTable& t, Options& o) {
       ->default_str("");
   t.Size("--screen", o.screenWidth, o.screenHeight, "headless screen size in pixels");
   t.Size("--window", o.windowWidth, o.windowHeight, "window size in screen points");
+  t.Pair("--safe-area", "TOP,BOTTOM", ',', o.safeAreaTop, o.safeAreaBottom, Range<int>{0, 4096},
+         "safe-area insets (a notch, a home bar): pixels of --screen headless, points of --window");
+  t.Pair("--aspect", "W:H", ':', o.aspectWidth, o.aspectHeight, Range<int>{1, 100},
+         "aspect of the picture, letterboxed inside the screen or window");
+  t.Path("--capture", "DIR", o.captureFolder, "a folder",
+         "save the window's frames as numbered PNGs in this folder while the game runs");
+  t.Number("--capture-every", "S", o.captureEvery, Range<float>{0.01f, 60.f},
+           "seconds of real time between two captured frames");
   t.Path("--screenshot", "PATH", o.screenshotPath, "a file",
          "save the window's frame as a PNG after a while, then quit");
   t.Number("--screenshot-after", "S", o.screenshotAfter, Range<float>{0.f, 3600.f},

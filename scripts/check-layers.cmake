@@ -20,13 +20,13 @@ get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
 # ---- the allowed graph ------------------------------------------------------------------------
 # Order: core < math < scene < data < {physics, render, ui, input, gui, tween, animation, haptics,
-# analytics} < engine (top) < {gl, sdl}. Within the middle group a module includes a sibling only
-# where the code needs it: ui uses input's pointer record, gui lays out with ui's text options and
+# audio, analytics} < engine (top) < {gl, sdl}. Within the middle group a module includes a sibling
+# only where the code needs it: ui uses input's pointer record, gui lays out with ui's text options and
 # reads input, tween fades ui's images; sdl drives gl. A unit may always include itself.
 # (Space-separated, as the rows are text.)
 set(base "engine/core engine/math engine/scene engine/data")
 set(headless "${base} engine/physics engine/render engine/ui engine/input engine/gui engine/tween \
-engine/animation engine/haptics engine/analytics engine")
+engine/animation engine/haptics engine/audio engine/analytics engine")
 set(window "engine/gl engine/sdl")
 
 set(LAYERS
@@ -44,6 +44,7 @@ set(LAYERS
   "engine/animation         | ${base}"
   "engine/haptics           | ${base}"
   "engine/analytics         | ${base}"
+  "engine/audio             | ${base}"
   "engine                   | ${headless}"
   "engine/gl                | ${headless}"
   "engine/sdl               | ${headless} engine/gl"

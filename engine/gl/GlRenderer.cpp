@@ -287,16 +287,20 @@ void* GlRenderer::UploadAtlas(const unsigned char* pixels, int width, int height
   return reinterpret_cast<void*>(static_cast<intptr_t>(atlasTexture_));
 }
 
-void GlRenderer::RenderFrame(int width, int height) {
+void GlRenderer::RenderFrame(int width, int height, int originX, int originY) {
   if (!gl_ || width <= 0 || height <= 0) return;
   const GlFunctions& gl = *gl_;
-  gl.Viewport(0, 0, width, height);
-  gl.Disable(GL_SCISSOR_TEST);
+  originX_ = originX;
+  originY_ = originY;
+  gl.Viewport(originX, originY, width, height);
+  gl.Enable(GL_SCISSOR_TEST);  // the clear stays inside the picture
+  gl.Scissor(originX, originY, width, height);
   const Camera* camera = Engine::HasCurrent() ? Camera::main() : nullptr;
   const Color bg = camera ? camera->backgroundColor : Color::black();
   gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
   gl.DepthMask(GL_TRUE);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.Disable(GL_SCISSOR_TEST);
   if (camera) DrawScene(width, height);
   DrawUi(painter_->Paint(width, height), width, height);
   gl.BindVertexArray(0);
@@ -449,7 +453,7 @@ void GlRenderer::DrawUi(const ImDrawData& data, int width, int height) {
       const float x1 = std::min(clip.z, static_cast<float>(width)),
                   y1 = std::min(clip.w, static_cast<float>(height));
       if (x1 <= x0 || y1 <= y0) continue;
-      gl.Scissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(height) - y1),
+      gl.Scissor(originX_ + static_cast<GLint>(x0), originY_ + static_cast<GLint>(static_cast<float>(height) - y1),
                  static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
       gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
       gl.DrawElementsBaseVertex(

@@ -57,8 +57,9 @@ class GlRenderer {
   // Frees every GL object (the context must still be current). Also done by the destructor.
   void Shutdown();
 
-  // Draws one frame of the current engine into the default framebuffer of width x height pixels.
-  void RenderFrame(int width, int height);
+  // Draws one frame of the current engine into the width x height pixels of the default
+  // framebuffer whose bottom-left corner is at (originX, originY); the rest is left untouched.
+  void RenderFrame(int width, int height, int originX = 0, int originY = 0);
   // The back buffer as it is now, rows top first, opaque.
   PixelImage ReadBackBuffer(int width, int height) const;
 
@@ -95,6 +96,7 @@ class GlRenderer {
   uint32_t particleVao_ = 0, particleVbo_ = 0;
   uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   uint32_t atlasTexture_ = 0;
+  int originX_ = 0, originY_ = 0;  // of the frame being drawn
   std::unique_ptr<UiPainter> painter_;
 };
 
