@@ -8,6 +8,7 @@
 
 #include "app/Windowed.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberCulture.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
@@ -19,6 +20,8 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelCheck.h"
 #include "game/flow/LevelManager.h"
+#include "gamedebug/GameScene.h"
+#include "gamedebug/LevelWatcher.h"
 #include "toolkit/ui/InputPanel.h"
 
 namespace beltway {
@@ -101,7 +104,10 @@ int RunGame(const Options& options) {
   engine.AddSubsystem<AssetStore>(assets);
   engine.AddSubsystem<EventSystem>();  // taps and drags reach the input surface and the joystick
 
-  engine.LoadSceneNow(RegisterSceneAsset(engine, kGameScene));
+  if (!options.locale.empty()) NumberCulture::SetCurrent(NumberCulture::FromLocaleName(options.locale));
+  if (options.watch) engine.AddSubsystem<LevelWatcher>();
+
+  engine.LoadSceneNow(RegisterGameScene(engine, kGameScene, !options.noDebug));
   if (const std::string wrong = WhatIsWrong(engine, assets); !wrong.empty()) return Refuse(wrong);
   WarnUnlistedLevels(assets, *engine.scene().FindObjectOfType<LevelManager>());
 

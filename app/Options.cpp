@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -62,6 +64,30 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
+// A POSIX locale name: language[_TERRITORY][.codeset][@modifier] ("de_DE", "fr", "pt_BR.UTF-8",
+// "C", "POSIX"): letters for the language and the territory, then letters, digits, '-' and '_'.
+bool IsLocaleName(std::string_view text) {
+  auto letters = [](std::string_view part) {
+    return !part.empty() && part.size() <= 8 &&
+           std::all_of(part.begin(), part.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  };
+  auto word = [](std::string_view part) {
+    return !part.empty() && part.size() <= 32 && std::all_of(part.begin(), part.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+  };
+  std::string_view rest = text;
+  const size_t at = rest.find('@');
+  if (at != std::string_view::npos && !word(rest.substr(at + 1))) return false;
+  rest = rest.substr(0, at);
+  const size_t dot = rest.find('.');
+  if (dot != std::string_view::npos && !word(rest.substr(dot + 1))) return false;
+  rest = rest.substr(0, dot);
+  const size_t bar = rest.find('_');
+  if (bar != std::string_view::npos && !letters(rest.substr(bar + 1))) return false;
+  return letters(rest.substr(0, bar));
+}
+
 // Help: the flags, their value's name, what they mean, the range, and the default when the flag
 // has one worth stating.
 class HelpFormatter : public CLI::Formatter {
@@ -112,6 +138,14 @@ class FlagTable {
                     const std::string& what, const std::string& help) {
     return Value(app_.add_option(name, field, help), valueName, what,
                  [](std::string& text) { return !text.empty() && text.front() != '-'; });
+  }
+
+  // A word checked by `check`; `what` says what it must be.
+  template <class Check>
+  CLI::Option* Word(const std::string& name, const std::string& valueName, std::string& field,
+                    const std::string& what, Check check, const std::string& help) {
+    return Value(app_.add_option(name, field, help), valueName, what,
+                 [check](std::string& text) { return check(std::string_view(text)); });
   }
 
   // WIDTHxHEIGHT into two fields.
@@ -173,6 +207,10 @@ void AddFlags(FlagTable& t, Options& o) {
          "save the window's frame as a PNG after a while, then quit");
   t.Number("--screenshot-after", "S", o.screenshotAfter, Range<float>{0.f, 3600.f},
            "seconds before the screenshot");
+  t.Flag("--no-debug", o.noDebug, "play without the debug tools (F1 panel, frame counter, value rows)");
+  t.Flag("--watch", o.watch, "reload the level when its level file changes on disk");
+  t.Word("--locale", "NAME", o.locale, "a locale name such as de_DE", IsLocaleName,
+         "number culture of this locale (decimal comma or point), e.g. de_DE");
   t.Flag("--version", o.version, "print the version and quit");
   t.Flag("-h,--help", o.help, "print this text and quit");
 }

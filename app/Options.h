@@ -25,6 +25,9 @@ struct Options {
   int windowWidth = 540, windowHeight = 960;    ///< window size in screen points, each 1..16384
   std::filesystem::path screenshotPath;         ///< not empty: save the window's frame there, then quit
   float screenshotAfter = 1.f;                  ///< seconds of real time before the screenshot, [0, 3600]
+  bool noDebug = false;  ///< true: the game scene is played without its debug tools
+  bool watch = false;    ///< true: an edit of the level file being played reloads the level
+  std::string locale;    ///< not empty: the number culture of this POSIX locale name, e.g. de_DE
 };
 
 // Parses argv (argv[0] is the program). On a bad command line (an unknown flag, a missing value, a

@@ -7,7 +7,7 @@
 
 #include "app/Game.h"
 #include "app/Options.h"
-#include "game/GameTypes.h"
+#include "gamedebug/GameDebugTypes.h"
 
 int main(int argc, char** argv) {
   beltway::Options options;
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   }
   try {
     // Every type that scene data may name is registered before the first scene is read.
-    RegisterGameTypes();  // the engine's, the toolkit's, then the game's
+    RegisterGameDebugTypes();  // the engine's, the toolkit's, the game's and the debug tools'
     return beltway::RunGame(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "beltway: %s\n", e.what());

@@ -7,7 +7,7 @@
 #
 # A unit is a module folder of engine/ (engine/core, engine/scene, ...), the top of engine/ itself
 # (engine/EngineTypes.*, the registration of every engine type), or a whole top-level folder
-# (toolkit, debug, game, app, bench, fuzz); tests/ splits into the test binaries and their support
+# (toolkit, debug, game, gamedebug, app, bench, fuzz); tests/ splits into the test binaries and their support
 # folder. A quoted include resolves as the compiler resolves it: beside the including file, then
 # from the project folder, then (for tests) from tests/. Includes that resolve to nothing of ours
 # (system headers) are not checked here; the third-party rules at the end cover the ones that
@@ -50,7 +50,10 @@ set(LAYERS
   "toolkit                  | ${headless}"
   "debug                    | ${headless} toolkit"
   "game                     | ${headless} toolkit"
-  "app                      | ${headless} ${window} toolkit debug game"
+  # The debug tools in the running game: the one unit that sees both the game and the debug
+  # library, so that neither of those two sees the other.
+  "gamedebug                | ${headless} toolkit debug game"
+  "app                      | ${headless} ${window} toolkit debug game gamedebug"
   # tests may include the layer under test (and what it stands on) and their own support code;
   # only the window layer's tests (tests/engine/gl, tests/engine/sdl) link the window layer.
   "tests/support            | ${headless} toolkit debug game"
@@ -59,7 +62,8 @@ set(LAYERS
   "tests/toolkit            | ${headless} toolkit tests/support"
   "tests/debug              | ${headless} toolkit debug tests/support"
   "tests/game               | ${headless} toolkit game tests/support"
-  "tests/app                | ${headless} ${window} toolkit debug game app tests/support"
+  "tests/gamedebug          | ${headless} toolkit debug game gamedebug tests/support"
+  "tests/app                | ${headless} ${window} toolkit debug game gamedebug app tests/support"
   "bench                    | ${headless} toolkit debug game"
   "fuzz                     | ${headless} toolkit debug game"
 )
@@ -98,7 +102,7 @@ function(unit_of rel out)
     set(unit "tests/engine-window")
   elseif(rel MATCHES "^tests/([^/]+)/")
     set(unit "tests/${CMAKE_MATCH_1}")
-  elseif(rel MATCHES "^(toolkit|debug|game|app|bench|fuzz)/")
+  elseif(rel MATCHES "^(toolkit|debug|game|gamedebug|app|bench|fuzz)/")
     set(unit "${CMAKE_MATCH_1}")
   endif()
   set(${out} "${unit}" PARENT_SCOPE)
@@ -134,7 +138,7 @@ endforeach()
 
 # ---- the walk ----------------------------------------------------------------------------------
 set(files "")
-foreach(top engine toolkit debug game app tests bench fuzz)
+foreach(top engine toolkit debug game gamedebug app tests bench fuzz)
   if(IS_DIRECTORY "${SOURCE_DIR}/${top}")
     file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}"
          "${SOURCE_DIR}/${top}/*.h" "${SOURCE_DIR}/${top}/*.hpp" "${SOURCE_DIR}/${top}/*.inl"

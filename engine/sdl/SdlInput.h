@@ -11,7 +11,7 @@
 //   positions          pixels of the drawable with the origin at the bottom-left and y up: mouse
 //                      points are scaled by drawable / window size and flipped; finger positions
 //                      (0..1 of the window, y down) are scaled to the drawable and flipped.
-//   keys               arrows, A-Z, 0-9, space, return (and keypad enter), escape, tab,
+//   keys               arrows, A-Z, 0-9, F1-F12, space, return (and keypad enter), escape, tab,
 //                      backspace and both shifts, by the key's meaning in the active layout; key
 //                      repeats are dropped.
 //   quit               the window's close button, SDL's quit request, or Escape going down (Escape
