@@ -1,0 +1,127 @@
+// --watch: an edit of the level file being played rebuilds the level; a broken edit is reported
+// (log and screen) and play goes on with the level as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/gui/Gui.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/hall/Section.h"
+#include "gamedebug/LevelWatcher.h"
+#include "tests/gamedebug/GameDebugFixture.h"
+
+namespace gamedebugtest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+class LevelWatcherTest : public GameDebugTest {
+ protected:
+  void SetUp() override {
+    GameDebugTest::SetUp();
+    fs::copy(BELTWAY_ASSETS_DIR, assets_.path(), fs::copy_options::recursive);
+    level_ = assets_.path() / "levels" / "Level01.json";
+    original_ = files::ReadAll(level_);
+    watcher_ = &engine().AddSubsystem<LevelWatcher>();
+    Load(/*debugTools=*/false, assets_.path());
+    Seconds(0.5f);
+    ASSERT_EQ(watcher_->watched(), "levels/Level01");
+  }
+
+  // The level file with every section's passenger count replaced by `count`.
+  std::string WithPassengers(int count) const {
+    std::string text = original_;
+    const std::string key = "\"passengerCount\": ";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+      const size_t digits = at + key.size();
+      text.replace(digits, text.find_first_not_of("0123456789", digits) - digits, std::to_string(count));
+    }
+    return text;
+  }
+  void Edit(const std::string& text) {
+    std::ofstream(level_, std::ios::binary | std::ios::trunc) << text;
+    Seconds(2.f * static_cast<float>(LevelWatcher::kPollSeconds));
+  }
+  // Instance ids are never reused: a new id is a new scene.
+  int HubId() { return engine().scene().FindObjectOfType<GameManager>()->GetInstanceID(); }
+  // Each section's passenger count as built (a section queues that many less two).
+  std::vector<int> Counts() {
+    std::vector<int> counts;
+    for (Section* s : engine().scene().FindObjectsOfType<Section>()) {
+      EXPECT_EQ(static_cast<int>(s->passengers.size()), s->passengerCount - 2);
+      counts.push_back(s->passengerCount);
+    }
+    return counts;
+  }
+
+  testsupport::TempFolder assets_;
+  fs::path level_;
+  std::string original_;
+  LevelWatcher* watcher_ = nullptr;
+};
+
+TEST_F(LevelWatcherTest, AnEditOfThePassengerCountRebuildsTheLevel) {
+  const std::vector<int> before = Counts();
+  ASSERT_EQ(before, std::vector<int>(before.size(), 4)) << "Level01 ships with a count of four per section";
+  const int oldHub = HubId();
+
+  Edit(WithPassengers(6));
+  EXPECT_EQ(watcher_->reloads(), 1);
+  EXPECT_TRUE(watcher_->error().empty());
+  EXPECT_NE(HubId(), oldHub) << "the scene was loaded again";
+  EXPECT_EQ(Counts(), std::vector<int>(before.size(), 6));
+  EXPECT_EQ(engine().scene().FindObjectOfType<GameManager>()->passengers.size(), 4u * before.size());
+
+  Seconds(1.f);
+  EXPECT_EQ(watcher_->reloads(), 1) << "an unchanged file is not reloaded again";
+}
+
+TEST_F(LevelWatcherTest, ABrokenEditIsReportedAndPlayGoesOnWithTheLevelAsItWas) {
+  ExpectErrors();
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"truncated file", original_.substr(0, original_.size() / 2)},
+      {"wrong field type", WithPassengers(4).replace(WithPassengers(4).find("\"passengerCount\": 4"), 19,
+                                                     "\"passengerCount\": \"many\"")},
+  };
+  const int hub = HubId();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t errorsBefore = log_.Texts(LogLevel::Error).size();
+    Edit(c.text);
+    EXPECT_EQ(watcher_->reloads(), 0);
+    EXPECT_NE(watcher_->error().find("levels/Level01"), std::string::npos) << watcher_->error();
+    EXPECT_EQ(HubId(), hub) << "the game goes on: no reload";
+    EXPECT_TRUE(log_.Contains(LogLevel::Error, watcher_->error()));
+    EXPECT_GT(log_.Texts(LogLevel::Error).size(), errorsBefore);
+    bool shown = false;
+    for (const GuiDrawCommand& d : Gui::drawList()) shown |= d.text == watcher_->error();
+    EXPECT_TRUE(shown) << "the error is on screen";
+    Seconds(1.f);
+    EXPECT_EQ(HubId(), hub);
+  }
+  // A replay after a broken edit plays the level as it was, not the broken file.
+  LevelManager::Instance().ReplayLevel();
+  Frames(2);
+  EXPECT_EQ(Counts(), std::vector<int>(Counts().size(), 4));
+  EXPECT_EQ(watcher_->reloads(), 0);
+
+  // Mending the file takes it and clears the error.
+  Edit(WithPassengers(3));
+  EXPECT_EQ(watcher_->reloads(), 1);
+  EXPECT_TRUE(watcher_->error().empty());
+  EXPECT_EQ(Counts(), std::vector<int>(Counts().size(), 3));
+}
+
+}  // namespace
+}  // namespace gamedebugtest
