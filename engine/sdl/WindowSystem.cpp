@@ -38,6 +38,9 @@ WindowSystem::WindowSystem(std::unique_ptr<Window> window, std::unique_ptr<gl::G
                            std::unique_ptr<gl::GlRenderer> renderer)
     : window_(std::move(window)), functions_(std::move(functions)), renderer_(std::move(renderer)) {
   frequency_ = SDL_GetPerformanceFrequency();
+  inspector_.SetAtlasUploader(
+      [this](const unsigned char* pixels, int w, int h) { return renderer_->UploadAlphaTexture(pixels, w, h); });
+  renderer_->SetOverlay([this](int w, int h) { return inspector_.Paint(w, h, frameSeconds_); });
   SizesChanged();
 }
 
@@ -53,6 +56,7 @@ double WindowSystem::Now() const {
 void WindowSystem::SizesChanged() {
   window_->RefreshSize();
   mapper_.SetSizes(window_->width(), window_->height(), window_->drawableWidth(), window_->drawableHeight());
+  inspector_.SetSizes(window_->width(), window_->height(), window_->drawableWidth(), window_->drawableHeight());
 }
 
 bool WindowSystem::PumpEvents() {
@@ -63,6 +67,7 @@ bool WindowSystem::PumpEvents() {
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                           event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
       SizesChanged();
+    if (inspector_.HandleEvent(event)) continue;  // the inspector's alone: the game never sees it
     mapper_.Translate(event, actions_);
   }
   for (const InputAction& a : actions_)
@@ -75,7 +80,8 @@ float WindowSystem::NextFrameTime() {
   const double now = Now();
   const double elapsed = frameStart_ < 0.0 ? 1.0 / kDefaultFrameRate : now - frameStart_;
   frameStart_ = now;
-  return ClampFrameTime(elapsed);
+  frameSeconds_ = ClampFrameTime(elapsed);
+  return frameSeconds_;
 }
 
 void WindowSystem::RenderPass() {
