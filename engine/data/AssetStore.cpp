@@ -198,9 +198,10 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
   try {
     root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this, depth);
   } catch (const std::exception& e) {
-    why = dynamic_cast<const DataError*>(&e)
-              ? "the template " + Quoted(where.name) + " has bad data"
+    const auto* bad = dynamic_cast<const DataError*>(&e);
+    why = bad ? "the template " + Quoted(where.name) + " has bad data"
               : "the template " + Quoted(where.name) + " failed to load: " + e.what();
+    firstIssue_ = bad && !bad->issues().empty() ? bad->issues().front().ToString() : std::string();
   }
   loading_.pop_back();
   if (!root) return nullptr;
@@ -248,8 +249,12 @@ bool AssetStore::Reload(std::string_view name, std::string& why, const TemplateC
     if (!FindOrLoadJson(where.file, why)) return restore();
     return true;
   }
+  firstIssue_.clear();
   SceneObject* root = FindOrLoadTemplate(where.name, false, why);
-  if (!root) return restore();
+  if (!root) {
+    if (!firstIssue_.empty()) why += " (" + firstIssue_ + ")";
+    return restore();
+  }
   if (accept && !accept(*root, why)) return restore();
   templateRoots_.erase(oldTemplate->root->GetInstanceID());
   return true;

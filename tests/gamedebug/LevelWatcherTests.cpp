@@ -88,11 +88,13 @@ TEST_F(LevelWatcherTest, ABrokenEditIsReportedAndPlayGoesOnWithTheLevelAsItWas) 
   struct Case {
     const char* name;
     std::string text;
+    const char* named;  ///< what the error names besides the file
   };
   const Case cases[] = {
-      {"truncated file", original_.substr(0, original_.size() / 2)},
-      {"wrong field type", WithPassengers(4).replace(WithPassengers(4).find("\"passengerCount\": 4"), 19,
-                                                     "\"passengerCount\": \"many\"")},
+      {"truncated file", original_.substr(0, original_.size() / 2), "levels/Level01.json"},
+      {"wrong field type",
+       WithPassengers(4).replace(WithPassengers(4).find("\"passengerCount\": 4"), 19, "\"passengerCount\": \"many\""),
+       "Section.passengerCount"},
   };
   const int hub = HubId();
   for (const Case& c : cases) {
@@ -101,6 +103,7 @@ TEST_F(LevelWatcherTest, ABrokenEditIsReportedAndPlayGoesOnWithTheLevelAsItWas) 
     Edit(c.text);
     EXPECT_EQ(watcher_->reloads(), 0);
     EXPECT_NE(watcher_->error().find("levels/Level01"), std::string::npos) << watcher_->error();
+    EXPECT_NE(watcher_->error().find(c.named), std::string::npos) << watcher_->error();
     EXPECT_EQ(HubId(), hub) << "the game goes on: no reload";
     EXPECT_TRUE(log_.Contains(LogLevel::Error, watcher_->error()));
     EXPECT_GT(log_.Texts(LogLevel::Error).size(), errorsBefore);
