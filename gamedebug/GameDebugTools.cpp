@@ -34,7 +34,7 @@ constexpr Color kStayPointColor{1.f, 0.2f, 0.85f, 0.85f};
 
 constexpr float kLimitBar = 0.08f;     ///< thickness of the floor-rectangle outline, world units
 constexpr float kLimitHeight = 0.05f;  ///< its height above the runner's feet
-constexpr Vector3 kStayPost{0.25f, 1.2f, 0.25f};
+constexpr Vector3 kStayPost{0.15f, 2.6f, 0.15f};  ///< taller than a passenger, who stands on it
 
 Vector3 Mul(Vector3 a, Vector3 b) {
   return {a.x * b.x, a.y * b.y, a.z * b.z};

@@ -226,6 +226,11 @@ bool EditValue(const char* label, const ValueType& type, Json& value, const Fiel
     case ValueKind::Event: {
       // What it points at (or binds) as scene data names it; set by files, not here.
       std::string text = value.is_null() ? std::string("None") : value.dump();
+      if (value.is_object() && (value.contains("path") || value.contains("asset"))) {
+        text = value.contains("asset") ? value["asset"].get<std::string>() : std::string();
+        if (value.contains("path")) text += (text.empty() ? "" : "/") + value["path"].get<std::string>();
+        if (value.contains("component")) text += " (" + value["component"].get<std::string>() + ")";
+      }
       ImGui::BeginDisabled();
       ImGui::InputText(label, &text, ImGuiInputTextFlags_ReadOnly);
       ImGui::EndDisabled();
