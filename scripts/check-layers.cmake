@@ -7,11 +7,11 @@
 #
 # A unit is a module folder of engine/ (engine/core, engine/scene, ...), the top of engine/ itself
 # (engine/EngineTypes.*, the registration of every engine type), or a whole top-level folder
-# (toolkit, debug, game, gamedebug, app, bench, fuzz); tests/ splits into the test binaries and their support
-# folder. A quoted include resolves as the compiler resolves it: beside the including file, then
-# from the project folder, then (for tests) from tests/. Includes that resolve to nothing of ours
-# (system headers) are not checked here; the third-party rules at the end cover the ones that
-# matter.
+# (toolkit, debug, game, gamedebug, app, bench, fuzz); tests/ splits into the test binaries and
+# their support folder. A quoted include resolves as the compiler resolves it: beside the
+# including file, then from the project folder, then (for tests) from tests/. Includes that
+# resolve to nothing of ours (system headers) are not checked here; the third-party rules at the
+# end cover the ones that matter.
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<project folder> -P check-layers.cmake")
