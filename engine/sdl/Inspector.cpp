@@ -268,10 +268,37 @@ void FieldRow(const FieldInfo& field, void* data, EditContext& ctx, std::string&
   }
   ImGui::EndDisabled();
   ImGui::PopID();
-  if (changed && !a.readOnly && !field.FromJson(data, value, &error)) error = field.name + ": " + error;
+  if (changed) Inspector::ApplyEdit(field, data, std::move(value), error);
+}
+
+// Brings the numbers of `value` (a number, or a vector or list of them) into the clamp limits.
+void ClampNumbers(Json& value, const FieldAttributes& a) {
+  if (!a.clamped) return;
+  const double lo = std::min(a.clampMin, a.clampMax), hi = std::max(a.clampMin, a.clampMax);
+  if (value.is_number_integer())
+    value = std::clamp(value.get<long long>(), static_cast<long long>(std::ceil(lo)), static_cast<long long>(std::floor(hi)));
+  else if (value.is_number())
+    value = std::clamp(value.get<double>(), lo, hi);
+  else if (value.is_array())
+    for (Json& element : value) ClampNumbers(element, a);
 }
 
 }  // namespace
+
+bool Inspector::ApplyEdit(const FieldInfo& field, void* data, Json value, std::string& error) {
+  if (field.attributes.readOnly) {
+    error = field.name + ": read-only";
+    return false;
+  }
+  ClampNumbers(value, field.attributes);
+  std::string why;
+  if (!field.FromJson(data, value, &why)) {
+    error = field.name + ": " + why;
+    return false;
+  }
+  error.clear();
+  return true;
+}
 
 Inspector::Inspector() {
   ContextScope scope(nullptr);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/Json.h"
 #include "engine/math/Rect.h"
 #include "engine/scene/Ref.h"
 
@@ -35,6 +36,7 @@ struct ImGuiContext;
 namespace engine {
 
 class SceneObject;
+struct FieldInfo;
 
 class Inspector {
  public:
@@ -65,6 +67,12 @@ class Inspector {
   // Builds this frame's inspector over the current engine's scene for a drawable of width x height
   // pixels, `seconds` after the last; answers what to draw, or nullptr while it is closed.
   const ImDrawData* Paint(int width, int height, float seconds);
+
+  // Writes an edited value (in the field's data form) to `field` of `data` (an object as its
+  // registered type), as the inspector's editors do: a read-only field refuses it, clamped numbers
+  // (alone, in vectors or in lists) are brought into their limits, bad data is refused. Answers
+  // false with `error` set when the field was left as it was; clears `error` on success.
+  static bool ApplyEdit(const FieldInfo& field, void* data, Json value, std::string& error);
 
   // The object picked in the tree (empty: none).
   SceneObject* selected() const { return selected_.get(); }

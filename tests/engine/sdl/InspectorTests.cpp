@@ -153,4 +153,40 @@ TEST_F(InspectorTest, AFrameOverEveryFieldKindLeavesTheValuesAsTheyAre) {
   EXPECT_NE(Paint(), nullptr);
 }
 
+TEST_F(InspectorTest, EditsHonourReadOnlyAndClampLimits) {
+  SceneObject& object = SceneObject::Create("Inspected");
+  auto& c = object.AddComponent<InspectedComponent>();
+  const TypeInfo& info = *Types().Find<InspectedComponent>();
+  void* data = info.data(c);
+  auto edit = [&](const char* field, Json value, std::string& error) {
+    return Inspector::ApplyEdit(*info.FindField(field), data, std::move(value), error);
+  };
+  std::string error;
+  struct Case {
+    const char* field;
+    Json value;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"speed", 5.0, true},    // clamped to 1
+      {"level", -3, true},     // clamped to 0
+      {"note", "one\ntwo\nthree", true},
+      {"steps", Json::array({4, 5}), true},
+      {"tint", Json::array({1.0, 0.0, 0.0, 0.5}), true},
+      {"fixed", 9, false},     // read-only
+      {"level", "many", false},  // bad data
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.field) + " = " + k.value.dump());
+    EXPECT_EQ(edit(k.field, k.value, error), k.taken) << error;
+    EXPECT_EQ(error.empty(), k.taken);
+  }
+  EXPECT_EQ(c.speed, 1.f);
+  EXPECT_EQ(c.level, 0);
+  EXPECT_EQ(c.note, "one\ntwo\nthree");
+  EXPECT_EQ(c.steps, (std::vector<int>{4, 5}));
+  EXPECT_EQ(c.tint.a, 0.5f);
+  EXPECT_EQ(c.fixed, 7);
+}
+
 }  // namespace
