@@ -35,16 +35,21 @@ class LevelWatcherTest : public GameDebugTest {
     ASSERT_EQ(watcher_->watched(), "levels/Level01");
   }
 
-  // The level file with every section's passenger count replaced by `count`.
-  std::string WithPassengers(int count) const {
-    std::string text = original_;
+  // The level file with every section's passenger count written as `count` (any JSON text).
+  std::string WithPassengers(const std::string& count) const {
     const std::string key = "\"passengerCount\": ";
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at = original_.find(key); at != std::string::npos; at = original_.find(key, from)) {
       const size_t digits = at + key.size();
-      text.replace(digits, text.find_first_not_of("0123456789", digits) - digits, std::to_string(count));
+      out.append(original_, from, digits - from);
+      out.append(count);
+      from = original_.find_first_not_of("0123456789", digits);
     }
-    return text;
+    out.append(original_, from, std::string::npos);
+    return out;
   }
+  std::string WithPassengers(int count) const { return WithPassengers(std::to_string(count)); }
   void Edit(const std::string& text) {
     std::ofstream(level_, std::ios::binary | std::ios::trunc) << text;
     Seconds(2.f * static_cast<float>(LevelWatcher::kPollSeconds));
@@ -61,6 +66,14 @@ class LevelWatcherTest : public GameDebugTest {
     return counts;
   }
 
+  ::testing::AssertionResult EveryCountIs(int count) {
+    const std::vector<int> counts = Counts();
+    if (counts.empty()) return ::testing::AssertionFailure() << "no sections";
+    for (int c : counts)
+      if (c != count) return ::testing::AssertionFailure() << "a section counts " << c << ", not " << count;
+    return ::testing::AssertionSuccess();
+  }
+
   testsupport::TempFolder assets_;
   fs::path level_;
   std::string original_;
@@ -68,16 +81,16 @@ class LevelWatcherTest : public GameDebugTest {
 };
 
 TEST_F(LevelWatcherTest, AnEditOfThePassengerCountRebuildsTheLevel) {
-  const std::vector<int> before = Counts();
-  ASSERT_EQ(before, std::vector<int>(before.size(), 4)) << "Level01 ships with a count of four per section";
+  const size_t sections = Counts().size();
+  ASSERT_TRUE(EveryCountIs(4)) << "Level01 ships with a count of four per section";
   const int oldHub = HubId();
 
   Edit(WithPassengers(6));
   EXPECT_EQ(watcher_->reloads(), 1);
   EXPECT_TRUE(watcher_->error().empty());
   EXPECT_NE(HubId(), oldHub) << "the scene was loaded again";
-  EXPECT_EQ(Counts(), std::vector<int>(before.size(), 6));
-  EXPECT_EQ(engine().scene().FindObjectOfType<GameManager>()->passengers.size(), 4u * before.size());
+  EXPECT_TRUE(EveryCountIs(6));
+  EXPECT_EQ(engine().scene().FindObjectOfType<GameManager>()->passengers.size(), 4u * sections);
 
   Seconds(1.f);
   EXPECT_EQ(watcher_->reloads(), 1) << "an unchanged file is not reloaded again";
@@ -92,9 +105,7 @@ TEST_F(LevelWatcherTest, ABrokenEditIsReportedAndPlayGoesOnWithTheLevelAsItWas) 
   };
   const Case cases[] = {
       {"truncated file", original_.substr(0, original_.size() / 2), "levels/Level01.json"},
-      {"wrong field type",
-       WithPassengers(4).replace(WithPassengers(4).find("\"passengerCount\": 4"), 19, "\"passengerCount\": \"many\""),
-       "Section.passengerCount"},
+      {"wrong field type", WithPassengers("\"many\""), "Section.passengerCount"},
   };
   const int hub = HubId();
   for (const Case& c : cases) {
@@ -116,14 +127,14 @@ TEST_F(LevelWatcherTest, ABrokenEditIsReportedAndPlayGoesOnWithTheLevelAsItWas) 
   // A replay after a broken edit plays the level as it was, not the broken file.
   LevelManager::Instance().ReplayLevel();
   Frames(2);
-  EXPECT_EQ(Counts(), std::vector<int>(Counts().size(), 4));
+  EXPECT_TRUE(EveryCountIs(4));
   EXPECT_EQ(watcher_->reloads(), 0);
 
   // Mending the file takes it and clears the error.
   Edit(WithPassengers(3));
   EXPECT_EQ(watcher_->reloads(), 1);
   EXPECT_TRUE(watcher_->error().empty());
-  EXPECT_EQ(Counts(), std::vector<int>(Counts().size(), 3));
+  EXPECT_TRUE(EveryCountIs(3));
 }
 
 }  // namespace
