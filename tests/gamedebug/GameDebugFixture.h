@@ -46,14 +46,6 @@ class GameDebugTest : public testsupport::RecordingEngineTest {
 
   void Seconds(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
 
-  // This test logs error lines on purpose: said to the engine fixture, where it checks the log
-  // for error lines nobody expected.
-  template <class Self = GameDebugTest>
-  void ExpectErrors() {
-    if constexpr (requires(Self & self) { self.ExpectErrorLines(); })
-      static_cast<Self&>(*this).ExpectErrorLines();
-  }
-
  private:
   int savedWidth_ = 0, savedHeight_ = 0;
 };

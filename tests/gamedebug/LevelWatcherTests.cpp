@@ -97,7 +97,7 @@ TEST_F(LevelWatcherTest, AnEditOfThePassengerCountRebuildsTheLevel) {
 }
 
 TEST_F(LevelWatcherTest, ABrokenEditIsReportedAndPlayGoesOnWithTheLevelAsItWas) {
-  ExpectErrors();
+  ExpectErrorLines();  // each broken edit is logged
   struct Case {
     const char* name;
     std::string text;
