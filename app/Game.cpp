@@ -24,6 +24,8 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelCheck.h"
 #include "game/flow/LevelManager.h"
+#include "gamedebug/GameScene.h"
+#include "gamedebug/LevelWatcher.h"
 #include "toolkit/ui/InputPanel.h"
 
 namespace beltway {
@@ -110,7 +112,9 @@ int RunGame(const Options& options) {
   engine.AddSubsystem<AssetStore>(assets);
   engine.AddSubsystem<EventSystem>();  // taps and drags reach the input surface and the joystick
 
-  engine.LoadSceneNow(RegisterSceneAsset(engine, kGameScene));
+  if (options.watch) engine.AddSubsystem<LevelWatcher>();
+
+  engine.LoadSceneNow(RegisterGameScene(engine, kGameScene, !options.noDebug));
   if (const std::string wrong = WhatIsWrong(engine, assets); !wrong.empty()) return Refuse(wrong);
   WarnUnlistedLevels(assets, *engine.scene().FindObjectOfType<LevelManager>());
 

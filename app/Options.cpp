@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -74,6 +76,30 @@ bool ParsePair(std::string_view text, char sep, Range<int> range, int& a, int& b
   return true;
 }
 
+// A POSIX locale name: language[_TERRITORY][.codeset][@modifier] ("de_DE", "fr", "pt_BR.UTF-8",
+// "C", "POSIX"): letters for the language and the territory, then letters, digits, '-' and '_'.
+bool IsLocaleName(std::string_view text) {
+  auto letters = [](std::string_view part) {
+    return !part.empty() && part.size() <= 8 &&
+           std::all_of(part.begin(), part.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  };
+  auto word = [](std::string_view part) {
+    return !part.empty() && part.size() <= 32 && std::all_of(part.begin(), part.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+  };
+  std::string_view rest = text;
+  const size_t at = rest.find('@');
+  if (at != std::string_view::npos && !word(rest.substr(at + 1))) return false;
+  rest = rest.substr(0, at);
+  const size_t dot = rest.find('.');
+  if (dot != std::string_view::npos && !word(rest.substr(dot + 1))) return false;
+  rest = rest.substr(0, dot);
+  const size_t bar = rest.find('_');
+  if (bar != std::string_view::npos && !letters(rest.substr(bar + 1))) return false;
+  return letters(rest.substr(0, bar));
+}
+
 // Help: the flags, their value's name, what they mean, the range, and the default when the flag
 // has one worth stating.
 class HelpFormatter : public CLI::Formatter {
@@ -124,6 +150,14 @@ class FlagTable {
                     const std::string& what, const std::string& help) {
     return Value(app_.add_option(name, field, help), valueName, what,
                  [](std::string& text) { return !text.empty() && text.front() != '-'; });
+  }
+
+  // A word checked by `check`; `what` says what it must be.
+  template <class Check>
+  CLI::Option* Word(const std::string& name, const std::string& valueName, std::string& field,
+                    const std::string& what, Check check, const std::string& help) {
+    return Value(app_.add_option(name, field, help), valueName, what,
+                 [check](std::string& text) { return check(std::string_view(text)); });
   }
 
   // A flag with an optional file: alone it keeps the field's default, with a value it sets it.
@@ -229,6 +263,10 @@ void AddFlags(FlagTable& t, Options& o) {
   t.OptionalPath("--report", "[FILE]", o.report, o.reportFile, "play every level over seeds 1..10, write the report");
   t.Path("--record", "FILE", o.recordFile, "a file", "write a recording of the run (seed, level, input per frame)");
   t.Path("--replay", "FILE", o.replayFile, "a file", "play a recording back headless and print its hash");
+  t.Flag("--no-debug", o.noDebug, "play without the debug tools (F1 panel, frame counter, value rows)");
+  t.Flag("--watch", o.watch, "reload the level when its level file changes on disk");
+  t.Word("--locale", "NAME", o.locale, "a locale name such as de_DE", IsLocaleName,
+         "number culture of this locale (decimal comma or point), e.g. de_DE");
   t.Flag("--version", o.version, "print the version and quit");
   t.Flag("-h,--help", o.help, "print this text and quit");
 }

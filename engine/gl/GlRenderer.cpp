@@ -217,6 +217,8 @@ void GlRenderer::Shutdown() {
   for (uint32_t* buffer : {&particleVbo_, &uiVbo_, &uiIbo_})
     if (*buffer) gl.DeleteBuffers(1, buffer), *buffer = 0;
   if (atlasTexture_) gl.DeleteTextures(1, &atlasTexture_), atlasTexture_ = 0;
+  for (uint32_t& texture : overlayTextures_) gl.DeleteTextures(1, &texture);
+  overlayTextures_.clear();
   gl_ = nullptr;
 }
 
@@ -287,6 +289,21 @@ void* GlRenderer::UploadAtlas(const unsigned char* pixels, int width, int height
   return reinterpret_cast<void*>(static_cast<intptr_t>(atlasTexture_));
 }
 
+void* GlRenderer::UploadAlphaTexture(const unsigned char* pixels, int width, int height) {
+  const GlFunctions& gl = *gl_;
+  uint32_t texture = 0;
+  gl.GenTextures(1, &texture);
+  overlayTextures_.push_back(texture);
+  gl.BindTexture(GL_TEXTURE_2D, texture);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  return reinterpret_cast<void*>(static_cast<intptr_t>(texture));
+}
+
 void GlRenderer::RenderFrame(int width, int height, int originX, int originY) {
   if (!gl_ || width <= 0 || height <= 0) return;
   const GlFunctions& gl = *gl_;
@@ -303,6 +320,8 @@ void GlRenderer::RenderFrame(int width, int height, int originX, int originY) {
   gl.Disable(GL_SCISSOR_TEST);
   if (camera) DrawScene(width, height);
   DrawUi(painter_->Paint(width, height), width, height);
+  if (overlay_)
+    if (const ImDrawData* overlay = overlay_(width, height)) DrawUi(*overlay, width, height);
   gl.BindVertexArray(0);
 }
 

@@ -69,6 +69,8 @@ KeyCode SdlInputMapper::KeyFromSdl(SDL_Keycode key) {
     return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
   if (key >= SDLK_0 && key <= SDLK_9)
     return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
+  if (key >= SDLK_F1 && key <= SDLK_F12)  // contiguous in SDL's key codes
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
   switch (key) {
     case SDLK_UP:
       return KeyCode::UpArrow;

@@ -15,7 +15,7 @@
 //                      y down) are scaled to the drawable and flipped; then the viewport's origin
 //                      is taken off. A press or finger that goes down on the bars is ignored (with
 //                      its moves and release); one that started inside is followed outside too.
-//   keys               arrows, A-Z, 0-9, space, return (and keypad enter), escape, tab,
+//   keys               arrows, A-Z, 0-9, F1-F12, space, return (and keypad enter), escape, tab,
 //                      backspace and both shifts, by the key's meaning in the active layout; key
 //                      repeats are dropped.
 //   quit               the window's close button or SDL's quit request.

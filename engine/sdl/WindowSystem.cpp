@@ -48,6 +48,9 @@ WindowSystem::WindowSystem(std::unique_ptr<Window> window, std::unique_ptr<gl::G
       aspect_(options.aspect),
       safeArea_(options.safeArea) {
   frequency_ = SDL_GetPerformanceFrequency();
+  inspector_.SetAtlasUploader(
+      [this](const unsigned char* pixels, int w, int h) { return renderer_->UploadAlphaTexture(pixels, w, h); });
+  renderer_->SetOverlay([this](int w, int h) { return inspector_.Paint(w, h, frameSeconds_); });
   SizesChanged();
 }
 
@@ -72,6 +75,7 @@ void WindowSystem::SizesChanged() {
   Screen::SetSize(viewport_.width, viewport_.height);
   mapper_.SetSizes(window_->width(), window_->height(), w, h);
   mapper_.SetViewport(viewport_);
+  inspector_.SetSizes(window_->width(), window_->height(), w, h);
 }
 
 int WindowSystem::frameRate() const {
@@ -136,6 +140,7 @@ bool WindowSystem::PumpEvents() {
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                           event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
       SizesChanged();
+    if (inspector_.HandleEvent(event)) continue;  // the inspector's alone: the game never sees it
     mapper_.Translate(event, actions_);
   }
   delivered_.clear();
@@ -150,7 +155,8 @@ float WindowSystem::NextFrameTime() {
   const double now = Now();
   const double elapsed = frameStart_ < 0.0 ? 1.0 / kDefaultFrameRate : now - frameStart_;
   frameStart_ = now;
-  return ClampFrameTime(elapsed);
+  frameSeconds_ = ClampFrameTime(elapsed);
+  return frameSeconds_;
 }
 
 void WindowSystem::GuiPass() {

@@ -48,6 +48,8 @@ TEST(Options, NoFlagsGiveTheDefaults) {
   EXPECT_EQ(o.windowWidth, 540);
   EXPECT_EQ(o.windowHeight, 960);
   EXPECT_EQ(o.screenshotAfter, 1.f);
+  EXPECT_FALSE(o.noDebug || o.watch);
+  EXPECT_TRUE(o.locale.empty());
 }
 
 TEST(Options, GoodCommandLinesSetTheirFields) {
@@ -125,6 +127,13 @@ TEST(Options, GoodCommandLinesSetTheirFields) {
          EXPECT_EQ(o.captureFolder, "frames");
          EXPECT_EQ(o.captureEvery, 0.05f);
        }},
+      {{"--no-debug", "--watch", "--locale", "de_DE"},
+       [](const Options& o) {
+         EXPECT_TRUE(o.noDebug && o.watch);
+         EXPECT_EQ(o.locale, "de_DE");
+       }},
+      {{"--locale", "pt_BR.UTF-8@euro"}, [](const Options& o) { EXPECT_EQ(o.locale, "pt_BR.UTF-8@euro"); }},
+      {{"--locale", "C"}, [](const Options& o) { EXPECT_EQ(o.locale, "C"); }},
       {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help && !o.version); }},
       {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
       {{"--version"}, [](const Options& o) { EXPECT_TRUE(o.version && !o.help); }},
@@ -192,6 +201,13 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
       // A bad value stays bad when a good one follows it.
       {{"--seconds", "inf", "--seconds", "1"}, seconds + "'inf'"},
       {{"--seconds", "1", "--seconds", "inf"}, seconds + "'inf'"},
+      // Locale names: letters, then _TERRITORY, .codeset, @modifier; nothing that could be a path.
+      {{"--locale", "de DE"}, "--locale needs a locale name such as de_DE, not 'de DE'"},
+      {{"--locale", "../de"}, "--locale needs a locale name such as de_DE, not '../de'"},
+      {{"--locale", "de_"}, "--locale needs a locale name such as de_DE, not 'de_'"},
+      {{"--locale", ""}, "--locale needs a locale name such as de_DE, not ''"},
+      {{"--locale"}, "--locale needs a value: a locale name such as de_DE"},
+      {{"--watch=yes"}, "--watch takes no value"},
       // Unknown words, and values given to flags that take none.
       {{"--bogus"}, "unknown flag '--bogus'"},
       {{"--headless", "-x"}, "unknown flag '-x'"},
@@ -213,7 +229,8 @@ TEST(Options, HelpListsEveryFlagWithItsRangeAndDefault) {
   for (const char* line : {"--headless ", "--autoplay ", "--seconds S ", "--frame-time S ", "--data-dir DIR ",
                            "--assets-dir DIR ", "--seed N ", "--screen WxH ", "--window WxH ",
                            "--screenshot PATH ", "--screenshot-after S ", "--safe-area TOP,BOTTOM ",
-                           "--aspect W:H ", "--capture DIR ", "--capture-every S ", "--version ", "-h,--help "})
+                           "--aspect W:H ", "--capture DIR ", "--capture-every S ", "--no-debug ", "--watch ",
+                           "--locale NAME ", "--version ", "-h,--help "})
     EXPECT_NE(usage.find(std::string("\n  ") + line), std::string::npos) << line << " in\n" << usage;
   for (const char* range : {"in (0, 86400] (default 10)\n", "in [0.0001, 1] (default 1/60)\n",
                             "in [0, 4294967295]\n", "each in [1, 16384] (default 1080x1920)\n",

@@ -130,12 +130,14 @@ TEST_F(SdlInputTest, KeysMapByMeaningWithoutRepeats) {
                         {SDLK_SPACE, KeyCode::Space},
                         {SDLK_KP_ENTER, KeyCode::Return},
                         {SDLK_RSHIFT, KeyCode::RightShift},
-                        {SDLK_F1, KeyCode::None},
+                        {SDLK_F1, KeyCode::F1},
+                        {SDLK_F12, KeyCode::F12},
+                        {SDLK_F13, KeyCode::None},
                         {SDLK_LCTRL, KeyCode::None}};
   for (const Case& c : cases) EXPECT_EQ(SdlInputMapper::KeyFromSdl(c.sdl), c.key) << c.sdl;
 
   auto out = Feed(
-      {Key(true, SDLK_w), Key(true, SDLK_w, 1), Key(true, SDLK_F1), Key(false, SDLK_a), Key(false, SDLK_w)});
+      {Key(true, SDLK_w), Key(true, SDLK_w, 1), Key(true, SDLK_F13), Key(false, SDLK_a), Key(false, SDLK_w)});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].key, KeyCode::W);
   EXPECT_TRUE(out[0].down);
