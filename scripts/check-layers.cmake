@@ -65,6 +65,7 @@ set(LAYERS
   "tests/game               | ${headless} toolkit game tests/support"
   "tests/gamedebug          | ${headless} toolkit debug game gamedebug tests/support"
   "tests/app                | ${headless} ${window} toolkit debug game gamedebug app tests/support"
+  "tests/kill               | ${headless} toolkit"
   "bench                    | ${headless} toolkit debug game"
   "fuzz                     | ${headless} toolkit debug game"
 )
