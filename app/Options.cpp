@@ -173,6 +173,7 @@ void AddFlags(FlagTable& t, Options& o) {
          "save the window's frame as a PNG after a while, then quit");
   t.Number("--screenshot-after", "S", o.screenshotAfter, Range<float>{0.f, 3600.f},
            "seconds before the screenshot");
+  t.Flag("--dump-types", o.dumpTypes, "print the scene file format (every registered type) as Markdown and quit");
   t.Flag("--version", o.version, "print the version and quit");
   t.Flag("-h,--help", o.help, "print this text and quit");
 }

@@ -7,6 +7,8 @@
 
 #include "app/Game.h"
 #include "app/Options.h"
+#include "engine/data/TypeReference.h"
+#include "engine/data/TypeRegistry.h"
 #include "game/GameTypes.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
   try {
     // Every type that scene data may name is registered before the first scene is read.
     RegisterGameTypes();  // the engine's, the toolkit's, then the game's
+    if (options.dumpTypes) {
+      std::fputs((engine::WriteTypeReference(engine::Types()) + "\n").c_str(), stdout);
+      return 0;
+    }
     return beltway::RunGame(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "beltway: %s\n", e.what());

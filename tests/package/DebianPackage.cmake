@@ -1,0 +1,43 @@
+cmake_minimum_required(VERSION 3.25)
+# The Debian packages, made from this build, unpacked into a temporary root (dpkg -x) with no
+# repository in reach: the game answers --version and plays headless from there, its assets found
+# beside its executable; the library package carries the CMake package and beltway.pc.
+# -DCPACK=<cpack> -DBINARY_DIR=<build tree> -DVERSION=<project version>
+include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
+beltway_fresh_work_folder(work deb)
+
+beltway_run(ignored ${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -G DEB -B ${work}/out)
+file(GLOB game_deb ${work}/out/beltway_*.deb)
+file(GLOB dev_deb ${work}/out/beltway-dev_*.deb)
+if(NOT game_deb OR NOT dev_deb)
+  file(GLOB made ${work}/out/*)
+  message(FATAL_ERROR "expected beltway_*.deb and beltway-dev_*.deb, cpack made: ${made}")
+endif()
+beltway_run(ignored dpkg-deb -x ${game_deb} ${work}/root)
+beltway_run(ignored dpkg-deb -x ${dev_deb} ${work}/root)
+
+set(root ${work}/root/usr)
+foreach(file bin/beltway share/applications/beltway.desktop share/icons/hicolor/256x256/apps/beltway.png
+             share/man/man6/beltway.6 share/beltway/assets/scenes/Game.json
+             lib/cmake/Beltway/BeltwayConfig.cmake lib/cmake/Beltway/BeltwayTargets.cmake
+             lib/pkgconfig/beltway.pc include/beltway/engine/scene/Engine.h include/beltway/toolkit/ToolkitTypes.h)
+  beltway_expect_file(${root}/${file})
+endforeach()
+if(EXISTS ${root}/include/beltway/engine/physics/detail/PhysicsState.h)
+  message(FATAL_ERROR "the physics internals (the headers that name Bullet) are installed")
+endif()
+
+set(BELTWAY_RUN_OPTIONS WORKING_DIRECTORY ${work})
+beltway_run(version ${root}/bin/beltway --version)
+if(NOT version STREQUAL "beltway ${VERSION}\n")
+  message(FATAL_ERROR "--version printed '${version}'")
+endif()
+beltway_run(run ${root}/bin/beltway --headless --seconds 2 --data-dir ${work}/data)
+string(FIND "${run}" "assets folder ${root}/share/beltway/assets," at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the unpacked game did not use its own assets:\n${run}")
+endif()
+if(NOT run MATCHES "after 120 frames and 2.00 s of game time: waiting for the first tap")
+  message(FATAL_ERROR "the unpacked game did not wait at the tap-to-play panel:\n${run}")
+endif()
+file(REMOVE_RECURSE ${work})
