@@ -3,6 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 # repository in reach: the game answers --version and plays headless from there, its assets found
 # beside its executable; the library package carries the CMake package and beltway.pc.
 # -DCPACK=<cpack> -DBINARY_DIR=<build tree> -DVERSION=<project version>
+# -DINSTALLED_ASSETS=<the assets folder under the configured install prefix>
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 beltway_fresh_work_folder(work deb)
 
@@ -39,5 +40,18 @@ if(at EQUAL -1)
 endif()
 if(NOT run MATCHES "after 120 frames and 2.00 s of game time: waiting for the first tap")
   message(FATAL_ERROR "the unpacked game did not wait at the tap-to-play panel:\n${run}")
+endif()
+
+# The same executable alone, away from its data and from the build tree, finds no assets: it never
+# falls back on the sources it was built from. (Skipped where a copy is installed under the
+# configured prefix, which it would rightly find.)
+file(MAKE_DIRECTORY ${work}/alone)
+file(COPY ${root}/bin/beltway DESTINATION ${work}/alone)
+execute_process(COMMAND ${work}/alone/beltway --headless --seconds 1 --data-dir ${work}/data
+                WORKING_DIRECTORY ${work} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT IS_DIRECTORY "${INSTALLED_ASSETS}")
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "beltway: no assets folder found \\(looked in [^\n]*; give one with --assets-dir\\)")
+    message(FATAL_ERROR "a lone executable should find no assets (exit 1), got ${rc}:\n${out}\n${err}")
+  endif()
 endif()
 file(REMOVE_RECURSE ${work})
