@@ -11,7 +11,11 @@
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
 
+#include "GuideTest.h"
+
 namespace {
+
+using EngineGuide = GuideTest;
 
 // [example]
 // A lamp that notes its lifecycle and blinks twice a second in a routine.
@@ -37,7 +41,7 @@ class Lamp : public engine::Component {
   }
 };
 
-TEST(EngineGuide, LifecycleAndRoutine) {
+TEST_F(EngineGuide, LifecycleAndRoutine) {
   engine::EngineOptions options;
   options.persistSettings = false;  // no data folder is written
   engine::Engine engine(options);   // headless; the current engine from now on

@@ -12,7 +12,11 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
+#include "GuideTest.h"
+
 namespace {
+
+using PhysicsGuide = GuideTest;
 
 // [example]
 // Counts the collisions that begin on its object.
@@ -26,7 +30,7 @@ class Thud : public engine::Component {
   }
 };
 
-TEST(PhysicsGuide, ABallFallsOntoTheFloor) {
+TEST_F(PhysicsGuide, ABallFallsOntoTheFloor) {
   engine::EngineOptions options;
   options.persistSettings = false;
   engine::Engine engine(options);

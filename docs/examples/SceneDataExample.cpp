@@ -13,7 +13,11 @@
 #include "engine/scene/Transform.h"
 #include "toolkit/ToolkitTypes.h"
 
+#include "GuideTest.h"
+
 namespace {
+
+using SceneDataGuide = GuideTest;
 
 // [example]
 // A component whose fields scene files may set: one registration beside its definition.
@@ -34,7 +38,7 @@ class Beacon : public engine::Component {
   }
 };
 
-TEST(SceneDataGuide, ReadsAScene) {
+TEST_F(SceneDataGuide, ReadsAScene) {
   EngineExtensions::RegisterToolkitTypes();  // the engine's types and the toolkit's
   Beacon::Register(engine::Types());         // ours, before any file is read
   engine::EngineOptions options;

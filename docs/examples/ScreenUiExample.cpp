@@ -12,10 +12,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
+#include "GuideTest.h"
+
 namespace {
 
+using ScreenUiGuide = GuideTest;
+
 // [example]
-TEST(ScreenUiGuide, AButtonHearsATap) {
+TEST_F(ScreenUiGuide, AButtonHearsATap) {
   engine::Screen::SetSize(1080, 1920);  // headless: the screen is what we say it is
   engine::EngineOptions options;
   options.persistSettings = false;

@@ -9,7 +9,11 @@
 #include "toolkit/core/SceneSingleton.h"
 #include "toolkit/pooling/ObjectPool.h"
 
+#include "GuideTest.h"
+
 namespace {
+
+using ToolkitGuide = GuideTest;
 
 // [example]
 // One per scene, found (or made) by Instance(): a pool of up to 4 sparks, 2 made up front.
@@ -25,7 +29,7 @@ class Sparks : public EngineExtensions::SceneSingleton<Sparks> {
   }
 };
 
-TEST(ToolkitGuide, PooledSparks) {
+TEST_F(ToolkitGuide, PooledSparks) {
   engine::EngineOptions options;
   options.persistSettings = false;
   engine::Engine engine(options);

@@ -8,7 +8,11 @@
 #include "engine/scene/Transform.h"
 #include "engine/tween/Tweens.h"
 
+#include "GuideTest.h"
+
 namespace {
+
+using TweenGuide = GuideTest;
 
 // [example]
 // Slides its object up by 2 over half a second, then down again, and counts the round trips.
@@ -27,7 +31,7 @@ class Hopper : public engine::Component {
   }
 };
 
-TEST(TweenGuide, HopsUpAndDown) {
+TEST_F(TweenGuide, HopsUpAndDown) {
   engine::EngineOptions options;
   options.persistSettings = false;
   engine::Engine engine(options);
