@@ -18,9 +18,11 @@ std::filesystem::path ExecutablePath() {
   return ec ? std::filesystem::path() : path;
 }
 
-// Whether `path` lies inside `folder` (both absolute, normalised).
+// Whether `path` (canonical) lies inside `folder`, symbolic links in the folder's path resolved.
 bool Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  const std::filesystem::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(folder, ec);
+  const std::filesystem::path relative = path.lexically_relative(ec ? folder.lexically_normal() : real);
   return !relative.empty() && *relative.begin() != "..";
 }
 
