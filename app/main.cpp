@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "engine/data/TypeReference.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
       std::fputs((engine::WriteTypeReference(engine::Types()) + "\n").c_str(), stdout);
       return 0;
     }
+    if (!options.replayFile.empty()) return beltway::RunReplay(options);
+    if (options.report) return beltway::RunReport(options);
+    if (options.headless && options.autoplay) return beltway::RunAutoplay(options);
     return beltway::RunGame(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "beltway: %s\n", e.what());

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # The Debian packages, made from this build, unpacked into a temporary root (dpkg -x) with no
-# repository in reach: the game answers --version and plays headless from there, its assets found
-# beside its executable; the library package carries the CMake package and beltway.pc.
+# repository in reach: the game answers --version, waits at the tap-to-play panel headless with its
+# assets found beside its executable, and its autopilot wins level 1; the library package carries
+# the headers, the CMake package and beltway.pc.
 # -DCPACK=<cpack> -DBINARY_DIR=<build tree> -DVERSION=<project version>
 # -DINSTALLED_ASSETS=<the assets folder under the configured install prefix>
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
@@ -40,6 +41,11 @@ if(at EQUAL -1)
 endif()
 if(NOT run MATCHES "after 120 frames and 2.00 s of game time: waiting for the first tap")
   message(FATAL_ERROR "the unpacked game did not wait at the tap-to-play panel:\n${run}")
+endif()
+# And the autopilot plays level 1 from there, to the win.
+beltway_run(played ${root}/bin/beltway --headless --autoplay --levels 1 --data-dir ${work}/autoplay-data)
+if(NOT played MATCHES "^level 1 won time [0-9.]+ delivered [0-9]+ lost [0-9]+ frames [0-9]+\nhash [0-9a-f]+\n$")
+  message(FATAL_ERROR "the unpacked game's autopilot did not win level 1:\n${played}")
 endif()
 
 # The same executable alone, away from its data and from the build tree, finds no assets: it never
