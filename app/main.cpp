@@ -8,9 +8,10 @@
 #include "app/Autoplay.h"
 #include "app/Game.h"
 #include "app/Options.h"
+#include "engine/core/NumberCulture.h"
 #include "engine/data/TypeReference.h"
 #include "engine/data/TypeRegistry.h"
-#include "game/GameTypes.h"
+#include "gamedebug/GameDebugTypes.h"
 
 int main(int argc, char** argv) {
   beltway::Options options;
@@ -24,9 +25,11 @@ int main(int argc, char** argv) {
     std::fputs(text.c_str(), stdout);
     return 0;
   }
+  // Numbers for people (the frame counter, the value rows) in the chosen culture, in every mode.
+  if (!options.locale.empty()) engine::NumberCulture::SetCurrent(engine::NumberCulture::FromLocaleName(options.locale));
   try {
     // Every type that scene data may name is registered before the first scene is read.
-    RegisterGameTypes();  // the engine's, the toolkit's, then the game's
+    RegisterGameDebugTypes();  // the engine's, the toolkit's, the game's and the debug tools'
     if (options.dumpTypes) {
       std::fputs((engine::WriteTypeReference(engine::Types()) + "\n").c_str(), stdout);
       return 0;
