@@ -40,7 +40,8 @@ AssetsLookup FindAssetsFolder(const std::filesystem::path& given) {
     return lookup;
   }
   const std::filesystem::path executable = ExecutablePath();
-  if (!executable.empty()) consider((executable.parent_path() / BELTWAY_RELATIVE_ASSETS_DIR).lexically_normal());
+  if (!executable.empty())
+    consider((executable.parent_path() / BELTWAY_RELATIVE_ASSETS_DIR).lexically_normal());
   if (executable.empty() || Inside(executable, BELTWAY_BUILD_DIR)) consider(BELTWAY_ASSETS_DIR);
   consider(BELTWAY_INSTALLED_ASSETS_DIR);
   return lookup;

@@ -24,8 +24,8 @@ class Sparks : public EngineExtensions::SceneSingleton<Sparks> {
   void Awake() override {
     engine::SceneObject& spark = engine::SceneObject::Create("Spark", &transform());
     pool = std::make_shared<EngineExtensions::ObjectPool>("sparks", &spark, /*minSize=*/2, /*maxSize=*/4,
-                                                          /*autoShrink=*/false, EngineExtensions::kNeverRelease,
-                                                          &transform());
+                                                          /*autoShrink=*/false,
+                                                          EngineExtensions::kNeverRelease, &transform());
   }
 };
 

@@ -112,7 +112,8 @@ void WriteType(std::ostringstream& out, const TypeInfo& type) {
   out << "### " << type.name << "\n\n";
   const DefaultInstance instance(type);
   std::string what = KindName(type.kind);
-  if (type.kind == TypeKind::Component && !type.create) what += " (abstract: only its derived types are created)";
+  if (type.kind == TypeKind::Component && !type.create)
+    what += " (abstract: only its derived types are created)";
   out << what << ".\n\n";
   if (!type.fields.empty()) {
     out << "| field | kind | default | attributes |\n|---|---|---|---|\n";
