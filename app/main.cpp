@@ -1,14 +1,13 @@
-// beltway: the game's executable. Until the game's scenes land, it runs a headless engine demo
-// built from the scene asset assets/scenes/Demo.json: a belt that releases bags on a timer, each
-// bag riding to the end and leaving the hall.
+// beltway: the game's executable. It plays Beltway from the scene asset assets/scenes/Game.json,
+// in a window when a display is there, else headless.
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
-#include "app/Demo.h"
+#include "app/Game.h"
 #include "app/Options.h"
-#include "toolkit/ToolkitTypes.h"
+#include "game/GameTypes.h"
 
 int main(int argc, char** argv) {
   beltway::Options options;
@@ -24,9 +23,8 @@ int main(int argc, char** argv) {
   }
   try {
     // Every type that scene data may name is registered before the first scene is read.
-    EngineExtensions::RegisterToolkitTypes();  // the engine's types first, then the toolkit's
-    beltway::RegisterDemoTypes();
-    return beltway::RunDemo(options);
+    RegisterGameTypes();  // the engine's, the toolkit's, then the game's
+    return beltway::RunGame(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "beltway: %s\n", e.what());
     return 1;

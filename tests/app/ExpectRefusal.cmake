@@ -1,29 +1,40 @@
 # Runs beltway on a prepared assets folder and expects it to refuse with exit code 1 and a line on
-# stderr that matches EXPECT (never a crash, never a run).
-#   cmake -DBELTWAY=<exe> -DWORK=<scratch folder> -DCASE=<missing|file|broken|no-template|no-material|no-spawner> -DEXPECT=<regex> -P ExpectRefusal.cmake
+# stderr that matches EXPECT (never a crash, never a run). The broken folders start as a copy of the
+# real one (ASSETS) with one thing spoilt.
+#   cmake -DBELTWAY=<exe> -DASSETS=<assets folder> -DWORK=<scratch folder> -DCASE=<case> -DEXPECT=<regex> -P ExpectRefusal.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/data")
 set(assets "${WORK}/assets")
+if(NOT CASE STREQUAL "missing" AND NOT CASE STREQUAL "file")
+  file(COPY "${ASSETS}/" DESTINATION "${assets}")
+endif()
 if(CASE STREQUAL "missing")
   # nothing there
 elseif(CASE STREQUAL "file")
   file(WRITE "${assets}" "not a folder")
 elseif(CASE STREQUAL "broken")
-  file(WRITE "${assets}/scenes/Demo.json" "{\"format\": \"scene\", \"objects\": [")
-elseif(CASE STREQUAL "no-template")
-  file(WRITE "${assets}/scenes/Demo.json"
-       "{\"format\": \"scene\", \"objects\": [{\"name\": \"Spawner\", \"components\": [{\"type\": \"DemoSpawner\", "
-       "\"fields\": {\"bagTemplate\": {\"asset\": \"templates/DemoBag\", \"component\": \"DemoBag\"}}}]}]}")
+  file(WRITE "${assets}/scenes/Game.json" "{\"format\": \"scene\", \"objects\": [")
+elseif(CASE STREQUAL "no-level")
+  file(REMOVE "${assets}/levels/Level01.json")
+elseif(CASE STREQUAL "bad-level")
+  file(READ "${assets}/levels/Level03.json" level)
+  string(REPLACE "\"passengerCount\": 4" "\"passengerCount\": \"four\"" level "${level}")
+  file(WRITE "${assets}/levels/Level03.json" "${level}")
 elseif(CASE STREQUAL "no-material")
-  file(WRITE "${assets}/scenes/Demo.json"
-       "{\"format\": \"scene\", \"objects\": [{\"name\": \"Floor\", \"components\": [{\"type\": \"MeshRenderer\", "
-       "\"fields\": {\"sharedMaterials\": [\"materials/Floor\"]}}]}]}")
-elseif(CASE STREQUAL "no-spawner")
-  file(WRITE "${assets}/scenes/Demo.json" "{\"format\": \"scene\", \"objects\": [{\"name\": \"Spawner\"}]}")
+  file(REMOVE "${assets}/materials/BagRed.json")
+elseif(CASE STREQUAL "unwinnable-level")
+  # Every section of the level without passengers: it could be neither won nor lost.
+  file(READ "${assets}/levels/Level02.json" level)
+  string(REGEX REPLACE "\"passengerCount\": [0-9]+" "\"passengerCount\": 2" level "${level}")
+  file(WRITE "${assets}/levels/Level02.json" "${level}")
+elseif(CASE STREQUAL "no-levels")
+  file(READ "${assets}/scenes/Game.json" scene)
+  string(REGEX REPLACE "\"levels\": \\[[^]]*\\]" "\"levels\": []" scene "${scene}")
+  file(WRITE "${assets}/scenes/Game.json" "${scene}")
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()
-execute_process(COMMAND "${BELTWAY}" --assets-dir "${assets}" --data-dir "${WORK}/data" --seconds 1
+execute_process(COMMAND "${BELTWAY}" --headless --assets-dir "${assets}" --data-dir "${WORK}/data" --seconds 1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc STREQUAL "1")
   message(FATAL_ERROR "expected exit code 1, got '${rc}'\nstdout:\n${out}\nstderr:\n${err}")

@@ -18,6 +18,14 @@
 #include "support/EngineFixture.h"
 #include "toolkit/ToolkitTypes.h"
 
+// The game's tests run this file again over the game's registrations (which include the toolkit's).
+#ifdef BELTWAY_ROUND_TRIP_GAME_TYPES
+#include "game/GameTypes.h"
+#define BELTWAY_REGISTER_TYPES() RegisterGameTypes()
+#else
+#define BELTWAY_REGISTER_TYPES() EngineExtensions::RegisterToolkitTypes()
+#endif
+
 using namespace engine;
 
 namespace {
@@ -123,6 +131,8 @@ class Sampler {
 
   Json SampleComponentRef(const ValueType& type) {
     const TypeInfo* wanted = Types().Find(type.target);
+    // Every object has its transform: the target needs no component added for it.
+    if (wanted && wanted == Types().Find<Transform>()) return Json{{"path", "Target"}, {"component", wanted->name}};
     for (const TypeInfo* t : Types().types()) {
       if (t->kind != TypeKind::Component || !t->create || t == Types().Find<Transform>()) continue;
       std::unique_ptr<Component> probe = t->create();
@@ -182,7 +192,7 @@ class RegistrationRoundTrip : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    EngineExtensions::RegisterToolkitTypes();
+    BELTWAY_REGISTER_TYPES();
     store_ = &engine().AddSubsystem<AssetStore>(assets_.path());
   }
 

@@ -1,0 +1,101 @@
+#include "app/Game.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/Windowed.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/SceneFile.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelCheck.h"
+#include "game/flow/LevelManager.h"
+#include "toolkit/ui/InputPanel.h"
+
+namespace beltway {
+
+namespace {
+
+using namespace engine;
+
+constexpr const char* kGameScene = "scenes/Game";
+constexpr unsigned kDefaultSeed = 20261222u;
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "beltway: %s\n", why.c_str());
+  return 1;
+}
+
+// Why the loaded scene cannot be played, or empty. A scene that fails to load leaves an empty
+// scene behind, its errors (file, object path, field, reason) already in the log.
+std::string WhatIsWrong(Engine& engine, const std::filesystem::path& assets) {
+  const std::string scene = "the scene \"" + std::string(kGameScene) + "\" in " + assets.string();
+  if (engine.scene().objectCount() == 0) return scene + " could not be loaded (see the error above)";
+  GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
+  LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
+  if (!hub || !levels) return scene + " has no " + (hub ? "LevelManager" : "GameManager");
+  if (levels->levels.empty()) return scene + ": Managers: LevelManager.levels: lists no level template";
+  // Every level is checked now, not when the player first reaches it.
+  for (const Ref<LevelObject>& level : levels->levels) {
+    if (!level) return scene + ": LevelManager.levels: names a level template that is gone";
+    const LevelCheckResult check = CheckLevel(level.get(), LevelFileName(*level), hub->passengerPrefabs);
+    if (!check.ok) return "cannot play a level: " + check.problems.front();
+  }
+  return {};
+}
+
+// Where the level stands, in the words of the screen the player sees.
+std::string Phase(Engine& engine) {
+  GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
+  if (!hub) return "no game in the scene";
+  EngineExtensions::InputPanel* surface = engine.scene().FindObjectOfType<EngineExtensions::InputPanel>();
+  if (surface && surface->GetComponent<EventTrigger>()) return "waiting for the first tap on the tap-to-play panel";
+  std::string counts = std::to_string(hub->passengers.size()) + " passengers waiting, " +
+                       std::to_string(hub->activeElements.size()) + " bags free in the hall, " +
+                       std::to_string(hub->elements.size()) + " to come";
+  if (!hub->levelEnded()) return "playing: " + counts;
+  return (hub->passengers.empty() ? "level won: " : "level lost: ") + counts;
+}
+
+}  // namespace
+
+int RunGame(const Options& options) {
+  const std::filesystem::path assets =
+      options.assetsFolder.empty() ? BELTWAY_ASSETS_DIR : options.assetsFolder;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assets, ec))
+    return Refuse("the assets folder " + assets.string() + " does not exist or is not a folder" +
+                  " (give one with --assets-dir)");
+
+  EngineOptions engineOptions;
+  engineOptions.dataFolder = options.dataFolder;
+  engineOptions.randomSeed = options.seedGiven ? options.seed : kDefaultSeed;
+  Screen::SetSize(options.screenWidth, options.screenHeight);
+  Engine engine(engineOptions);
+  engine.AddSubsystem<AssetStore>(assets);
+  engine.AddSubsystem<EventSystem>();  // taps and drags reach the input surface and the joystick
+
+  engine.LoadSceneNow(RegisterSceneAsset(engine, kGameScene));
+  if (const std::string wrong = WhatIsWrong(engine, assets); !wrong.empty()) return Refuse(wrong);
+
+  const int level = Settings::Stored().GetInt(std::string(LevelManager::PrefsLevelKey)) + 1;
+  std::printf("Beltway, level %d (data folder %s)\n", level, engine.dataFolder().string().c_str());
+  if (!options.headless) {
+    const int rc = RunWindowed(engine, options);
+    if (rc != kNoDisplay) return rc;
+  }
+  if (options.autoplay)
+    std::printf("the autopilot is not part of this build: the run waits for a tap instead\n");
+  while (Time::time() < options.seconds) engine.Step(options.frameTime);
+  std::printf("after %llu frames and %.2f s of game time: %s\n", static_cast<unsigned long long>(Time::frameCount()),
+              Time::time(), Phase(engine).c_str());
+  return 0;
+}
+
+}  // namespace beltway

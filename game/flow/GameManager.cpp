@@ -1,0 +1,120 @@
+#include "game/flow/GameManager.h"
+
+#include <string>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/ui/EventTrigger.h"
+#include "game/characters/Human.h"
+#include "game/flow/Analytics.h"
+#include "game/flow/LevelManager.h"
+#include "game/hall/Element.h"
+#include "game/hall/ElementSpawner.h"
+#include "game/hall/Ground.h"
+#include "game/hall/Passenger.h"
+#include "game/hall/Section.h"
+#include "game/screens/UIManager.h"
+#include "toolkit/ui/InputPanel.h"
+
+using namespace engine;
+
+namespace {
+
+std::string ShownLevel() { return std::to_string(static_cast<long long>(LevelManager::StoredLevel()) + 1); }
+
+// A scene reference the hub needs is missing: bad scene data, said once per use.
+void Missing(const char* field) { Log::Error(std::string("GameManager: the scene sets no ") + field); }
+
+Animator* AnimatorOf(const Ref<SceneObject>& object) {
+  SceneObject* o = object.get();
+  return o ? o->GetComponent<Animator>() : nullptr;
+}
+
+}  // namespace
+
+void GameManager::Awake() { Application::SetTargetFrameRate(60); }
+
+void GameManager::StartGame() {
+  Analytics::SendLevelStart(ShownLevel());
+
+  // The tap-to-play binding lives on this trigger; without it the start happens once per load.
+  if (EventTrigger* trigger = EngineExtensions::InputPanel::Instance().GetComponent<EventTrigger>()) Destroy(trigger);
+
+  UIManager::Instance().ShowPanel(PanelType::Gameplay, true);
+  if (Human* carrier = human.get())
+    carrier->StartGame();
+  else
+    Missing("human");
+  Haptics::MediumPulse();
+  if (Ground* belt = ground.get())
+    belt->SetEnabled(true);
+  else
+    Missing("ground");
+  if (Animator* beltAnimation = AnimatorOf(beltStraight))
+    beltAnimation->SetEnabled(true);
+  else
+    Missing("beltStraight (with an animator)");
+  if (ElementSpawner* spawner = elementSpawner.get())
+    spawner->StartRoutine("ElementSpawnRoutine");
+  else
+    Missing("elementSpawner");
+}
+
+void GameManager::CheckLevelWin() {
+  if (levelEnded_) return;
+  for (const Ref<Section>& section : sections)
+    if (const Section* s = section.get(); s && !s->passengers.empty()) return;
+  EndLevel(true);
+}
+
+void GameManager::CheckLevelFail() {
+  if (levelEnded_) return;
+  if (!activeElements.empty()) return;
+  if (passengers.empty()) return;
+  EndLevel(false);
+}
+
+void GameManager::EndLevel(bool won) {
+  levelEnded_ = true;
+  Analytics::SendLevelComplete(ShownLevel(), 0, won);
+  Haptics::MediumPulse();
+  UIManager::Instance().ShowPanel(won ? PanelType::Win : PanelType::Lose, true);
+  Human* carrier = human.get();
+  if (carrier) carrier->StopAllRoutines();
+  if (won) {
+    if (SceneObject* effect = confetti.get())
+      effect->SetActive(true);
+    else
+      Missing("confetti");
+  }
+  if (Ground* belt = ground.get()) belt->speed = 0.f;
+  if (carrier) {
+    if (Animator* animator = carrier->animator.get()) animator->CrossFade(won ? "Win" : "Fail", 0.1f);
+  }
+  if (Animator* beltAnimation = AnimatorOf(beltStraight)) beltAnimation->SetEnabled(false);
+  if (carrier) {
+    if (RigidBody* body = carrier->rb.get()) body->SetVelocity(Vector3::zero());
+  }
+  Log::Info(won ? "LevelWin!" : "LevelLose!");
+}
+
+void GameManager::Register(TypeRegistry& types) {
+  types.Type<GameManager>("GameManager")
+      .Field("human", &GameManager::human)
+      .Field("elementSpawner", &GameManager::elementSpawner)
+      .Field("confetti", &GameManager::confetti)
+      .Field("ground", &GameManager::ground)
+      .Field("beltStraight", &GameManager::beltStraight)
+      .Field("elements", &GameManager::elements)
+      .Field("activeElements", &GameManager::activeElements)
+      .Field("passengerPrefabs", &GameManager::passengerPrefabs)
+      .Field("passengers", &GameManager::passengers)
+      .Field("sections", &GameManager::sections)
+      .Operation("StartGame", &GameManager::StartGame)
+      .Operation("CheckLevelWin", &GameManager::CheckLevelWin)
+      .Operation("CheckLevelFail", &GameManager::CheckLevelFail);
+}

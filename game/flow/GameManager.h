@@ -1,0 +1,73 @@
+#pragma once
+// GameManager: the hub of one level's play, once per scene (SceneSingleton).
+//
+// It holds the level's roster and never fills it itself: sections add their bags, passengers and
+// themselves when they are created; the spawner moves bags from `elements` to `activeElements` at
+// release; the carrier takes bags out of `activeElements` at pickup and passengers out of
+// `passengers` when it serves them; a bag takes itself out of `activeElements` when it is lost.
+// The lists only refer to scene objects; the scene owns them.
+//
+// Phases (no state variable is authored; they follow from what has run):
+//   waiting for the tap -> StartGame -> playing -> CheckLevelWin / CheckLevelFail -> won / lost.
+// A level ends once: a check that arrives after the end (a bag released onto the stopped belt and
+// lost later, say) changes nothing, so each level gives one finished event, one end panel, one
+// pulse and one log line. Won and lost end only with a scene reload (LevelManager).
+// Main thread only: StartGame from the input event, the checks from physics callbacks and the
+// carrier's routines.
+
+#include <vector>
+
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
+#include "toolkit/core/SceneSingleton.h"
+
+namespace engine {
+class TypeRegistry;
+}
+class Human;
+class ElementSpawner;
+class Ground;
+class Element;
+class Passenger;
+class Section;
+
+class GameManager : public EngineExtensions::SceneSingleton<GameManager> {
+ public:
+  // ---- authored in the scene ----
+  engine::Ref<Human> human;                      ///< the player's bag carrier
+  engine::Ref<ElementSpawner> elementSpawner;    ///< releases the waiting bags onto the belt
+  engine::Ref<engine::SceneObject> confetti;     ///< activated on a win
+  engine::Ref<Ground> ground;                    ///< the belt's moving body (component disabled at load)
+  engine::Ref<engine::SceneObject> beltStraight; ///< the belt's visible piece; its animator runs with the belt
+  // ---- the roster ----
+  std::vector<engine::Ref<Element>> elements;            ///< bags not yet released, in release order
+  std::vector<engine::Ref<Element>> activeElements;      ///< released bags still free in the hall
+  std::vector<engine::Ref<Passenger>> passengerPrefabs;  ///< authored: the passenger templates
+  std::vector<engine::Ref<Passenger>> passengers;        ///< every waiting passenger, all sections
+  std::vector<engine::Ref<Section>> sections;            ///< every collector section of the level
+
+  // Sets the target frame rate to 60.
+  void Awake() override;
+
+  // Start of play, bound in the scene to the first tap on the input surface: level-started
+  // event, the tap binding removed, gameplay and input panels, the carrier steering, a medium
+  // pulse, the belt and its animation on, the spawn routine started.
+  void StartGame();
+  // Ends the level as won when no section has a waiting passenger.
+  void CheckLevelWin();
+  // Ends the level as lost when no released bag is free in the hall while passengers wait.
+  void CheckLevelFail();
+
+  // Whether the level has been won or lost in this scene.
+  bool levelEnded() const { return levelEnded_; }
+
+  // Fields in the order above; operations StartGame, CheckLevelWin, CheckLevelFail.
+  static void Register(engine::TypeRegistry& types);
+
+ private:
+  // The steps the win and the fail share, in their order; `won` picks the panel, the confetti,
+  // the animator state and the log line.
+  void EndLevel(bool won);
+
+  bool levelEnded_ = false;
+};

@@ -1,0 +1,72 @@
+#include "game/flow/LevelManager.h"
+
+#include <limits>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/data/Instantiate.h"
+#include "engine/tween/Tweens.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelCheck.h"
+#include "game/flow/LevelObject.h"
+#include "game/screens/UIManager.h"
+#include "toolkit/core/ListExtensions.h"
+
+using namespace engine;
+
+int LevelManager::StoredLevel() {
+  // GetInt answers the default for a key that holds a text or a float.
+  return Settings::Stored().GetInt(PrefsLevelKey, 0);
+}
+
+void LevelManager::Awake() {
+  CreateLevelList();
+  currentLevel = nullptr;
+  StartRoutine("LevelChangeRoutine");
+}
+
+void LevelManager::NextLevel() {
+  const int level = StoredLevel();
+  Settings::Stored().SetInt(PrefsLevelKey, level < std::numeric_limits<int>::max() ? level + 1 : level);
+  LoadScene(0);
+}
+
+void LevelManager::ReplayLevel() { LoadScene(0); }
+
+void LevelManager::CreateLevelList() {
+  shuffledLevels = levels;
+  const int level = StoredLevel();
+  if (level >= static_cast<int>(shuffledLevels.size())) {
+    EngineExtensions::Shuffle(shuffledLevels);
+    return;
+  }
+  if (level > 0) shuffledLevels.erase(shuffledLevels.begin(), shuffledLevels.begin() + level);
+}
+
+Routine LevelManager::LevelChangeRoutine() {
+  if (shuffledLevels.empty() || !shuffledLevels.front()) {
+    Log::Error(shuffledLevels.empty() ? "LevelManager: no level template to play (levels is empty)"
+                                      : "LevelManager: the level template to play is missing");
+    co_return;
+  }
+  const LevelObject& level = *shuffledLevels.front();
+  const LevelCheckResult check = CheckLevel(&level, LevelFileName(level), GameManager::Instance().passengerPrefabs);
+  if (!check.ok) {
+    Log::Error("LevelManager: refused to start the level " + LevelFileName(level) + ":\n" + check.message());
+    co_return;
+  }
+  currentLevel = &Instantiate(level, Vector3::zero(), Quaternion::identity());
+  co_await UIManager::Instance().Fade(FadeType::Out, 0.5f, Ease::InOutSine);
+}
+
+void LevelManager::Register(TypeRegistry& types) {
+  types.Type<LevelManager>("LevelManager")
+      .Field("levels", &LevelManager::levels)
+      .Field("currentLevel", &LevelManager::currentLevel)
+      .Operation("NextLevel", &LevelManager::NextLevel)
+      .Operation("ReplayLevel", &LevelManager::ReplayLevel)
+      .Routine("LevelChangeRoutine", &LevelManager::LevelChangeRoutine);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// LevelManager: which level a scene load plays, its creation behind the fade, and the way on.
+//
+// Progress is the stored integer setting "Level" (PrefsLevelKey): zero-based, 0 when absent or
+// when it holds something other than an integer; only NextLevel writes it (one more each time,
+// never beyond the largest int). While it is below the number of `levels` the level played is
+// levels[Level]; from then on each load plays the first entry of a fresh shuffle of all levels.
+//
+// On creation (scene load) the chosen template is checked (LevelCheck.h) and instantiated at the
+// origin before the scene's first frame, then the view is revealed by a 0.5 s in-out-sine fade
+// out. An empty `levels`, or a template that fails the check, is refused with an error in the log
+// naming the file: no level is created and the view stays covered.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
+#include "toolkit/core/SceneSingleton.h"
+
+namespace engine {
+class TypeRegistry;
+}
+class LevelObject;
+
+class LevelManager : public EngineExtensions::SceneSingleton<LevelManager> {
+ public:
+  static constexpr std::string_view PrefsLevelKey = "Level";
+
+  std::vector<engine::Ref<LevelObject>> levels;  ///< authored: every level template, in play order
+ private:
+  std::vector<engine::Ref<LevelObject>> shuffledLevels;  ///< this load's order; the first is played
+ public:
+  engine::Ref<LevelObject> currentLevel;  ///< the level instance's root component, or none
+
+  // The stored level number: "Level", 0 when absent or not an integer.
+  static int StoredLevel();
+
+  void Awake() override;
+
+  // Stores the level number plus one (kept at the largest int) and reloads the game's scene.
+  void NextLevel();
+  // Reloads the game's scene; the level number stays.
+  void ReplayLevel();
+
+  const std::vector<engine::Ref<LevelObject>>& playOrder() const { return shuffledLevels; }
+
+  // Fields levels, currentLevel; operations NextLevel, ReplayLevel; routine LevelChangeRoutine.
+  static void Register(engine::TypeRegistry& types);
+
+ private:
+  void CreateLevelList();
+  engine::Routine LevelChangeRoutine();
+};

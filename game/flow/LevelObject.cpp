@@ -1,0 +1,26 @@
+#include "game/flow/LevelObject.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "game/characters/Player.h"
+#include "game/hall/ElementSpawner.h"
+#include "game/hall/Ground.h"
+
+using namespace engine;
+
+void LevelObject::Start() {
+  if (auto* spawner = FindObjectOfType<ElementSpawner>()) spawner->spawnTime = spawnTime;
+  if (auto* runner = FindObjectOfType<Player>()) runner->speed = playerSpeed;
+  if (auto* belt = FindObjectOfType<Ground>()) belt->speed = -beltSpeed;
+  if (SceneObject* beltStraight = FindSceneObject("BeltStraight")) {
+    if (auto* animator = beltStraight->GetComponent<Animator>()) animator->speed = beltSpeed * 50.f;
+  }
+}
+
+void LevelObject::Register(TypeRegistry& types) {
+  types.Type<LevelObject>("LevelObject")
+      .Field("spawnTime", &LevelObject::spawnTime)
+      .Field("beltSpeed", &LevelObject::beltSpeed)
+      .Field("playerSpeed", &LevelObject::playerSpeed);
+}

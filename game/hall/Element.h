@@ -1,0 +1,29 @@
+#pragma once
+// Element: a bag. Its colour is its object's tag ("Red", "Blue", "Yellow", "Green"); `color` is
+// authored but read by nothing. Bags are made hidden by their section at level creation, released
+// by the spawner, carried and handed over by the carrier; one that enters any trigger while free is
+// lost. The scene owns the bag; lists only refer to it.
+
+#include <string>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+namespace engine {
+class Collider;
+class RigidBody;
+class TypeRegistry;
+}  // namespace engine
+
+class Element : public engine::Component {
+ public:
+  engine::Ref<engine::RigidBody> rb;  ///< the own rigid body, found on creation
+  engine::Ref<engine::Collider> col;  ///< first collider of the object or its children (inactive too)
+  std::string color;
+
+  void Awake() override;
+  // Lost: a light pulse, out of the hub's free bags, then the hub's fail check.
+  void OnTriggerEnter(engine::Collider& other) override;
+
+  static void Register(engine::TypeRegistry& types);
+};

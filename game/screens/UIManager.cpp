@@ -1,0 +1,75 @@
+#include "game/screens/UIManager.h"
+
+#include <string>
+
+#include "engine/data/TypeRegistry.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "toolkit/core/TransformExtensions.h"
+
+using namespace engine;
+
+void Panel::Show() { EngineExtensions::Show(*panelObject); }
+void Panel::Hide() { EngineExtensions::Hide(*panelObject); }
+
+void Panel::Register(TypeRegistry& types) {
+  types.Enum<PanelType>("PanelType", {{"None", PanelType::None},
+                                      {"All", PanelType::All},
+                                      {"TapToPlay", PanelType::TapToPlay},
+                                      {"Gameplay", PanelType::Gameplay},
+                                      {"Win", PanelType::Win},
+                                      {"Lose", PanelType::Lose},
+                                      {"Tutorial", PanelType::Tutorial},
+                                      {"Input", PanelType::Input}});
+  types.Enum<FadeType>("FadeType", {{"In", FadeType::In}, {"Out", FadeType::Out}});
+  types.Type<Panel>("Panel").Field("panelObject", &Panel::panelObject).Field("panelType", &Panel::panelType);
+}
+
+Tween UIManager::Fade(FadeType fadeType, float duration, Ease ease) {
+  Image* image = fadeImage.get();
+  if (!image) return {};
+  Tween fade = Tweens::FadeAlpha(*image, fadeType == FadeType::In ? 1.f : 0.f, duration, ease);
+  // Once faded, the image lets taps through, whichever way it went.
+  fade.OnComplete(*image, [image] { image->raycastTarget = false; });
+  return fade;
+}
+
+void UIManager::ShowPanel(PanelType panelType, bool hideOthers) {
+  for (Panel& panel : panels) {
+    if (panel.panelType == panelType || panelType == PanelType::All)
+      panel.Show();
+    else if (hideOthers)
+      panel.Hide();
+  }
+}
+
+void UIManager::HidePanel(PanelType panelType) {
+  for (Panel& panel : panels)
+    if (panel.panelType == panelType || panelType == PanelType::All) panel.Hide();
+}
+
+void UIManager::UpdateLevelTexts() {
+  const std::string shown = std::to_string(static_cast<long long>(LevelManager::StoredLevel()) + 1);
+  if (Text* text = winLevelText.get()) text->SetText("Level " + shown + " Completed");
+  if (Text* text = loseLevelText.get()) text->SetText("Level " + shown + " Failed");
+}
+
+void UIManager::RemainingBags() {
+  if (Text* text = remainingBagText.get()) text->SetText(std::to_string(GameManager::Instance().elements.size()));
+}
+
+void UIManager::Register(TypeRegistry& types) {
+  types.Type<UIManager>("UIManager")
+      .Field("fadeImage", &UIManager::fadeImage)
+      .Field("panels", &UIManager::panels)
+      .Field("winLevelText", &UIManager::winLevelText)
+      .Field("loseLevelText", &UIManager::loseLevelText)
+      .Field("remainingBagText", &UIManager::remainingBagText)
+      .Field("currentLevelText", &UIManager::currentLevelText)
+      .Operation("HidePanel", &UIManager::HidePanel)
+      .Operation("UpdateLevelTexts", &UIManager::UpdateLevelTexts)
+      .Operation("RemainingBags", &UIManager::RemainingBags);
+}

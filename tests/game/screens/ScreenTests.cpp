@@ -1,0 +1,85 @@
+// Panels by type, the level and bag texts, and the fade.
+
+#include "engine/core/Settings.h"
+#include "engine/tween/Tweens.h"
+#include "game/flow/LevelManager.h"
+#include "game/HallFixture.h"
+
+using namespace engine;
+using gametest::HallTest;
+
+namespace {
+
+class ScreenTest : public HallTest {
+ protected:
+  // Sets the visibility of every panel: the types listed are shown.
+  void Given(std::initializer_list<PanelType> shown) {
+    for (auto& [type, object] : panels) object->SetActive(std::find(shown.begin(), shown.end(), type) != shown.end());
+  }
+};
+
+TEST_F(ScreenTest, ShowAndHideByType) {
+  const std::vector<PanelType> all = {PanelType::TapToPlay, PanelType::Gameplay, PanelType::Win,
+                                      PanelType::Lose,      PanelType::Tutorial, PanelType::Input};
+  Given({});
+  ui->ShowPanel(PanelType::All, false);
+  EXPECT_EQ(VisiblePanels(), all);
+  Given({});
+  ui->ShowPanel(PanelType::All, true);
+  EXPECT_EQ(VisiblePanels(), all);
+  ui->HidePanel(PanelType::All);
+  EXPECT_TRUE(VisiblePanels().empty());
+
+  Given({PanelType::Gameplay, PanelType::Tutorial});
+  ui->ShowPanel(PanelType::Win, false);
+  EXPECT_EQ(VisiblePanels(), (std::vector<PanelType>{PanelType::Gameplay, PanelType::Win, PanelType::Tutorial}));
+  ui->ShowPanel(PanelType::Lose, true);
+  EXPECT_EQ(VisiblePanels(), std::vector<PanelType>{PanelType::Lose});
+  ui->HidePanel(PanelType::Lose);
+  EXPECT_TRUE(VisiblePanels().empty());
+}
+
+TEST_F(ScreenTest, PanelsOfOneTypeGoTogether) {
+  SceneObject& extra = SceneObject::Create("SecondWin");
+  extra.SetActive(false);
+  std::vector<Panel> list = ui->panelList();
+  list.push_back(Panel{&extra, PanelType::Win});
+  UIManagerTestAccess::Set(*ui, fade, list, winText, loseText, bagText);
+  ui->ShowPanel(PanelType::Win, true);
+  EXPECT_TRUE(extra.activeSelf());
+  EXPECT_TRUE(panels[PanelType::Win]->activeSelf());
+  ui->HidePanel(PanelType::Win);
+  EXPECT_FALSE(extra.activeSelf());
+  EXPECT_FALSE(panels[PanelType::Win]->activeSelf());
+}
+
+TEST_F(ScreenTest, LevelTextsShowTheStoredNumberPlusOne) {
+  for (auto [stored, shown] : {std::pair{0, "1"}, std::pair{4, "5"}}) {
+    Settings::Stored().SetInt(LevelManager::PrefsLevelKey, stored);
+    ui->UpdateLevelTexts();
+    EXPECT_EQ(winText->text, std::string("Level ") + shown + " Completed");
+    EXPECT_EQ(loseText->text, std::string("Level ") + shown + " Failed");
+  }
+  UIManagerTestAccess::Set(*ui, fade, ui->panelList(), nullptr, nullptr, bagText);
+  ui->UpdateLevelTexts();  // missing texts are skipped
+}
+
+TEST_F(ScreenTest, RemainingBagsWritesTheWaitingCount) {
+  ui->RemainingBags();
+  EXPECT_EQ(bagText->text, "0");
+  AddSection("Red", 7);
+  ui->RemainingBags();
+  EXPECT_EQ(bagText->text, "7");
+}
+
+TEST_F(ScreenTest, FadeInCoversButLetsTapsThrough) {
+  fade->SetAlpha(0.f);
+  Tween tween = ui->Fade(FadeType::In, 0.3f, Ease::InOutSine);
+  EXPECT_TRUE(tween.running());
+  Seconds(0.3f + 2 * gametest::kFrame);
+  EXPECT_TRUE(tween.completed());
+  EXPECT_EQ(fade->alpha(), 1.f);
+  EXPECT_FALSE(fade->raycastTarget);
+}
+
+}  // namespace
