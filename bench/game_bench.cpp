@@ -6,8 +6,9 @@
 //                  until the carrier holds `kStack` bags and a bag lies on the belt (untimed), then
 //                  times kFrames frames of play one by one.
 // Counters: median_us (median frame of the run), allocs_per_frame (heap allocations per frame
-// in the timed frames), stack (bags carried at the end), free_bags (bags free in the hall at the
-// end).
+// in the timed frames), frames_that_allocated (of kFrames; the allocations come with events such
+// as a bag's release joining the physics world, not with frames of plain play), stack (bags
+// carried at the end), free_bags (bags free in the hall at the end).
 // Target: median <= 167 us on one core (taskset -c 2), 0 allocations per frame.
 
 #include <benchmark/benchmark.h>
@@ -18,8 +19,6 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
-#include <cstdlib>
-#include "engine/core/Time.h"
 
 #include <unistd.h>
 
@@ -41,7 +40,7 @@ namespace {
 using namespace engine;
 
 constexpr float kFrame = 1.f / 60.f;
-constexpr int kLevel = 8;  // zero-based: the eighth level, four colours
+constexpr int kLevel = 8;  // zero-based: Level09, four colours, four passengers a section
 constexpr size_t kStack = 6;
 constexpr int kFrames = 300;
 constexpr int kMaxWarmUpFrames = 60 * 40;
@@ -76,12 +75,6 @@ struct Game {
     for (int i = 0; i < kMaxWarmUpFrames && !ready; ++i) {
       driver->Steer();
       engine->Step(kFrame);
-      if (std::getenv("BENCH_DEBUG") && i % 30 == 0) {
-        Vector3 at = hub->human->transform().position();
-        std::printf("t=%.2f carrier (%.2f %.2f %.2f) stack %zu free %zu waiting %zu passengers %zu\n", Time::time(), at.x, at.y, at.z,
-                    hub->human->elements.size(), hub->activeElements.size(), hub->elements.size(), hub->passengers.size());
-        for (auto& b : hub->activeElements) if (b) { Vector3 p = b->transform().position(); std::printf("   bag %s (%.2f %.2f %.2f)\n", b->sceneObject().tag().c_str(), p.x, p.y, p.z); }
-      }
       ready = hub->human && hub->human->elements.size() >= kStack && !hub->activeElements.empty();
     }
   }
@@ -94,7 +87,7 @@ struct Game {
 };
 
 void MidGameFrame(benchmark::State& state) {
-  Log::SetEchoToStderr(std::getenv("BENCH_DEBUG") != nullptr);
+  Log::SetEchoToStderr(false);
   RegisterGameTypes();
   Game game;
   if (!game.ready) {
@@ -104,13 +97,16 @@ void MidGameFrame(benchmark::State& state) {
   std::vector<double> frames;
   frames.reserve(kFrames);
   uint64_t allocations = 0;
+  int framesThatAllocated = 0;
   for (auto _ : state) {
     game.driver->Steer();
     const uint64_t before = benchsupport::Allocations();
     const auto start = std::chrono::steady_clock::now();
     game.engine->Step(kFrame);
     const auto end = std::chrono::steady_clock::now();
-    allocations += benchsupport::Allocations() - before;
+    const uint64_t made = benchsupport::Allocations() - before;
+    allocations += made;
+    framesThatAllocated += made > 0 ? 1 : 0;
     const double seconds = std::chrono::duration<double>(end - start).count();
     frames.push_back(seconds * 1e6);
     state.SetIterationTime(seconds);
@@ -120,6 +116,7 @@ void MidGameFrame(benchmark::State& state) {
   state.counters["median_us"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
   state.counters["allocs_per_frame"] =
       frames.empty() ? 0.0 : static_cast<double>(allocations) / static_cast<double>(frames.size());
+  state.counters["frames_that_allocated"] = framesThatAllocated;
   state.counters["stack"] = hub && hub->human ? static_cast<double>(hub->human->elements.size()) : 0.0;
   state.counters["free_bags"] = hub ? static_cast<double>(hub->activeElements.size()) : 0.0;
 }

@@ -53,17 +53,31 @@ void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {
   CollectFrom(transform(), out);
 }
 
+void Canvas::RootCanvasesInDrawOrder(std::vector<Canvas*>& roots) {
+  roots.clear();
+  Engine::Current().scene().Visit([&](SceneObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    for (const auto& component : o.components())
+      if (auto* c = dynamic_cast<Canvas*>(component.get()); c && c->isActiveAndEnabled() && c->isRootCanvas())
+        roots.push_back(c);
+    return true;
+  }, false);
+  // A stable insertion sort: there are only a few roots, and std::stable_sort would take a heap buffer.
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
+}
+
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
   std::vector<Canvas*> roots;
-  for (Canvas* c : FindObjectsOfType<Canvas>())
-    if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  RootCanvasesInDrawOrder(roots);
   return roots;
 }
 
 void Canvas::CollectAllGraphics(std::vector<Graphic*>& out) {
-  for (const Canvas* c : RootCanvasesInDrawOrder()) c->CollectGraphics(out);
+  // Main thread only: the list of roots is reused, so hit tests of a moving pointer allocate nothing.
+  static std::vector<Canvas*> roots;
+  RootCanvasesInDrawOrder(roots);
+  for (const Canvas* c : roots) c->CollectGraphics(out);
 }
 
 void Canvas::Register(TypeRegistry& types) {

@@ -33,6 +33,8 @@ class Canvas : public Component {
 
   // Every enabled root canvas of the current scene, back to front.
   static std::vector<Canvas*> RootCanvasesInDrawOrder();
+  // The same into `roots` (cleared first), reusing its storage.
+  static void RootCanvasesInDrawOrder(std::vector<Canvas*>& roots);
   // Every graphic of every canvas of the current scene, back to front.
   static void CollectAllGraphics(std::vector<Graphic*>& out);
 

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
@@ -32,14 +33,25 @@ SceneObject* FindHandler(SceneObject* from) {
 }
 
 // Calls `call` on every enabled handler of I on `target`; handlers may destroy or add components.
+// The receivers are taken before the first call; the usual few fit without a heap allocation, as
+// a drag sends one event per pointer move.
 template <class I, class F>
 void Send(SceneObject* target, F&& call) {
   if (!target || target->destroyRequested()) return;
-  std::vector<Ref<Component>> receivers;
-  for (const auto& c : target->components())
-    if (dynamic_cast<I*>(c.get())) receivers.emplace_back(c.get());
-  for (const Ref<Component>& ref : receivers) {
-    Component* c = ref.get();
+  constexpr size_t kInline = 8;
+  std::array<Ref<Component>, kInline> inlineReceivers;
+  std::vector<Ref<Component>> moreReceivers;
+  size_t count = 0;
+  for (const auto& c : target->components()) {
+    if (!dynamic_cast<I*>(c.get())) continue;
+    if (count < kInline)
+      inlineReceivers[count] = c.get();
+    else
+      moreReceivers.emplace_back(c.get());
+    ++count;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = i < kInline ? inlineReceivers[i].get() : moreReceivers[i - kInline].get();
     if (c && Receives(*c)) call(*dynamic_cast<I*>(c));
   }
 }
@@ -176,11 +188,14 @@ void EventSystem::Release(Pointer& p, bool allowClick) {
 
 void EventSystem::UpdateHover(Pointer& p, SceneObject* hit) {
   PointerEventData& d = p.data;
-  std::vector<Ref<SceneObject>> chain;
+  // The chains live in reused buffers: a pointer moves every frame and allocates nothing for it.
+  std::vector<Ref<SceneObject>>& chain = hoverChain_;
+  std::vector<Ref<SceneObject>>& previous = hoverPrevious_;
+  chain.clear();
   for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) chain.emplace_back(&t->sceneObject());
 
-  std::vector<Ref<SceneObject>> previous = std::move(d.hovered);
-  d.hovered = chain;
+  previous.swap(d.hovered);
+  d.hovered.assign(chain.begin(), chain.end());
   d.pointerEnter = hit;
   for (const Ref<SceneObject>& old : previous)
     if (SceneObject* o = old.get(); o && !Contains(chain, o))

@@ -71,6 +71,7 @@ class EventSystem : public Subsystem {
 
   std::map<int, std::shared_ptr<Pointer>> pointers_;
   std::vector<Graphic*> scratch_;
+  std::vector<Ref<SceneObject>> hoverChain_, hoverPrevious_;  // UpdateHover's, reused
 };
 
 }  // namespace engine
