@@ -7,13 +7,11 @@
 // to keep the screenshot in.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/Files.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/data/AssetStore.h"
@@ -110,17 +108,10 @@ class GameScreenSmokeTest : public testsupport::RecordingEngineTest {
     ASSERT_EQ(carrier.elements.size(), stack);
   }
 
+  // The frame just drawn, as read back, after saving it as a PNG at `path`.
   gl::PixelImage Shot(const std::filesystem::path& path) {
     EXPECT_TRUE(window_->SaveScreenshot(path));
-    int w = 0, h = 0, channels = 0;
-    const std::string png = files::ReadAll(path);
-    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
-                                                  static_cast<int>(png.size()), &w, &h, &channels, 4);
-    gl::PixelImage image;
-    if (!pixels) return image;
-    image = {w, h, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(w) * h * 4)};
-    stbi_image_free(pixels);
-    return image;
+    return window_->renderer().ReadBackBuffer(window_->window().drawableWidth(), window_->window().drawableHeight());
   }
 
   WindowSystem* window_ = nullptr;
