@@ -60,7 +60,7 @@ set(LAYERS
   "tests/debug              | ${headless} toolkit debug tests/support"
   "tests/game               | ${headless} toolkit game tests/support"
   "tests/app                | ${headless} ${window} toolkit debug game app tests/support"
-  "bench                    | ${headless} toolkit debug game"
+  "bench                    | ${headless} ${window} toolkit debug game"
   "fuzz                     | ${headless} toolkit debug game"
 )
 

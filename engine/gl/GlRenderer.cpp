@@ -177,8 +177,14 @@ bool GlRenderer::Initialize(const GlFunctions& gl, std::string& error) {
     return false;
   }
   gl.GenBuffers(1, &instanceVbo_);  // before the shapes: their vertex arrays point into it
-  for (size_t p = 1; p < primitives_.size(); ++p)
-    primitives_[p] = Upload(BuildPrimitive(static_cast<PrimitiveType>(p)));
+  for (size_t p = 1; p < primitives_.size(); ++p) {
+    const auto type = static_cast<PrimitiveType>(p);
+    primitives_[p] = Upload(BuildPrimitive(type));
+    if (type == PrimitiveType::Sphere || type == PrimitiveType::Capsule || type == PrimitiveType::Cylinder) {
+      coarsePrimitives_[p] = Upload(BuildPrimitive(type, PrimitiveDetail::Coarse));
+      primitives_[p].caster = &coarsePrimitives_[p];
+    }
+  }
 
   gl.GenVertexArrays(1, &particleVao_);
   gl.GenBuffers(1, &particleVbo_);
@@ -219,6 +225,7 @@ void GlRenderer::Shutdown() {
   const GlFunctions& gl = *gl_;
   painter_.reset();
   for (GpuMesh& m : primitives_) Free(m);
+  for (GpuMesh& m : coarsePrimitives_) Free(m);
   for (auto& [id, cached] : meshes_) Free(cached.gpu);
   meshes_.clear();
   for (Program* p : {&lit_, &particle_, &ui_, &shadow_}) {
@@ -399,9 +406,9 @@ void GlRenderer::BuildBatches() {
                 GL_STREAM_DRAW);
 }
 
-void GlRenderer::PointInstances(const Batch& batch) {
+void GlRenderer::PointInstances(const Batch& batch, const GpuMesh& shape) {
   const GlFunctions& gl = *gl_;
-  gl.BindVertexArray(batch.mesh->vao);
+  gl.BindVertexArray(shape.vao);
   gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t base = static_cast<size_t>(batch.first) * sizeof(Instance);
   auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
@@ -414,11 +421,11 @@ void GlRenderer::PointInstances(const Batch& batch) {
   gl.VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
 }
 
-void GlRenderer::DrawBatch(const Batch& batch, int32_t& calls) {
-  PointInstances(batch);
-  gl_->DrawElementsInstanced(GL_TRIANGLES, batch.mesh->indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
+void GlRenderer::DrawBatch(const Batch& batch, const GpuMesh& shape, int32_t& calls) {
+  PointInstances(batch, shape);
+  gl_->DrawElementsInstanced(GL_TRIANGLES, shape.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
   ++calls;
-  stats_.triangles += static_cast<int64_t>(batch.mesh->indexCount / 3) * batch.count;
+  stats_.triangles += static_cast<int64_t>(shape.indexCount / 3) * batch.count;
 }
 
 bool GlRenderer::PrepareShadowMap(int size) {
@@ -524,7 +531,8 @@ bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& 
   gl.Disable(GL_CULL_FACE);
   gl.UseProgram(shadow_.id);
   gl.UniformMatrix4fv(shadow_.lightViewProjection, 1, GL_FALSE, lightViewProjection.data());
-  for (const Batch& batch : opaqueBatches_) DrawBatch(batch, stats_.shadowDrawCalls);
+  for (const Batch& batch : opaqueBatches_)
+    DrawBatch(batch, batch.mesh->caster ? *batch.mesh->caster : *batch.mesh, stats_.shadowDrawCalls);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
 }
@@ -592,7 +600,7 @@ void GlRenderer::DrawScene(int width, int height) {
   gl.CullFace(GL_BACK);
   auto draw = [&](const Batch& b) {
     gl.FrontFace(b.mirrored ? GL_CCW : GL_CW);
-    DrawBatch(b, stats_.sceneDrawCalls);
+    DrawBatch(b, *b.mesh, stats_.sceneDrawCalls);
   };
   gl.Disable(GL_BLEND);
   gl.DepthMask(GL_TRUE);

@@ -80,6 +80,7 @@ class GlRenderer {
     uint32_t vao = 0, vbo = 0, ibo = 0;
     int32_t indexCount = 0;
     Vector3 boundsMin, boundsMax;  // local space
+    const GpuMesh* caster = nullptr;  // what the shadow map draws instead (a coarser shape), if any
   };
   // One drawn object, as the instance attributes carry it (ShaderSources.h, locations 2-9).
   struct Instance {
@@ -124,8 +125,8 @@ class GlRenderer {
   void DrawScene(int width, int height);
   void CollectRenderers(Vector3 eye);
   void BuildBatches();
-  void PointInstances(const Batch& batch);
-  void DrawBatch(const Batch& batch, int32_t& calls);
+  void PointInstances(const Batch& batch, const GpuMesh& shape);
+  void DrawBatch(const Batch& batch, const GpuMesh& shape, int32_t& calls);
   bool PrepareShadowMap(int size);
   // Fits the light's box and draws the depth map; answers false when there is nothing to shadow.
   bool DrawShadowMap(const Camera& camera, float aspect, const Light& light, Matrix4& lightViewProjection,
@@ -137,6 +138,7 @@ class GlRenderer {
   const GlFunctions* gl_ = nullptr;
   Program lit_, particle_, ui_, shadow_;
   std::array<GpuMesh, 7> primitives_{};         // by PrimitiveType
+  std::array<GpuMesh, 7> coarsePrimitives_{};   // by PrimitiveType, round ones only
   std::unordered_map<int, CachedMesh> meshes_;  // by the mesh's instance id
   uint32_t particleVao_ = 0, particleVbo_ = 0;
   uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
