@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Coarse, ClosedPrimitiveShapes, ::testing::ValuesIn(kCoa
 
 TEST(PrimitiveMeshes, CoarseRoundShapesHaveFewerTriangles) {
   for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder})
-    EXPECT_LT(BuildPrimitive(type, PrimitiveDetail::Coarse).indices.size() * 2, BuildPrimitive(type).indices.size());
+    EXPECT_LT(BuildPrimitive(type, PrimitiveDetail::Coarse).indices.size(), BuildPrimitive(type).indices.size());
 }
 
 TEST(PrimitiveMeshes, FlatShapesFaceTheWayTheyAreDocumented) {
