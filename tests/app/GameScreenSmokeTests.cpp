@@ -17,12 +17,15 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/SceneFile.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collision.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderStats.h"
 #include "engine/sdl/WindowSystem.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FloatingJoystick.h"
+#include "engine/ui/RectTransform.h"
 #include "game/GameTypes.h"
 #include "game/characters/Human.h"
 #include "game/flow/GameManager.h"
@@ -118,10 +121,9 @@ class GameScreenSmokeTest : public testsupport::RecordingEngineTest {
   int savedWidth_ = 0, savedHeight_ = 0;
 };
 
-// Mean brightness (0..255) of the 5 x 5 pixels around the screen point of `world`.
-float Brightness(const gl::PixelImage& image, const Camera& camera, Vector3 world) {
-  const Vector3 s = camera.WorldToScreenPoint(world);
-  const int cx = static_cast<int>(s.x), cy = image.height - 1 - static_cast<int>(s.y);
+// Mean brightness (0..255) of the 5 x 5 pixels around a screen point (pixels, y up).
+float Brightness(const gl::PixelImage& image, Vector2 screen) {
+  const int cx = static_cast<int>(screen.x), cy = image.height - 1 - static_cast<int>(screen.y);
   float sum = 0.f;
   int n = 0;
   for (int y = cy - 2; y <= cy + 2; ++y)
@@ -132,6 +134,26 @@ float Brightness(const gl::PixelImage& image, const Camera& camera, Vector3 worl
       ++n;
     }
   return n ? sum / static_cast<float>(n) : -1.f;
+}
+float Brightness(const gl::PixelImage& image, const Camera& camera, Vector3 world) {
+  const Vector3 s = camera.WorldToScreenPoint(world);
+  return Brightness(image, Vector2(s.x, s.y));
+}
+
+// Pixels that differ by more than a little between two frames, in the screen rectangle of the
+// world points a and b (pixels, y up).
+int ChangedPixels(const gl::PixelImage& x, const gl::PixelImage& y, const Camera& camera, Vector3 a, Vector3 b) {
+  const Vector3 sa = camera.WorldToScreenPoint(a), sb = camera.WorldToScreenPoint(b);
+  int changed = 0;
+  for (int py = static_cast<int>(std::min(sa.y, sb.y)); py <= static_cast<int>(std::max(sa.y, sb.y)); ++py)
+    for (int px = static_cast<int>(std::min(sa.x, sb.x)); px <= static_cast<int>(std::max(sa.x, sb.x)); ++px) {
+      if (px < 0 || py < 0 || px >= x.width || py >= x.height) continue;
+      const uint32_t p = x.At(px, x.height - 1 - py), q = y.At(px, y.height - 1 - py);
+      int d = 0;
+      for (int shift : {24, 16, 8}) d += std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255));
+      if (d > 30) ++changed;
+    }
+  return changed;
 }
 
 TEST_F(GameScreenSmokeTest, TheBusiestHallDrawsWithinBudgetAndCastsShadows) {
@@ -182,6 +204,77 @@ TEST_F(GameScreenSmokeTest, TheBusiestHallDrawsWithinBudgetAndCastsShadows) {
   EXPECT_LT(inShadow, withoutShadows * 0.8f) << "no shadow where the carrier's falls";
   EXPECT_LT(inShadow, litFloor * 0.8f) << "the shadow is not darker than the lit floor beside it";
   EXPECT_NEAR(Brightness(unshadowed, camera, lightSide), litFloor, 3.f) << "the lit floor changed with shadows";
+}
+
+}  // namespace
+
+namespace {
+
+// Play on the first level: the belt's ridges scroll, the joystick's ring and knob appear where
+// the finger went down and where it dragged to, and the win's confetti is drawn.
+TEST_F(GameScreenSmokeTest, PlayShowsTheBeltScrollingTheJoystickUnderTheFingerAndConfetti) {
+  std::string whyNot;
+  window_ = WindowSystem::Open(engine(), {}, &whyNot);
+  if (!window_) {
+    const char* require = std::getenv("BELTWAY_REQUIRE_WINDOW");
+    if (require && std::string(require) == "1") FAIL() << "no window: " << whyNot;
+    GTEST_SKIP() << "no window: " << whyNot;
+  }
+  Settings::Stored().SetInt(LevelManager::PrefsLevelKey, 0);
+  engine().LoadSceneNow(0);
+  GameManager& hub = GameManager::Instance();
+  ASSERT_TRUE(hub.human);
+  for (int i = 0; i < 40; ++i) Frame();  // the fade reveals the hall
+  const Vector2 middle(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
+  Input::PushPointerDown(0, middle);
+  Input::PushPointerUp(0, middle);
+  Frame();
+  ASSERT_FALSE(hub.elements.empty() && hub.activeElements.empty());
+
+  // The near half of the belt, before the first bag gets there.
+  const Camera& camera = *Camera::main();
+  const Vector3 beltFrom(3.2f, 0.4f, 0.f), beltTo(3.8f, 0.4f, 5.f);
+  Frame(false);
+  const gl::PixelImage before = Shot(data_.path() / "belt-a.png");
+  window_->Present();
+  for (int i = 0; i < 6; ++i) Frame();
+  Frame(false);
+  const gl::PixelImage after = Shot(data_.path() / "belt-b.png");
+  window_->Present();
+  EXPECT_GT(ChangedPixels(before, after, camera, beltFrom, beltTo), 20) << "the belt's ridges do not move";
+
+  // A thumb down low on the screen, dragged right by a third of the ring's radius.
+  const Vector2 down(middle.x - 60.f, static_cast<float>(Screen::height()) * 0.25f);
+  Input::PushPointerDown(1, down);
+  Frame();
+  RectTransform* ring = hub.human->joystick->background.get();
+  ASSERT_NE(ring, nullptr);
+  const float radius = ring->screenRect().width * 0.5f, drag = radius / 3.f;
+  EXPECT_NEAR(ring->screenRect().center().x, down.x, 1.f);
+  Input::PushPointerMove(1, down + Vector2(drag, 0.f));
+  Frame();
+  Frame(false);
+  const char* keep = std::getenv("BELTWAY_GAME_SCREENSHOT");
+  const std::filesystem::path path =
+      keep && *keep ? std::filesystem::path(keep).replace_extension(".play.png") : data_.path() / "play.png";
+  const gl::PixelImage held = Shot(path);
+  window_->Present();
+  EXPECT_GT(hub.human->joystick->Horizontal(), 0.1f);
+  // Ring and knob are white and translucent: the knob's centre (at the drag) is brighter than
+  // the ring's edge region, which is brighter than what it covered a moment before.
+  const Vector2 ringSide = down + Vector2(-0.8f * radius, 0.f);
+  EXPECT_GT(Brightness(held, down + Vector2(drag, 0.f)), Brightness(after, down + Vector2(drag, 0.f)) + 20.f);
+  EXPECT_GT(Brightness(held, ringSide), Brightness(after, ringSide) + 10.f);
+  Input::PushPointerUp(1, down + Vector2(drag, 0.f));
+  Frame();
+
+  ASSERT_TRUE(hub.confetti);
+  hub.confetti->SetActive(true);  // as the win does
+  for (int i = 0; i < 20; ++i) Frame();
+  Frame(false);
+  EXPECT_EQ(RenderStats::lastFrame().particleDrawCalls, 1);
+  EXPECT_GT(RenderStats::lastFrame().particlesDrawn, 10);
+  if (keep && *keep) Shot(std::filesystem::path(keep).replace_extension(".confetti.png"));
 }
 
 }  // namespace
