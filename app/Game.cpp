@@ -1,10 +1,13 @@
 #include "app/Game.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/Windowed.h"
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
@@ -50,6 +53,23 @@ std::string WhatIsWrong(Engine& engine, const std::filesystem::path& assets) {
   return {};
 }
 
+// A level file that LevelManager's `levels` does not name is never played; one warning line each,
+// so that a designer who added a file but not its entry in the scene hears of it.
+void WarnUnlistedLevels(const std::filesystem::path& assets, const LevelManager& manager) {
+  std::vector<std::string> listed;
+  for (const Ref<LevelObject>& level : manager.levels)
+    if (level) listed.push_back(LevelFileName(*level));
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(assets / "levels", ec))
+    if (entry.path().extension() == ".json") files.push_back("levels/" + entry.path().stem().string());
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files)
+    if (std::find(listed.begin(), listed.end(), file) == listed.end())
+      Log::Warning("beltway: " + file + ".json is not in LevelManager's levels in " + kGameScene +
+                   ".json, so it is never played");
+}
+
 // Where the level stands, in the words of the screen the player sees.
 std::string Phase(Engine& engine) {
   GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
@@ -83,6 +103,7 @@ int RunGame(const Options& options) {
 
   engine.LoadSceneNow(RegisterSceneAsset(engine, kGameScene));
   if (const std::string wrong = WhatIsWrong(engine, assets); !wrong.empty()) return Refuse(wrong);
+  WarnUnlistedLevels(assets, *engine.scene().FindObjectOfType<LevelManager>());
 
   const int level = Settings::Stored().GetInt(std::string(LevelManager::PrefsLevelKey)) + 1;
   std::printf("Beltway, level %d (data folder %s)\n", level, engine.dataFolder().string().c_str());

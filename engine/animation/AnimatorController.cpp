@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/Animator.h"
@@ -63,7 +64,9 @@ std::unique_ptr<AnimatorController> AnimatorController::LoadFromJson(const json&
     state.clip = AnimationClips::Find(clipName);
     if (!state.clip) Fail(source, path + ".clip", "no animation clip named '" + clipName + "' is registered");
     if (auto speed = entry.find("speed"); speed != entry.end()) {
-      if (!speed->is_number() || !std::isfinite(static_cast<float>(speed->get<double>())))
+      // Checked as a double: converting one beyond the range of a float is undefined.
+      if (!speed->is_number() || !std::isfinite(speed->get<double>()) ||
+          std::fabs(speed->get<double>()) > static_cast<double>(std::numeric_limits<float>::max()))
         Fail(source, path + ".speed", "must be a number");
       state.speed = static_cast<float>(speed->get<double>());
     }

@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace engine::files {
@@ -19,6 +22,32 @@ std::function<void(std::string_view)>& WriteHook() {
 std::runtime_error Failure(const std::filesystem::path& path, std::string_view what) {
   return std::runtime_error("cannot write " + path.string() + ": " + std::string(what) + " (" +
                             std::strerror(errno) + ")");
+}
+
+// Temporary files this process is writing now, and the paths whose stale ones are already gone.
+struct Temporaries {
+  std::mutex mutex;
+  std::set<std::string> inFlight;
+  std::set<std::string> swept;
+};
+Temporaries& OurTemporaries() {
+  static Temporaries* temporaries = new Temporaries;  // outlives every static that may still save
+  return *temporaries;
+}
+
+// The process id in a temporary file's name "<name>.tmp<pid>-<number>", or -1 when `file` is not
+// named so.
+long TemporaryPid(std::string_view file, std::string_view name) {
+  const std::string_view tag = ".tmp";
+  if (file.size() <= name.size() + tag.size() || file.substr(0, name.size()) != name ||
+      file.substr(name.size(), tag.size()) != tag)
+    return -1;
+  std::string_view rest = file.substr(name.size() + tag.size());
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() || dash > 9) return -1;
+  for (size_t i = 0; i < rest.size(); ++i)
+    if (i != dash && (rest[i] < '0' || rest[i] > '9')) return -1;
+  return std::stol(std::string(rest.substr(0, dash)));
 }
 
 void FlushFolder(const std::filesystem::path& folder) {
@@ -35,6 +64,22 @@ void WriteAtomically(const std::filesystem::path& path, std::string_view content
   std::filesystem::path folder = path.parent_path();
   std::filesystem::path temp = path;
   temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  bool sweep = false;
+  {
+    Temporaries& ours = OurTemporaries();
+    std::lock_guard<std::mutex> lock(ours.mutex);
+    ours.inFlight.insert(temp.string());
+    sweep = ours.swept.insert(path.string()).second;
+  }
+  struct Done {
+    std::string temp;
+    ~Done() {
+      Temporaries& ours = OurTemporaries();
+      std::lock_guard<std::mutex> lock(ours.mutex);
+      ours.inFlight.erase(temp);
+    }
+  } done{temp.string()};
+  if (sweep) RemoveStaleTemporaries(path);
 
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw Failure(path, "cannot create temporary file");
@@ -64,6 +109,33 @@ void WriteAtomically(const std::filesystem::path& path, std::string_view content
     throw;
   }
   FlushFolder(folder);
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  if (name.empty()) return;
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  const long self = static_cast<long>(::getpid());
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    const long pid = TemporaryPid(file, name);
+    if (pid <= 0) continue;
+    std::error_code status;
+    if (!it->is_regular_file(status) || it->is_symlink(status)) continue;
+    if (pid == self) {
+      std::filesystem::path temp = path;
+      temp.replace_filename(file);
+      Temporaries& ours = OurTemporaries();
+      std::lock_guard<std::mutex> lock(ours.mutex);
+      if (ours.inFlight.count(temp.string())) continue;
+    } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+      continue;  // a live process (or one we may not signal) may be writing it
+    }
+    std::error_code ignored;
+    std::filesystem::remove(it->path(), ignored);
+  }
 }
 
 std::string ReadAll(const std::filesystem::path& path) {

@@ -13,7 +13,15 @@ namespace engine::files {
 // temporary file in the same folder, which is flushed to disk, renamed over `path`, and the
 // folder is flushed. Throws std::runtime_error (naming the path and the reason) on failure; the
 // temporary file is removed then and the old file is left as it was.
+// The temporary file is named after `path`: "<name>.tmp<process id>-<number>". The first replace of
+// a path in a process also removes the temporary files of that path a crash or a kill left behind
+// (see RemoveStaleTemporaries).
 void WriteAtomically(const std::filesystem::path& path, std::string_view contents);
+
+// Removes the temporary files of `path` that no replace is writing any more: regular files beside
+// it named exactly as WriteAtomically names them, made by a process that has ended, or by this
+// process but not by a replace in progress. Nothing else is touched; failures are ignored.
+void RemoveStaleTemporaries(const std::filesystem::path& path);
 
 // Reads a whole file; throws std::runtime_error naming the path when it cannot be read.
 std::string ReadAll(const std::filesystem::path& path);

@@ -1,5 +1,9 @@
 #include "engine/core/Settings.h"
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Files.h"
@@ -8,8 +12,100 @@
 
 namespace engine {
 
+namespace {
+
+// Whether `text` is well-formed UTF-8: no stray continuation bytes, no overlong forms, no UTF-16
+// surrogates, nothing above U+10FFFF. The JSON writer refuses anything else.
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char c = byte(i);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    if (byte(i + 1) < low || byte(i + 1) > high) return false;
+    for (size_t k = 2; k < length; ++k)
+      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return false;
+    i += length;
+  }
+  return true;
+}
+
+// A key in double quotes for a log line; broken UTF-8 shows as U+FFFD.
+std::string Quoted(std::string_view key) {
+  return nlohmann::json(std::string(key)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string Describe(const nlohmann::json& value) {
+  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return text.size() > 40 ? text.substr(0, 36) + "..." : text;
+}
+
+// Reads one entry {"type": ..., "value": ...}; answers why it cannot be read, or nothing.
+std::string ReadEntry(const nlohmann::json& entry, std::variant<int, float, std::string>& out) {
+  if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string() || !entry.contains("value"))
+    return "an entry is {\"type\": ..., \"value\": ...}, got " + Describe(entry);
+  const std::string& kind = entry["type"].get_ref<const std::string&>();
+  const nlohmann::json& v = entry["value"];
+  if (kind == "int") {
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const std::string wanted = " is not a whole number from -2147483648 to 2147483647";
+    if (v.is_number_unsigned()) {
+      if (v.get<unsigned long long>() > static_cast<unsigned long long>(hi)) return Describe(v) + wanted;
+      out = static_cast<int>(v.get<unsigned long long>());
+    } else if (v.is_number_integer()) {
+      long long i = v.get<long long>();
+      if (i < lo || i > hi) return Describe(v) + wanted;
+      out = static_cast<int>(i);
+    } else if (v.is_number_float()) {
+      double d = v.get<double>();
+      if (!(d >= lo && d <= hi) || d != std::floor(d)) return Describe(v) + wanted;
+      out = static_cast<int>(d);
+    } else {
+      return Describe(v) + wanted;
+    }
+  } else if (kind == "float") {
+    if (!v.is_number() || !std::isfinite(v.get<double>()) ||
+        std::fabs(v.get<double>()) > static_cast<double>(std::numeric_limits<float>::max()))
+      return Describe(v) + " is not a finite float";
+    out = static_cast<float>(v.get<double>());
+  } else if (kind == "string") {
+    if (!v.is_string()) return Describe(v) + " is not a text";
+    out = v.get<std::string>();
+  } else {
+    return "unknown type " + Quoted(kind);
+  }
+  return {};
+}
+
+void Refuse(std::string_view key, const std::string& why) {
+  Log::Error("The stored setting " + Quoted(key) + " was not changed: " + why);
+}
+
+}  // namespace
+
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
-  if (!file_.empty()) Load();
+  if (file_.empty()) return;
+  files::RemoveStaleTemporaries(file_);
+  Load();
 }
 
 Settings::~Settings() {
@@ -21,32 +117,41 @@ Settings& Settings::Stored() { return *detail::CurrentRuntime().settings; }
 void Settings::Load() {
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
+  std::filesystem::path aside = file_;
+  aside += ".corrupt";
+  std::string text;
+  std::map<std::string, Value, std::less<>> loaded;
+  std::vector<std::string> dropped;
   try {
-    nlohmann::json doc = nlohmann::json::parse(files::ReadAll(file_));
+    text = files::ReadAll(file_);
+    nlohmann::json doc = nlohmann::json::parse(text);
     if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
       throw std::runtime_error("no \"values\" object");
-    std::map<std::string, Value, std::less<>> loaded;
     for (auto& [key, entry] : doc["values"].items()) {
-      const std::string& kind = entry.at("type").get_ref<const std::string&>();
-      const nlohmann::json& v = entry.at("value");
-      if (kind == "int")
-        loaded[key] = v.get<int>();
-      else if (kind == "float")
-        loaded[key] = v.get<float>();
-      else if (kind == "string")
-        loaded[key] = v.get<std::string>();
+      Value value;
+      std::string why = ReadEntry(entry, value);
+      if (why.empty())
+        loaded[key] = std::move(value);
       else
-        throw std::runtime_error("key \"" + key + "\" has unknown type \"" + kind + "\"");
+        dropped.push_back("The stored setting " + Quoted(key) + " in " + file_.filename().string() +
+                          " is unreadable (" + why + "); it is dropped, the other settings are kept");
     }
-    values_ = std::move(loaded);
   } catch (const std::exception& e) {
-    std::filesystem::path aside = file_;
-    aside += ".corrupt";
     std::filesystem::rename(file_, aside, ec);
     Log::Warning("Stored settings in " + file_.string() + " are unreadable (" + e.what() +
                  "); kept aside as " + aside.filename().string() + ", starting from empty settings");
     values_.clear();
+    return;
   }
+  values_ = std::move(loaded);
+  if (dropped.empty()) return;
+  for (const std::string& line : dropped) Log::Warning(line);
+  try {
+    files::WriteAtomically(aside, text);
+  } catch (const std::exception& e) {
+    Log::Warning(std::string("The unreadable settings could not be kept aside: ") + e.what());
+  }
+  dirty_ = true;  // the good keys go back to disk at the end of the first frame
 }
 
 void Settings::Save() {
@@ -70,12 +175,22 @@ void Settings::Save() {
   try {
     files::WriteAtomically(file_, doc.dump(2) + "\n");
     dirty_ = false;
+    if (failing_) Log::Info("Stored settings are written to " + file_.string() + " again");
+    failing_ = false;
   } catch (const std::exception& e) {
-    Log::Error(std::string("Stored settings could not be written: ") + e.what());
+    // Retried at the end of every frame with changes pending: one line until a write goes through.
+    if (!failing_)
+      Log::Error(std::string("Stored settings could not be written: ") + e.what() +
+                 " (the changes stay in memory, and writing is retried)");
+    failing_ = true;
   }
 }
 
 void Settings::Set(std::string_view key, Value value) {
+  if (!IsUtf8(key)) {
+    Log::Error("A stored setting was not set: its key " + Quoted(key) + " is not valid UTF-8");
+    return;
+  }
   auto it = values_.find(key);
   if (it != values_.end()) {
     if (it->second == value) return;
@@ -87,8 +202,23 @@ void Settings::Set(std::string_view key, Value value) {
 }
 
 void Settings::SetInt(std::string_view key, int value) { Set(key, value); }
-void Settings::SetFloat(std::string_view key, float value) { Set(key, value); }
-void Settings::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+
+void Settings::SetFloat(std::string_view key, float value) {
+  if (!std::isfinite(value)) {
+    Refuse(key, std::string(std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity") +
+                    " is not a finite number");
+    return;
+  }
+  Set(key, value);
+}
+
+void Settings::SetString(std::string_view key, std::string_view value) {
+  if (!IsUtf8(value)) {
+    Refuse(key, "the text is not valid UTF-8");
+    return;
+  }
+  Set(key, std::string(value));
+}
 
 int Settings::GetInt(std::string_view key, int defaultValue) const {
   auto it = values_.find(key);

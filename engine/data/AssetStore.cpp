@@ -165,7 +165,7 @@ const Json* AssetStore::LoadJson(std::string_view name) {
 }
 
 SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInstance, std::string& why,
-                                            std::string* assetName) {
+                                            std::string* assetName, int depth) {
   Located where;
   if (!Locate(name, kJson, where, why)) return nullptr;
   if (assetName) *assetName = where.name;
@@ -184,12 +184,18 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
     return nullptr;
   }
 
+  if (loading_.size() >= static_cast<size_t>(kMaxTemplateChain)) {
+    why = "templates are built inside one another more than " + std::to_string(kMaxTemplateChain) +
+          " templates deep: " + loading_.front().name + " -> ... -> " + loading_.back().name + " -> " +
+          where.name;
+    return nullptr;
+  }
   const Json* document = FindOrLoadJson(where.file, why);
   if (!document) return nullptr;
   loading_.push_back({where.name, nullptr});
   SceneObject* root = nullptr;
   try {
-    root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this);
+    root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this, depth);
   } catch (const std::exception& e) {
     why = dynamic_cast<const DataError*>(&e)
               ? "the template " + Quoted(where.name) + " has bad data"

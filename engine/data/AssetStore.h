@@ -36,6 +36,11 @@
 
 namespace engine {
 
+// The longest chain of templates built inside one another (a template whose root or child is an
+// instance of a template that holds an instance of the next, and so on). Longer chains are refused:
+// building them would run the stack out.
+inline constexpr int kMaxTemplateChain = 64;
+
 class AssetStore : public Subsystem {
  public:
   explicit AssetStore(std::filesystem::path folder);
@@ -75,9 +80,11 @@ class AssetStore : public Subsystem {
   // ---- used by the scene reader and writer ----
   // As the public loaders, without logging: `why` says what went wrong. `forInstance` marks the
   // loading of a template placed inside another file, where a template that is still being loaded
-  // is a cycle of instances (named in `why`). `assetName` receives the canonical name.
+  // is a cycle of instances (named in `why`). `assetName` receives the canonical name. `depth` is
+  // the object level the instance stands at: a template first loaded there counts its objects'
+  // levels from it, so the objects of a chain of instances are nested at most 200 levels in all.
   SceneObject* FindOrLoadTemplate(std::string_view name, bool forInstance, std::string& why,
-                                  std::string* assetName = nullptr);
+                                  std::string* assetName = nullptr, int depth = 0);
   const Json* FindOrLoadJson(std::string_view name, std::string& why, std::string* file = nullptr);
   const std::string* FindOrLoadText(std::string_view name, std::string& why);
   // Called by the template reader once the tree of `assetName` is built, before its references

@@ -92,13 +92,47 @@ std::string FormatJson(const Json& value) {
   return out;
 }
 
+// Finds where `text` opens a list or an object deeper than kMaxJsonDepth; brackets inside strings
+// do not count. Text that is not JSON is left to the parser.
+bool NestsTooDeeply(std::string_view text, std::string& error) {
+  int depth = 0;
+  size_t line = 1, lineStart = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) {
+        error = "parse error at line " + std::to_string(line) + ", column " + std::to_string(i - lineStart + 1) +
+                ": lists and objects nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return true;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return false;
+}
+
 bool ParseJson(std::string_view text, Json& out, std::string& error) {
+  if (NestsTooDeeply(text, error)) return false;
   try {
     out = Json::parse(text.begin(), text.end());
     return true;
-  } catch (const Json::parse_error& e) {
-    // what() is "[json.exception.parse_error.101] parse error at line 1, column 2: ..."; keep the
-    // part a person reads.
+  } catch (const Json::exception& e) {
+    // A parse error, or a number beyond the range of a double ("[1e400]"). what() is
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."; keep the part a
+    // person reads.
     std::string what = e.what();
     size_t close = what.find("] ");
     error = close == std::string::npos ? what : what.substr(close + 2);

@@ -17,8 +17,14 @@ using Json = nlohmann::ordered_json;
 
 std::string FormatJson(const Json& value);
 
-// Parses `text`. On failure answers false and sets `error` to the parser's reason with its line
-// and column ("parse error at line 3, column 1: ...").
+// The deepest nesting of lists and objects ParseJson accepts. The readers of scenes and templates
+// stop well before it (objects nest at most 200 levels, two JSON levels each); the limit keeps every
+// recursive walk of a parsed document (copying, printing) far from the end of the stack.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Parses `text`. On failure (bad syntax, a number beyond the range of a double, nesting deeper
+// than kMaxJsonDepth) answers false, never throws, and sets `error` to the reason, with its line
+// and column where the parser gives them ("parse error at line 3, column 1: ...").
 bool ParseJson(std::string_view text, Json& out, std::string& error);
 
 // A float as the shortest number that reads back as the same float (0.05f is written 0.05, not

@@ -1,5 +1,6 @@
 #include "engine/data/SceneFile.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -46,6 +47,14 @@ const TypeInfo& TransformType() {
 }
 
 // ---- reading -----------------------------------------------------------------------------------------
+
+// The levels of objects below `t` (0 for an object without children). Trees the reader built are
+// at most kMaxObjectDepth levels deep, so the recursion is bounded.
+int Levels(const Transform& t) {
+  int deepest = 0;
+  for (const Transform* child : t.children()) deepest = std::max(deepest, 1 + Levels(*child));
+  return deepest;
+}
 
 class Reader {
  public:
@@ -248,10 +257,17 @@ class Reader {
       return nullptr;
     }
     std::string why, assetName;
-    SceneObject* original = store->FindOrLoadTemplate(name.get<std::string>(), true, why, &assetName);
+    SceneObject* original = store->FindOrLoadTemplate(name.get<std::string>(), true, why, &assetName, depth);
     At(path);
     if (!original) {
       ctx_.Error(why);
+      return nullptr;
+    }
+    // A template loaded before, elsewhere, may be too deep to stand at this level.
+    if (int levels = Levels(original->transform()); depth + levels > kMaxObjectDepth) {
+      ctx_.Error("objects are nested too deeply (more than " + std::to_string(kMaxObjectDepth) +
+                 " levels): the template " + Quoted(assetName) + " adds " + std::to_string(levels) +
+                 " levels here");
       return nullptr;
     }
     SceneObject& copy = CopyObjectTree(*original, scene_, parent);
@@ -621,7 +637,7 @@ void ReadSceneDocument(Scene& scene, const Json& document, std::string_view file
 }
 
 SceneObject& ReadTemplateDocument(Scene& scene, const Json& document, std::string_view file,
-                                  std::string_view assetName, AssetStore* store) {
+                                  std::string_view assetName, AssetStore* store, int depth) {
   ReadContext ctx{std::string(file), StoreOr(store)};
   Reader reader(scene, ctx, true);
   SceneObject* root = nullptr;
@@ -638,7 +654,7 @@ SceneObject& ReadTemplateDocument(Scene& scene, const Json& document, std::strin
       ctx.Error("a template file needs a \"root\" object");
       return;
     }
-    root = reader.ReadObject(*node, nullptr, "", 0);
+    root = reader.ReadObject(*node, nullptr, "", depth);
     if (!root) return;
     if (ctx.store() && !assetName.empty()) ctx.store()->NoteTreeBuilt(assetName, *root);
     ReferenceScope scope;

@@ -79,9 +79,11 @@ void ReadSceneDocument(Scene& scene, const Json& document, std::string_view file
 
 // Builds a template document's tree into `scene` (usually the asset store's dormant scene) and
 // answers its root. `assetName` is the template's own asset name: a reference to it from inside
-// resolves to the root being built.
+// resolves to the root being built. `depth`: the object level the root stands at, where the
+// template is read for an instance inside another tree (objects nest at most 200 levels in all).
 SceneObject& ReadTemplateDocument(Scene& scene, const Json& document, std::string_view file,
-                                  std::string_view assetName = {}, AssetStore* store = nullptr);
+                                  std::string_view assetName = {}, AssetStore* store = nullptr,
+                                  int depth = 0);
 
 // The scene document of every root object of `scene`. Anything that cannot be written (a component
 // of an unregistered type, a reference to an object outside the scene that is not part of a

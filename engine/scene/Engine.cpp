@@ -1,6 +1,9 @@
 #include "engine/scene/Engine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -32,9 +35,21 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   dataFolder_ = options_.dataFolder.empty() ? Application::DefaultDataFolder() : options_.dataFolder;
   std::error_code ec;
   std::filesystem::create_directories(dataFolder_, ec);
-  if (ec) Log::Error("The data folder " + dataFolder_.string() + " cannot be created: " + ec.message());
-  settings_ = std::make_unique<Settings>(options_.persistSettings ? dataFolder_ / "settings.json"
-                                                                  : std::filesystem::path());
+  bool writable = !ec;
+  if (ec) {
+    Log::Error("The data folder " + dataFolder_.string() + " cannot be created: " + ec.message());
+  } else if (!std::filesystem::is_directory(dataFolder_, ec) || ::access(dataFolder_.c_str(), W_OK | X_OK) != 0) {
+    Log::Error("The data folder " + dataFolder_.string() + " cannot be written: " +
+               (ec ? ec.message() : std::error_code(errno, std::generic_category()).message()));
+    writable = false;
+  }
+  // Without a folder to write to, every save would fail: the settings live in memory instead, said
+  // once here rather than as an error at every frame.
+  if (!writable && options_.persistSettings)
+    Log::Warning("Stored settings are kept in memory only for this run: the data folder " +
+                 dataFolder_.string() + " cannot be written");
+  settings_ = std::make_unique<Settings>(options_.persistSettings && writable ? dataFolder_ / "settings.json"
+                                                                              : std::filesystem::path());
   runtime_->settings = settings_.get();
   for (auto& list : hooks_) list.reserve(256);
   startQueue_.reserve(256);

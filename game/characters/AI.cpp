@@ -4,7 +4,9 @@
 #include "engine/physics/RigidBody.h"
 #include "game/hall/Element.h"
 
-void AI::Start() { rb = GetComponent<engine::RigidBody>(); }
+void AI::Start() {
+  rb = GetComponent<engine::RigidBody>();
+}
 
 void AI::Register(engine::TypeRegistry& types) {
   types.Type<AI>("AI").Base<Player>().Field("takenElement", &AI::takenElement).Field("state", &AI::state);

@@ -62,7 +62,9 @@ void Human::OnCollisionEnter(const Collision& collision) {
   const float duration = collectTime;
   Transform* hopping = &bagTransform;
   Tweens::LocalMoveY(bagTransform, elementJumpValue + slot, collectTime, Ease::OutSine)
-      .OnComplete(bagTransform, [hopping, holdY, duration] { Tweens::LocalMoveY(*hopping, holdY, duration, Ease::InSine); });
+      .OnComplete(bagTransform, [hopping, holdY, duration] {
+        Tweens::LocalMoveY(*hopping, holdY, duration, Ease::InSine);
+      });
   elements.push_back(bag);
 }
 
@@ -123,7 +125,8 @@ Routine Human::ReorderElements() {
   for (size_t a = 0; a < elements.size(); ++a) {
     if (Element* bag = elements[a].get()) {
       Tweens::Kill(bag->transform());
-      Tweens::LocalMoveY(bag->transform(), elementHoldPositionY + static_cast<float>(a), kReorderSeconds, Ease::OutBack);
+      Tweens::LocalMoveY(bag->transform(), elementHoldPositionY + static_cast<float>(a), kReorderSeconds,
+                         Ease::OutBack);
     }
     co_await WaitForSeconds{kReorderStagger};
   }

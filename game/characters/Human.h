@@ -35,12 +35,12 @@ class Human : public Player {
  public:
   engine::Ref<engine::FloatingJoystick> joystick;  ///< the steering control
   std::vector<engine::Ref<Element>> elements;      ///< the carried stack, bottom first; index = slot
-  float collectTime = 0.5f;          ///< seconds of each pickup tween and each half of the hop
-  float throwTime = 0.3f;            ///< seconds between two passes of the throw routine
-  float elementJumpValue = 3.f;      ///< local height of the hop's top above slot 0
-  float elementHoldPositionZ = 2.f;  ///< local z of the stack
-  float elementHoldPositionY = 1.f;  ///< local height of slot 0; one unit per slot
-  int elementLimit = 20;             ///< a pickup is refused only while the stack holds more
+  float collectTime = 0.5f;                        ///< seconds of each pickup tween and each half of the hop
+  float throwTime = 0.3f;                          ///< seconds between two passes of the throw routine
+  float elementJumpValue = 3.f;                    ///< local height of the hop's top above slot 0
+  float elementHoldPositionZ = 2.f;                ///< local z of the stack
+  float elementHoldPositionY = 1.f;                ///< local height of slot 0; one unit per slot
+  int elementLimit = 20;                           ///< a pickup is refused only while the stack holds more
 
   // Starts "InputRoutine", then shows the Gameplay and Input panels without hiding others.
   void StartGame();

@@ -24,10 +24,14 @@ using namespace engine;
 
 namespace {
 
-std::string ShownLevel() { return std::to_string(static_cast<long long>(LevelManager::StoredLevel()) + 1); }
+std::string ShownLevel() {
+  return std::to_string(static_cast<long long>(LevelManager::StoredLevel()) + 1);
+}
 
 // A scene reference the hub needs is missing: bad scene data, said once per use.
-void Missing(const char* field) { Log::Error(std::string("GameManager: the scene sets no ") + field); }
+void Missing(const char* field) {
+  Log::Error(std::string("GameManager: the scene sets no ") + field);
+}
 
 Animator* AnimatorOf(const Ref<SceneObject>& object) {
   SceneObject* o = object.get();
@@ -36,13 +40,16 @@ Animator* AnimatorOf(const Ref<SceneObject>& object) {
 
 }  // namespace
 
-void GameManager::Awake() { Application::SetTargetFrameRate(60); }
+void GameManager::Awake() {
+  Application::SetTargetFrameRate(60);
+}
 
 void GameManager::StartGame() {
   Analytics::SendLevelStart(ShownLevel());
 
   // The tap-to-play binding lives on this trigger; without it the start happens once per load.
-  if (EventTrigger* trigger = EngineExtensions::InputPanel::Instance().GetComponent<EventTrigger>()) Destroy(trigger);
+  if (EventTrigger* trigger = EngineExtensions::InputPanel::Instance().GetComponent<EventTrigger>())
+    Destroy(trigger);
 
   UIManager::Instance().ShowPanel(PanelType::Gameplay, true);
   if (Human* carrier = human.get())

@@ -34,11 +34,12 @@ class Section;
 class GameManager : public EngineExtensions::SceneSingleton<GameManager> {
  public:
   // ---- authored in the scene ----
-  engine::Ref<Human> human;                      ///< the player's bag carrier
-  engine::Ref<ElementSpawner> elementSpawner;    ///< releases the waiting bags onto the belt
-  engine::Ref<engine::SceneObject> confetti;     ///< activated on a win
-  engine::Ref<Ground> ground;                    ///< the belt's moving body (component disabled at load)
-  engine::Ref<engine::SceneObject> beltStraight; ///< the belt's visible piece; its animator runs with the belt
+  engine::Ref<Human> human;                    ///< the player's bag carrier
+  engine::Ref<ElementSpawner> elementSpawner;  ///< releases the waiting bags onto the belt
+  engine::Ref<engine::SceneObject> confetti;   ///< activated on a win
+  engine::Ref<Ground> ground;                  ///< the belt's moving body (component disabled at load)
+  engine::Ref<engine::SceneObject>
+      beltStraight;  ///< the belt's visible piece; its animator runs with the belt
   // ---- the roster ----
   std::vector<engine::Ref<Element>> elements;            ///< bags not yet released, in release order
   std::vector<engine::Ref<Element>> activeElements;      ///< released bags still free in the hall

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/data/AssetStore.h"
-#include "engine/data/detail/ObjectPaths.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
@@ -21,8 +20,8 @@ class Problems {
  public:
   Problems(LevelCheckResult& result, std::string_view file) : result_(result), file_(file) {}
   void Add(std::string_view path, std::string_view field, const std::string& reason) {
-    result_.problems.push_back(file_ + ": " + (path.empty() ? std::string("(root)") : std::string(path)) + ": " +
-                               std::string(field) + ": " + reason);
+    result_.problems.push_back(file_ + ": " + (path.empty() ? std::string("(root)") : std::string(path)) +
+                               ": " + std::string(field) + ": " + reason);
   }
 
  private:
@@ -42,21 +41,27 @@ bool HasCollectorTrigger(const SceneObject& section, std::string_view tag) {
 void CheckSection(const Section& section, const std::string& path, Problems& problems) {
   const std::string& tag = section.sceneObject().tag();
   if (!hall::IsCollectorTag(tag)) {
-    problems.Add(path, "-",
-                 "the section's tag \"" + tag +
-                     "\" is not a collector tag (RedCollector, BlueCollector, YellowCollector or GreenCollector)");
+    problems.Add(
+        path, "-",
+        "the section's tag \"" + tag +
+            "\" is not a collector tag (RedCollector, BlueCollector, YellowCollector or GreenCollector)");
   } else if (!HasCollectorTrigger(section.sceneObject(), tag)) {
-    problems.Add(path, "-", "no direct child holds a trigger collider tagged \"" + tag + "\", so the carrier could never serve it");
+    problems.Add(path, "-",
+                 "no direct child holds a trigger collider tagged \"" + tag +
+                     "\", so the carrier could never serve it");
   }
   const std::string colour(hall::ColourOfCollector(tag));
   if (section.passengerCount > 0) {
     const Element* bag = section.elementPrefab.get();
     if (!bag) {
-      problems.Add(path, "elementPrefab", "no bag template, but passengerCount " + std::to_string(section.passengerCount) + " asks for bags");
+      problems.Add(
+          path, "elementPrefab",
+          "no bag template, but passengerCount " + std::to_string(section.passengerCount) + " asks for bags");
     } else {
       if (hall::IsCollectorTag(tag) && !bag->sceneObject().CompareTag(colour))
-        problems.Add(path, "elementPrefab", "the bag template is tagged \"" + bag->sceneObject().tag() +
-                                                "\", but the section serves \"" + colour + "\"");
+        problems.Add(path, "elementPrefab",
+                     "the bag template is tagged \"" + bag->sceneObject().tag() +
+                         "\", but the section serves \"" + colour + "\"");
       if (!bag->sceneObject().GetComponent<RigidBody>())
         problems.Add(path, "elementPrefab", "the bag template has no RigidBody on its root");
       if (!bag->sceneObject().GetComponentInChildren<Collider>(true))
@@ -64,7 +69,30 @@ void CheckSection(const Section& section, const std::string& path, Problems& pro
     }
   }
   if (section.passengerCount > 2 && !section.stayPosition)
-    problems.Add(path, "stayPosition", "no stay point, but passengerCount " + std::to_string(section.passengerCount) + " asks for passengers");
+    problems.Add(path, "stayPosition",
+                 "no stay point, but passengerCount " + std::to_string(section.passengerCount) +
+                     " asks for passengers");
+}
+
+// Calls visit(object, path) for every object below `parent`, depth first, with its path from the
+// template's root as the data files write it: "Name", or "Name[k]" for the k-th of siblings that
+// share the name.
+template <class Visit>
+void VisitBelow(const Transform& parent, const std::string& prefix, Visit& visit) {
+  const std::vector<Transform*>& children = parent.children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    const std::string& name = children[i]->sceneObject().name();
+    size_t before = 0, shared = 0;
+    for (size_t j = 0; j < children.size(); ++j) {
+      if (children[j]->sceneObject().name() != name) continue;
+      ++shared;
+      if (j < i) ++before;
+    }
+    std::string segment = shared > 1 ? name + "[" + std::to_string(before) + "]" : name;
+    const std::string path = prefix.empty() ? segment : prefix + "/" + segment;
+    visit(children[i]->sceneObject(), path);
+    VisitBelow(*children[i], path, visit);
+  }
 }
 
 }  // namespace
@@ -96,17 +124,19 @@ LevelCheckResult CheckLevel(const LevelObject* level, std::string_view file,
     }
   };
   visit(level->sceneObject(), "");
-  VisitPaths(level->transform(), "", visit);
+  VisitBelow(level->transform(), "", visit);
 
   if (sectionCount == 0) {
     problems.Add("", "-", "the level has no Section, so it could never be won or lost");
   } else if (!anyPassenger) {
-    problems.Add("", "passengerCount",
-                 "no section has passengers (passengerCount above 2), so the level could never be won or lost");
+    problems.Add(
+        "", "passengerCount",
+        "no section has passengers (passengerCount above 2), so the level could never be won or lost");
   }
   if (anyPassenger) {
     if (passengerPrefabs.empty())
-      problems.Add("GameManager", "passengerPrefabs", "the level has passengers, but the scene holds no passenger template");
+      problems.Add("GameManager", "passengerPrefabs",
+                   "the level has passengers, but the scene holds no passenger template");
     for (size_t i = 0; i < passengerPrefabs.size(); ++i) {
       const Passenger* passenger = passengerPrefabs[i].get();
       const std::string at = "passengerPrefabs[" + std::to_string(i) + "]";
@@ -120,8 +150,8 @@ LevelCheckResult CheckLevel(const LevelObject* level, std::string_view file,
   return result;
 }
 
-LevelCheckResult CheckLevelAsset(std::string_view assetName, const std::vector<Ref<Passenger>>& passengerPrefabs,
-                                 AssetStore* store) {
+LevelCheckResult CheckLevelAsset(std::string_view assetName,
+                                 const std::vector<Ref<Passenger>>& passengerPrefabs, AssetStore* store) {
   if (!store) store = Engine::Current().GetSubsystem<AssetStore>();
   SceneObject* root = store ? store->LoadTemplate(assetName) : nullptr;
   if (!root) {
@@ -136,7 +166,8 @@ LevelCheckResult CheckLevelAsset(std::string_view assetName, const std::vector<R
 std::string LevelFileName(const LevelObject& level) {
   if (AssetStore* store = Engine::Current().GetSubsystem<AssetStore>()) {
     std::string name, path;
-    if (store->FindTemplateOf(level.sceneObject(), name, path)) return path.empty() ? name : name + "/" + path;
+    if (store->FindTemplateOf(level.sceneObject(), name, path))
+      return path.empty() ? name : name + "/" + path;
   }
   return "(unnamed level)";
 }

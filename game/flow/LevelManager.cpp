@@ -5,9 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/data/Instantiate.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
-#include "engine/data/Instantiate.h"
 #include "engine/tween/Tweens.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelCheck.h"
@@ -34,7 +34,9 @@ void LevelManager::NextLevel() {
   LoadScene(0);
 }
 
-void LevelManager::ReplayLevel() { LoadScene(0); }
+void LevelManager::ReplayLevel() {
+  LoadScene(0);
+}
 
 void LevelManager::CreateLevelList() {
   shuffledLevels = levels;
@@ -53,7 +55,8 @@ Routine LevelManager::LevelChangeRoutine() {
     co_return;
   }
   const LevelObject& level = *shuffledLevels.front();
-  const LevelCheckResult check = CheckLevel(&level, LevelFileName(level), GameManager::Instance().passengerPrefabs);
+  const LevelCheckResult check =
+      CheckLevel(&level, LevelFileName(level), GameManager::Instance().passengerPrefabs);
   if (!check.ok) {
     Log::Error("LevelManager: refused to start the level " + LevelFileName(level) + ":\n" + check.message());
     co_return;

@@ -10,10 +10,10 @@ class TypeRegistry;
 
 class LevelObject : public engine::Component {
  public:
-  float spawnTime = 2.f;     ///< seconds between two bag releases -> ElementSpawner::spawnTime
-  float beltSpeed = 0.05f;   ///< belt advance per physics step -> Ground::speed (negated);
-                             ///< times 50: the playback speed of "BeltStraight"'s animator
-  float playerSpeed = 0.45f; ///< runner step per physics step -> Player::speed
+  float spawnTime = 2.f;      ///< seconds between two bag releases -> ElementSpawner::spawnTime
+  float beltSpeed = 0.05f;    ///< belt advance per physics step -> Ground::speed (negated);
+                              ///< times 50: the playback speed of "BeltStraight"'s animator
+  float playerSpeed = 0.45f;  ///< runner step per physics step -> Player::speed
 
   // Pushes the tuning into the first spawner, runner and belt of the scene and the animator of
   // "BeltStraight"; a missing one is skipped.

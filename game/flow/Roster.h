@@ -9,7 +9,8 @@
 
 template <class T>
 bool RemoveFromRoster(std::vector<engine::Ref<T>>& list, const T* entry) {
-  auto it = std::find_if(list.begin(), list.end(), [entry](const engine::Ref<T>& r) { return r.get() == entry; });
+  auto it =
+      std::find_if(list.begin(), list.end(), [entry](const engine::Ref<T>& r) { return r.get() == entry; });
   if (it == list.end()) return false;
   list.erase(it);
   return true;

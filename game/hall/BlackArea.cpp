@@ -16,4 +16,6 @@ void BlackArea::OnCollisionEnter(const Collision& collision) {
   if (Collider* collider = bag->col.get()) collider->SetEnabled(false);
 }
 
-void BlackArea::Register(TypeRegistry& types) { types.Type<BlackArea>("BlackArea"); }
+void BlackArea::Register(TypeRegistry& types) {
+  types.Type<BlackArea>("BlackArea");
+}

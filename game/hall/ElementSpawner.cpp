@@ -1,7 +1,7 @@
 #include "game/hall/ElementSpawner.h"
 
-#include "engine/math/RandomVectors.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/math/RandomVectors.h"
 #include "engine/physics/RigidBody.h"
 #include "game/flow/GameManager.h"
 #include "game/hall/Element.h"
@@ -11,7 +11,9 @@
 
 using namespace engine;
 
-void ElementSpawner::Start() { EngineExtensions::Shuffle(GameManager::Instance().elements); }
+void ElementSpawner::Start() {
+  EngineExtensions::Shuffle(GameManager::Instance().elements);
+}
 
 Routine ElementSpawner::ElementSpawnRoutine() {
   co_await NextFrame{};

@@ -9,12 +9,14 @@ using namespace engine;
 
 namespace {
 constexpr float kTurnSeconds = 0.5f;
-constexpr float kSideWalkSeconds = 2.f;   // to local x -9
-constexpr float kAwayWalkSeconds = 4.f;   // to local z -18
-constexpr float kLingerSeconds = 5.f;     // after the walk, before destruction
+constexpr float kSideWalkSeconds = 2.f;  // to local x -9
+constexpr float kAwayWalkSeconds = 4.f;  // to local z -18
+constexpr float kLingerSeconds = 5.f;    // after the walk, before destruction
 }  // namespace
 
-void Passenger::Start() { animator = GetComponent<Animator>(); }
+void Passenger::Start() {
+  animator = GetComponent<Animator>();
+}
 
 Routine Passenger::CollectRoutine() {
   Transform& body = transform();

@@ -3,8 +3,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/data/TypeRegistry.h"
 #include "engine/data/Instantiate.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
 #include "game/flow/GameManager.h"
 #include "game/hall/Element.h"
@@ -31,7 +31,8 @@ void Section::PassengersInstantiate() {
   Transform* stay = stayPosition.get();
   if (hub.passengerPrefabs.empty() || !stay) {
     // The level check refuses such a level before it is created; this guards a direct call.
-    Log::Error("Section " + name() + ": " + (stay ? "the hub holds no passenger template" : "no stayPosition") +
+    Log::Error("Section " + name() + ": " +
+               (stay ? "the hub holds no passenger template" : "no stayPosition") +
                ", so no passenger was made");
     return;
   }
@@ -69,7 +70,8 @@ Routine Section::PassengerReplaceRoutine() {
     if (!passenger) continue;
     if (Animator* a = passenger->animator.get()) a->CrossFade("Run", 0.1f);
     Tweens::Kill(passenger->transform());
-    co_await Tweens::LocalMoveZ(passenger->transform(), -static_cast<float>(i) * lineDistance, kStepUpSeconds);
+    co_await Tweens::LocalMoveZ(passenger->transform(), -static_cast<float>(i) * lineDistance,
+                                kStepUpSeconds);
     if (!passenger) continue;
     if (Animator* a = passenger->animator.get()) a->CrossFade("Idle", 0.01f);
   }

@@ -14,7 +14,7 @@ struct Panel {
   engine::Ref<engine::SceneObject> panelObject;  ///< the panel's root object
   PanelType panelType = PanelType::None;
 
-  // Activate / deactivate panelObject (it is expected to exist).
+  // Activate / deactivate panelObject; a missing one is skipped.
   void Show();
   void Hide();
 

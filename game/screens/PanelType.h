@@ -11,6 +11,6 @@ enum class PanelType : int32_t {
   Gameplay = 3,
   Win = 4,
   Lose = 5,
-  Tutorial = 6,   ///< shown by no operation of the game; hidden by every call that hides others
-  Input = 7,      ///< shown together with Gameplay at the start of play
+  Tutorial = 6,  ///< shown by no operation of the game; hidden by every call that hides others
+  Input = 7,     ///< shown together with Gameplay at the start of play
 };

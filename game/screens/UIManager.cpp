@@ -12,8 +12,12 @@
 
 using namespace engine;
 
-void Panel::Show() { EngineExtensions::Show(*panelObject); }
-void Panel::Hide() { EngineExtensions::Hide(*panelObject); }
+void Panel::Show() {
+  EngineExtensions::Show(*panelObject);
+}
+void Panel::Hide() {
+  EngineExtensions::Hide(*panelObject);
+}
 
 void Panel::Register(TypeRegistry& types) {
   types.Enum<PanelType>("PanelType", {{"None", PanelType::None},
@@ -58,7 +62,8 @@ void UIManager::UpdateLevelTexts() {
 }
 
 void UIManager::RemainingBags() {
-  if (Text* text = remainingBagText.get()) text->SetText(std::to_string(GameManager::Instance().elements.size()));
+  if (Text* text = remainingBagText.get())
+    text->SetText(std::to_string(GameManager::Instance().elements.size()));
 }
 
 void UIManager::Register(TypeRegistry& types) {

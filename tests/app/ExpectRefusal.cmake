@@ -1,6 +1,7 @@
 # Runs beltway on a prepared assets folder and expects it to refuse with exit code 1 and a line on
 # stderr that matches EXPECT (never a crash, never a run). The broken folders start as a copy of the
-# real one (ASSETS) with one thing spoilt.
+# real one (ASSETS) with one thing spoilt. One case is no refusal: a level file the scene does not
+# list ("unlisted-level") starts the game with exit code 0 and a warning that matches EXPECT.
 #   cmake -DBELTWAY=<exe> -DASSETS=<assets folder> -DWORK=<scratch folder> -DCASE=<case> -DEXPECT=<regex> -P ExpectRefusal.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/data")
@@ -27,6 +28,8 @@ elseif(CASE STREQUAL "unwinnable-level")
   file(READ "${assets}/levels/Level02.json" level)
   string(REGEX REPLACE "\"passengerCount\": [0-9]+" "\"passengerCount\": 2" level "${level}")
   file(WRITE "${assets}/levels/Level02.json" "${level}")
+elseif(CASE STREQUAL "unlisted-level")
+  file(COPY_FILE "${assets}/levels/Level12.json" "${assets}/levels/Level13.json")
 elseif(CASE STREQUAL "no-levels")
   file(READ "${assets}/scenes/Game.json" scene)
   string(REGEX REPLACE "\"levels\": \\[[^]]*\\]" "\"levels\": []" scene "${scene}")
@@ -36,12 +39,16 @@ else()
 endif()
 execute_process(COMMAND "${BELTWAY}" --headless --assets-dir "${assets}" --data-dir "${WORK}/data" --seconds 1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc STREQUAL "1")
-  message(FATAL_ERROR "expected exit code 1, got '${rc}'\nstdout:\n${out}\nstderr:\n${err}")
+set(want 1)
+if(CASE STREQUAL "unlisted-level")
+  set(want 0)
+endif()
+if(NOT rc STREQUAL "${want}")
+  message(FATAL_ERROR "expected exit code ${want}, got '${rc}'\nstdout:\n${out}\nstderr:\n${err}")
 endif()
 if(NOT err MATCHES "${EXPECT}")
   message(FATAL_ERROR "stderr does not match '${EXPECT}':\n${err}")
 endif()
-if(NOT out STREQUAL "")
+if(want STREQUAL "1" AND NOT out STREQUAL "")
   message(FATAL_ERROR "a refused start prints nothing on stdout, got:\n${out}")
 endif()

@@ -1,4 +1,22 @@
-// Every game type through the registry's round trip: each registered field set, written, read back,
-// written again, alone, and copied by Instantiate (the toolkit's round trip, over the game's types).
-#define BELTWAY_ROUND_TRIP_GAME_TYPES 1
-#include "toolkit/RegistrationRoundTripTests.cpp"
+// The registry's round trip over the game's types, with the toolkit's and the engine's under them
+// (support/RegistrationRoundTrip.h): every game component and record written, read, written again,
+// each field alone, and copied by Instantiate.
+#include "game/GameTypes.h"
+#include "support/RegistrationRoundTrip.h"
+
+namespace {
+
+class GameRegistrationRoundTrip : public testsupport::roundtrip::RegistrationRoundTripTest {
+ protected:
+  void RegisterTypes() override { RegisterGameTypes(); }
+};
+
+TEST_F(GameRegistrationRoundTrip, EveryComponentTypeWritesReadsAndWritesTheSameText) {
+  CheckEveryComponentType(35);
+}
+
+TEST_F(GameRegistrationRoundTrip, EveryRecordTypeKeepsItsFields) {
+  CheckEveryRecordType(11);
+}
+
+}  // namespace

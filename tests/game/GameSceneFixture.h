@@ -72,7 +72,8 @@ class GameSceneTest : public testsupport::RecordingEngineTest {
   // log for error lines nobody expected.
   template <class Self = GameSceneTest>
   void ExpectErrors() {
-    if constexpr (requires(Self& self) { self.ExpectErrorLines(); }) static_cast<Self&>(*this).ExpectErrorLines();
+    if constexpr (requires(Self & self) { self.ExpectErrorLines(); })
+      static_cast<Self&>(*this).ExpectErrorLines();
   }
 
   void Seconds(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }

@@ -14,11 +14,11 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/Instantiate.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
-#include "engine/data/Instantiate.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -203,7 +203,8 @@ class HallTest : public testsupport::RecordingEngineTest {
   // log for error lines nobody expected.
   template <class Self = HallTest>
   void ExpectErrors() {
-    if constexpr (requires(Self& self) { self.ExpectErrorLines(); }) static_cast<Self&>(*this).ExpectErrorLines();
+    if constexpr (requires(Self & self) { self.ExpectErrorLines(); })
+      static_cast<Self&>(*this).ExpectErrorLines();
   }
 
   void Seconds(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }

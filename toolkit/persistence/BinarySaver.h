@@ -2,19 +2,22 @@
 // BinarySaver<T>: keeps the record as CBOR in "data.bin" of the persistent data folder
 // ("Assets/data.bin" inside the editor).
 //
-// The file is overwritten in place, never truncated: a record shorter than the file before it
-// leaves the old tail after its end. The reader stops at the end of the first record, so that
-// tail is ignored. A record that cannot be encoded leaves the file as it was; a failure while
-// writing may leave it torn (use JsonSaver where that matters). Contract in ISaver.h.
+// A save replaces the file atomically (the same temporary file, flush and rename as JsonSaver), so
+// an interrupted save, a kill or a power loss leaves the previous record whole, never a mix of new
+// and old bytes. The new file holds the record followed, when the earlier file was longer, by that
+// file's bytes after the record's end: the old tail stays, as it did when the file was overwritten
+// in place, and the reader stops at the end of the first record, so it is ignored. A record that
+// cannot be encoded leaves the file as it was. A file nested deeper than kMaxRecordDepth is refused.
+// Contract in ISaver.h.
 
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
+#include "engine/core/Files.h"
 #include "toolkit/persistence/IData.h"
 #include "toolkit/persistence/ISaver.h"
 #include "toolkit/persistence/SaverFiles.h"
@@ -32,16 +35,19 @@ class BinarySaver final : public ISaver<T> {
   using ISaver<T>::Save;
   void Save(const T* data) override {
     if (!data) throw NullReferenceError("Data cannot be null");
-    std::vector<std::uint8_t> bytes;
+    std::string contents;
     try {
-      bytes = nlohmann::json::to_cbor(nlohmann::json(*data));
+      const std::vector<std::uint8_t> bytes = nlohmann::json::to_cbor(nlohmann::json(*data));
+      contents.assign(bytes.begin(), bytes.end());
     } catch (...) {
       detail::LogAndRethrow("Serialization failed due to: ");
     }
-    detail::InPlaceFile file(this->GetPath());
+    const std::string path = this->GetPath();
+    std::string previous;
+    if (detail::ReadExisting(path, previous) && previous.size() > contents.size())
+      contents.append(previous, contents.size());
     try {
-      file.Write(bytes);
-      file.Close();
+      engine::files::WriteAtomically(path, contents);
     } catch (...) {
       detail::LogAndRethrow("Serialization failed due to: ");
     }
@@ -55,10 +61,11 @@ class BinarySaver final : public ISaver<T> {
       Save(&record);
       return record;
     }
-    std::ifstream file = detail::OpenForReading(path);
+    std::string bytes;
+    detail::ReadExisting(path, bytes);
     try {
-      std::istream& in = file;
-      nlohmann::json::from_cbor(in, /*strict=*/false).get_to(record);
+      detail::CheckNesting(bytes, nlohmann::json::input_format_t::cbor);
+      nlohmann::json::from_cbor(bytes, /*strict=*/false).get_to(record);
     } catch (...) {
       detail::LogAndRethrow("Deserialization failed due to: ");
     }

@@ -20,6 +20,10 @@
 
 namespace EngineExtensions {
 
+// The deepest nesting of lists and objects a saver reads from a file; a deeper file is refused with
+// "Deserialization failed due to: ..." rather than running the stack out.
+inline constexpr int kMaxRecordDepth = 256;
+
 // Raised by a saver given no record.
 class NullReferenceError : public std::invalid_argument {
  public:

@@ -5,7 +5,9 @@
 // A save replaces the file atomically (temporary file in the same folder, flushed, renamed over
 // the old one, folder flushed), so an interrupted save, a power loss or a full disk leaves the
 // previous record intact and loadable, never a torn or empty file. A record that cannot be
-// converted leaves the file untouched. Contract in ISaver.h.
+// converted leaves the file untouched; so does one holding NaN or an infinity, which JSON text
+// cannot hold (refused as a serialisation failure naming the field). A file nested deeper than
+// kMaxRecordDepth is refused. Contract in ISaver.h.
 
 #include <string>
 
@@ -32,7 +34,9 @@ class JsonSaver final : public ISaver<T> {
     if (!data) throw NullReferenceError("Data cannot be null");
     std::string text;
     try {
-      text = nlohmann::json(*data).dump();
+      const nlohmann::json json(*data);
+      detail::CheckFinite(json);
+      text = json.dump();
     } catch (...) {
       detail::LogAndRethrow("Serialization failed due to: ");
     }
@@ -58,6 +62,7 @@ class JsonSaver final : public ISaver<T> {
       detail::LogAndRethrow("Couldn't read data from " + path + " due to: ");
     }
     try {
+      detail::CheckNesting(text, nlohmann::json::input_format_t::json);
       nlohmann::json::parse(text).get_to(record);
     } catch (...) {
       detail::LogAndRethrow("Deserialization failed due to: ");

@@ -1,9 +1,9 @@
 // The carrier in the real scene: pickups up to its limit, the throw cadence and order.
 
 #include "engine/animation/Animator.h"
-#include "game/characters/PlayerCamera.h"
 #include "engine/physics/RigidBody.h"
 #include "game/GameSceneFixture.h"
+#include "game/characters/PlayerCamera.h"
 
 using namespace engine;
 using gametest::GameSceneTest;
@@ -94,7 +94,8 @@ TEST_F(CarrierSceneTest, ThrowsAtZeroPointThreeAndPointSixTopmostFirst) {
   EXPECT_NEAR((handedAt[1] - handedAt[2]) * kFrame, 0.3f, 0.02f);
   EXPECT_NEAR((handedAt[0] - handedAt[1]) * kFrame, 0.3f, 0.02f);
   for (int b = 0; b < 3; ++b)
-    EXPECT_EQ(stack[static_cast<size_t>(b)]->transform().parent(), &queue[static_cast<size_t>(2 - b)]->handPos->transform())
+    EXPECT_EQ(stack[static_cast<size_t>(b)]->transform().parent(),
+              &queue[static_cast<size_t>(2 - b)]->handPos->transform())
         << "the front passenger of the moment gets it";
   EXPECT_EQ(served->passengers.size(), queue.size() - 3);
 }

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "engine/scene/Engine.h"
-#include "engine/ui/FloatingJoystick.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/FloatingJoystick.h"
+#include "game/HallFixture.h"
 #include "game/characters/AI.h"
 #include "game/characters/PlayerCamera.h"
-#include "game/HallFixture.h"
 
 using namespace engine;
 using gametest::HallTest;
@@ -48,14 +48,14 @@ TEST_F(CharacterTest, LimitsClampEachAxis) {
     Vector3 expected;
   };
   const Case cases[] = {
-      {"default limits draw the runner to the origin", Vector4(), Vector3(2.f, 0.5f, -2.f), Vector3(1.f, 0.f, 1.f), 0.45f, 60,
-       Vector3(0.f, 0.5f, 0.f)},
+      {"default limits draw the runner to the origin", Vector4(), Vector3(2.f, 0.5f, -2.f),
+       Vector3(1.f, 0.f, 1.f), 0.45f, 60, Vector3(0.f, 0.5f, 0.f)},
       {"against an edge the other axis still moves", Vector4(-5.f, 1.f, -5.f, 5.f), Vector3(1.f, 0.5f, 0.f),
        Vector3(1.f, 0.f, 1.f), 0.2f, 4, Vector3(1.f, 0.5f, 4 * 0.1f * std::sqrt(0.5f))},
-      {"speed 0 does not move", Vector4(-5.f, 5.f, -5.f, 5.f), Vector3(1.f, 0.5f, 1.f), Vector3(0.f, 0.f, 1.f), 0.f, 5,
-       Vector3(1.f, 0.5f, 1.f)},
-      {"a tiny direction steps in full", Vector4(-5.f, 5.f, -5.f, 5.f), Vector3(0.f, 0.5f, 0.f), Vector3(1e-4f, 0.f, 0.f),
-       0.4f, 1, Vector3(0.2f, 0.5f, 0.f)},
+      {"speed 0 does not move", Vector4(-5.f, 5.f, -5.f, 5.f), Vector3(1.f, 0.5f, 1.f),
+       Vector3(0.f, 0.f, 1.f), 0.f, 5, Vector3(1.f, 0.5f, 1.f)},
+      {"a tiny direction steps in full", Vector4(-5.f, 5.f, -5.f, 5.f), Vector3(0.f, 0.5f, 0.f),
+       Vector3(1e-4f, 0.f, 0.f), 0.4f, 1, Vector3(0.2f, 0.5f, 0.f)},
       {"below 1e-10 squared is no direction", Vector4(-5.f, 5.f, -5.f, 5.f), Vector3(0.f, 0.5f, 0.f),
        Vector3(9e-6f, 0.f, 0.f), 0.4f, 3, Vector3(0.f, 0.5f, 0.f)},
   };
@@ -68,7 +68,7 @@ TEST_F(CharacterTest, LimitsClampEachAxis) {
     Steer(c.direction);
     PhysicsSteps(c.steps);  // the pass after each of these asks for a move...
     Steer(Vector3::zero());
-    PhysicsSteps(1);        // ...which the next step makes
+    PhysicsSteps(1);  // ...which the next step makes
     EXPECT_NEAR(CarrierAt().x, c.expected.x, 1e-3f);
     EXPECT_NEAR(CarrierAt().y, c.expected.y, 1e-3f);
     EXPECT_NEAR(CarrierAt().z, c.expected.z, 1e-3f);
@@ -89,13 +89,15 @@ TEST_F(CharacterTest, OutsideTheRectangleItApproachesOverSeveralSteps) {
 TEST_F(CharacterTest, TurnClosesEightPercentOfTheAnglePerStep) {
   human->speed = 0.f;
   human->transform().SetRotation(Quaternion::identity());  // facing +z
-  Steer(Vector3(1.f, 0.f, 0.f));                            // toward +x: 90 degrees away
+  Steer(Vector3(1.f, 0.f, 0.f));                           // toward +x: 90 degrees away
   Moves(1);
   const float turned = Quaternion::Angle(Quaternion::identity(), human->transform().rotation());
   EXPECT_GT(turned, 5.f);
   EXPECT_LT(turned, 9.f);
   PhysicsSteps(100);
-  EXPECT_LT(Quaternion::Angle(human->transform().rotation(), Quaternion::LookRotation(Vector3(1.f, 0.f, 0.f))), 1.f);
+  EXPECT_LT(
+      Quaternion::Angle(human->transform().rotation(), Quaternion::LookRotation(Vector3(1.f, 0.f, 0.f))),
+      1.f);
 }
 
 TEST_F(CharacterTest, SteeringFollowsTheJoystickOnceStarted) {
@@ -106,7 +108,8 @@ TEST_F(CharacterTest, SteeringFollowsTheJoystickOnceStarted) {
   human->direction = Vector3(0.3f, 0.f, 0.3f);
   human->StartGame();
   EXPECT_EQ(human->direction, Vector3::zero()) << "the untouched stick steers nowhere, at once";
-  EXPECT_EQ(VisiblePanels(), (std::vector<PanelType>{PanelType::TapToPlay, PanelType::Gameplay, PanelType::Input}));
+  EXPECT_EQ(VisiblePanels(),
+            (std::vector<PanelType>{PanelType::TapToPlay, PanelType::Gameplay, PanelType::Input}));
 }
 
 TEST_F(CharacterTest, PickupTakesTheBagIntoTheNextSlot) {
@@ -123,7 +126,8 @@ TEST_F(CharacterTest, PickupTakesTheBagIntoTheNextSlot) {
   Seconds(0.5f + 2 * gametest::kFrame);
   EXPECT_NEAR(bag.transform().localPosition().x, 0.f, 1e-4f);
   EXPECT_NEAR(bag.transform().localPosition().z, 2.f, 1e-4f);
-  EXPECT_NEAR(bag.transform().localPosition().y, 3.f + 1.f, 0.05f) << "top of the hop: elementJumpValue + slot";
+  EXPECT_NEAR(bag.transform().localPosition().y, 3.f + 1.f, 0.05f)
+      << "top of the hop: elementJumpValue + slot";
   Seconds(0.5f + 2 * gametest::kFrame);
   EXPECT_NEAR(bag.transform().localPosition().y, 1.f + 1.f, 1e-4f) << "held at elementHoldPositionY + slot";
 }

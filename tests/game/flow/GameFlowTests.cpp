@@ -4,9 +4,9 @@
 
 #include "engine/core/Settings.h"
 #include "engine/physics/RigidBody.h"
+#include "game/HallFixture.h"
 #include "game/flow/Analytics.h"
 #include "game/flow/LevelManager.h"
-#include "game/HallFixture.h"
 
 using namespace engine;
 using gametest::HallTest;

@@ -110,10 +110,12 @@ TEST_F(GameSceneFlowTest, LosingTheLastFreeBagLosesOnceAndALaterLossChangesNothi
   // The second bag drops onto the stopped belt and is lost too: no second end.
   for (int frame = 0; frame < 60 * 30 && !second->sceneObject().activeSelf(); ++frame) Frames(1);
   ASSERT_TRUE(second->sceneObject().activeSelf());
-  const size_t light = std::count(RecordHaptics().pulses.begin(), RecordHaptics().pulses.end(), HapticPulse::Light);
+  const size_t light =
+      std::count(RecordHaptics().pulses.begin(), RecordHaptics().pulses.end(), HapticPulse::Light);
   second->transform().SetPosition(Vector3(0.f, -4.f, 5.f));  // into the volume under the hall
   Frames(3);
-  EXPECT_GT(std::count(RecordHaptics().pulses.begin(), RecordHaptics().pulses.end(), HapticPulse::Light), light);
+  EXPECT_GT(std::count(RecordHaptics().pulses.begin(), RecordHaptics().pulses.end(), HapticPulse::Light),
+            light);
   EXPECT_EQ(Finished(), 1u);
   EXPECT_EQ(InfoCount("LevelLose!"), 1u);
   EXPECT_EQ(std::count(RecordHaptics().pulses.begin(), RecordHaptics().pulses.end(), HapticPulse::Medium), 2);
@@ -178,7 +180,8 @@ TEST_F(GameSceneFlowTest, DefaultTuningReachesTheHall) {
 TEST_F(GameSceneFlowTest, EveryShippedLevelPassesTheLevelCheck) {
   Load();
   size_t checked = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(BELTWAY_ASSETS_DIR) / "levels")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(BELTWAY_ASSETS_DIR) / "levels")) {
     if (entry.path().extension() != ".json") continue;
     const std::string name = "levels/" + entry.path().stem().string();
     const LevelCheckResult result = CheckLevelAsset(name, hub().passengerPrefabs);
@@ -197,7 +200,8 @@ TEST_F(GameSceneFlowTest, BrokenLevelFileIsRefusedWithFileObjectPathFieldAndReas
   EXPECT_NE(broken.message().find("levels/BrokenCount"), std::string::npos) << broken.message();
   bool named = false;
   for (const std::string& line : log_.Texts(LogLevel::Error))
-    named = named || (line.find("BrokenCount.json") != std::string::npos && line.find("RedSection") != std::string::npos &&
+    named = named || (line.find("BrokenCount.json") != std::string::npos &&
+                      line.find("RedSection") != std::string::npos &&
                       line.find("passengerCount") != std::string::npos);
   EXPECT_TRUE(named) << "the loader names the file, the object path and the field";
 

@@ -7,11 +7,11 @@
 #include "engine/core/Application.h"
 #include "engine/core/Settings.h"
 #include "engine/tween/Tweens.h"
+#include "game/HallFixture.h"
 #include "game/characters/Player.h"
 #include "game/flow/LevelCheck.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelObject.h"
-#include "game/HallFixture.h"
 
 using namespace engine;
 using gametest::HallTest;
@@ -21,7 +21,8 @@ namespace {
 class LevelTest : public HallTest {
  protected:
   // A level template in the dormant scene: a LevelObject root with one section of `colour`.
-  LevelObject& LevelTemplate(const std::string& name, int passengerCount = 4, const std::string& colour = "Red") {
+  LevelObject& LevelTemplate(const std::string& name, int passengerCount = 4,
+                             const std::string& colour = "Red") {
     SceneObject& root = dormant().CreateObject(name);
     LevelObject& level = root.AddComponent<LevelObject>();
     SceneObject& sectionObject = dormant().CreateObject("Section", &root.transform());
@@ -194,10 +195,12 @@ TEST_F(LevelTest, LevelCheckNamesEachProblem) {
       {"bag of another colour",
        [&]() -> LevelObject& {
          LevelObject& level = LevelTemplate("Mixed");
-         level.transform().GetChild(0).sceneObject().GetComponent<Section>()->elementPrefab = &BagTemplate("Blue");
+         level.transform().GetChild(0).sceneObject().GetComponent<Section>()->elementPrefab =
+             &BagTemplate("Blue");
          return level;
        },
-       "levels/X: Section: elementPrefab: the bag template is tagged \"Blue\", but the section serves \"Red\""},
+       "levels/X: Section: elementPrefab: the bag template is tagged \"Blue\", but the section serves "
+       "\"Red\""},
       {"no bag template",
        [&]() -> LevelObject& {
          LevelObject& level = LevelTemplate("NoBag");
@@ -242,7 +245,8 @@ TEST_F(LevelTest, RefusalNamesTheLevelFile) {
   const std::vector<std::string> errors = log_.Texts(LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("refused to start the level levels/NoSection"), std::string::npos) << errors[0];
-  EXPECT_NE(errors[0].find("levels/NoSection: (root): -: the level has no Section"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("levels/NoSection: (root): -: the level has no Section"), std::string::npos)
+      << errors[0];
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Collision.h"
 #include "engine/tween/Tweens.h"
-#include "game/hall/BlackArea.h"
 #include "game/HallFixture.h"
+#include "game/hall/BlackArea.h"
 
 using namespace engine;
 using gametest::HallTest;
@@ -169,7 +169,8 @@ TEST_F(HallPartsTest, ServiceDuringAStepUpStartsTheAdvanceAnew) {
   section.StopRoutine("PassengerReplaceRoutine");
   section.StartRoutine("PassengerReplaceRoutine");
   Seconds(0.45f);
-  EXPECT_NEAR(section.passengers[0]->transform().localPosition().z, -4.f, 1e-4f) << "0.65 s after the first service";
+  EXPECT_NEAR(section.passengers[0]->transform().localPosition().z, -4.f, 1e-4f)
+      << "0.65 s after the first service";
   Seconds(0.5f + 1.f + 3 * kFrame);
   EXPECT_NEAR(last->transform().localPosition().z, -2.f, 1e-4f);
 }

@@ -2,8 +2,8 @@
 
 #include "engine/core/Settings.h"
 #include "engine/tween/Tweens.h"
-#include "game/flow/LevelManager.h"
 #include "game/HallFixture.h"
+#include "game/flow/LevelManager.h"
 
 using namespace engine;
 using gametest::HallTest;
@@ -14,7 +14,8 @@ class ScreenTest : public HallTest {
  protected:
   // Sets the visibility of every panel: the types listed are shown.
   void Given(std::initializer_list<PanelType> shown) {
-    for (auto& [type, object] : panels) object->SetActive(std::find(shown.begin(), shown.end(), type) != shown.end());
+    for (auto& [type, object] : panels)
+      object->SetActive(std::find(shown.begin(), shown.end(), type) != shown.end());
   }
 };
 
@@ -32,7 +33,8 @@ TEST_F(ScreenTest, ShowAndHideByType) {
 
   Given({PanelType::Gameplay, PanelType::Tutorial});
   ui->ShowPanel(PanelType::Win, false);
-  EXPECT_EQ(VisiblePanels(), (std::vector<PanelType>{PanelType::Gameplay, PanelType::Win, PanelType::Tutorial}));
+  EXPECT_EQ(VisiblePanels(),
+            (std::vector<PanelType>{PanelType::Gameplay, PanelType::Win, PanelType::Tutorial}));
   ui->ShowPanel(PanelType::Lose, true);
   EXPECT_EQ(VisiblePanels(), std::vector<PanelType>{PanelType::Lose});
   ui->HidePanel(PanelType::Lose);

@@ -1,0 +1,154 @@
+// Text the JSON library cannot hold (numbers beyond a double, nesting deep enough to exhaust the
+// stack) and template chains too long to build are refused with one clear answer, never thrown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DataTestTypes.h"
+#include "engine/core/Files.h"
+#include "engine/data/Json.h"
+
+namespace datatest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(ParseJsonLimits, NumbersBeyondADoubleAndDeepNestingAnswerFalse) {
+  struct Case {
+    std::string text;
+    std::string error;  // a part of the reason
+  };
+  const std::string tooDeep = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+  const Case refused[] = {
+      {"[1e400]", "1e400"},
+      {"{\"a\": -1e400}", "-1e400"},
+      {Nested(kMaxJsonDepth + 1), tooDeep},
+      {Nested(100001), tooDeep},
+      {"{\"a\": " + std::string(kMaxJsonDepth, '{') + "}", tooDeep},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    Json out;
+    std::string error;
+    bool parsed = true;
+    EXPECT_NO_THROW(parsed = ParseJson(c.text, out, error));
+    EXPECT_FALSE(parsed);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  for (const std::string& text : {Nested(kMaxJsonDepth), "[\"" + std::string(1000, '[') + "\"]",
+                                  std::string("[\"\\\"[[[\", 1e300]")}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    Json out;
+    std::string error;
+    EXPECT_TRUE(ParseJson(text, out, error)) << error;
+  }
+}
+
+class JsonLimitsStoreTest : public testsupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    RegisterDataTestTypes();
+    store_ = &engine().AddSubsystem<AssetStore>(assets_.path());
+  }
+  void Write(const std::string& file, const std::string& text) {
+    fs::create_directories((assets_.path() / file).parent_path());
+    files::WriteAtomically(assets_.path() / file, text);
+  }
+  testsupport::TempFolder assets_;
+  AssetStore* store_ = nullptr;
+};
+
+TEST_F(JsonLimitsStoreTest, UnreadableNumbersGiveNothingAndOneLineNamingTheFile) {
+  Write("data/Huge.json", "[1e400]");
+  Write("templates/Huge.json",
+        R"({"format": "template", "root": {"name": "Huge", "transform": {"localPosition": [1e400, 0, 0]}}})");
+  Write("templates/Outer.json", R"({"format": "template", "root": {"name": "Outer",
+        "children": [{"template": "templates/Huge"}]}})");
+  const Json* json = nullptr;
+  EXPECT_NO_THROW(json = store_->LoadJson("data/Huge"));
+  EXPECT_EQ(json, nullptr);
+  auto errors = log_.Texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("data/Huge.json: ", 0), 0u) << errors[0];
+
+  // The template itself: one line. A template holding an instance of it: the issue names the
+  // nested template's file, then the outer template's summary.
+  const std::vector<std::string> expected[] = {
+      {"templates/Huge.json: number overflow parsing '1e400'"},
+      {"templates/Outer.json: [0]: templates/Huge.json: number overflow parsing '1e400'",
+       "The template \"templates/Outer\" has bad data"}};
+  int k = 0;
+  for (const char* name : {"templates/Huge", "templates/Outer"}) {
+    SCOPED_TRACE(name);
+    log_.Clear();
+    SceneObject* root = nullptr;
+    EXPECT_NO_THROW(root = store_->LoadTemplate(name));
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(log_.Texts(LogLevel::Error), expected[k++]);
+  }
+}
+
+// Each template's root is an instance of the next one: a chain longer than the limit is refused
+// with a line that says so, where it would otherwise run the stack out.
+TEST_F(JsonLimitsStoreTest, LongChainsOfTemplateInstancesAreRefused) {
+  const int links = kMaxTemplateChain + 10;
+  for (int i = 0; i < links; ++i)
+    Write("templates/L" + std::to_string(i) + ".json",
+          R"({"format": "template", "root": {"template": "templates/L)" + std::to_string(i + 1) + "\"}}");
+  Write("templates/L" + std::to_string(links) + ".json", R"({"format": "template", "root": {"name": "End"}})");
+
+  EXPECT_EQ(store_->LoadTemplate("templates/L0"), nullptr);
+  const auto errors = log_.Texts(LogLevel::Error);
+  ASSERT_FALSE(errors.empty());
+  bool said = false;
+  for (const std::string& line : errors)
+    said = said || line.find("more than " + std::to_string(kMaxTemplateChain) + " templates") != std::string::npos;
+  EXPECT_TRUE(said) << testing::PrintToString(errors);
+
+  // A chain within the limit builds.
+  log_.Clear();
+  const std::string start = "templates/L" + std::to_string(links - kMaxTemplateChain + 1);
+  SceneObject* root = store_->LoadTemplate(start);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name(), "End");
+  EXPECT_EQ(log_.Count(), 0u);
+}
+
+// Objects nest at most 200 levels in all, counted along a chain of templates built inside one
+// another, where each link would otherwise add its own 200 to the depth of the stack. Here every
+// template holds the next at level 195: the first link that goes past the limit is refused, and
+// each template still builds on its own.
+TEST_F(JsonLimitsStoreTest, ObjectLevelsAddUpAlongAChainOfTemplates) {
+  const int links = 8, depth = 195;
+  for (int i = 0; i < links; ++i) {
+    std::string inner = i + 1 < links ? R"({"template": "templates/D)" + std::to_string(i + 1) + "\"}"
+                                      : std::string(R"({"name": "End"})");
+    for (int k = 0; k < depth; ++k) inner = R"({"name": "N", "children": [)" + inner + "]}";
+    Write("templates/D" + std::to_string(i) + ".json", R"({"format": "template", "root": )" + inner + "}");
+  }
+  EXPECT_EQ(store_->LoadTemplate("templates/D0"), nullptr);
+  bool said = false;
+  for (const std::string& line : log_.Texts(LogLevel::Error))
+    said = said || (line.rfind("templates/D1.json: ", 0) == 0 &&
+                    line.find("objects are nested too deeply (more than 200 levels)") != std::string::npos);
+  EXPECT_TRUE(said) << testing::PrintToString(log_.Texts(LogLevel::Error));
+
+  // Built on its own first, the next link is refused where it would stand too deep.
+  log_.Clear();
+  ASSERT_NE(store_->LoadTemplate("templates/D7"), nullptr);
+  EXPECT_EQ(log_.Count(), 0u);
+  Write("templates/Holder.json", R"({"format": "template", "root": {"name": "H", "children": [
+        {"name": "A", "children": [{"name": "B", "children": [{"name": "C", "children": [
+        {"name": "D", "children": [{"name": "E", "children": [{"template": "templates/D7"}]}]}]}]}]}]}})");
+  EXPECT_EQ(store_->LoadTemplate("templates/Holder"), nullptr);
+  const auto errors = log_.Texts(LogLevel::Error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("the template \"templates/D7\" adds 195 levels here"), std::string::npos) << errors[0];
+}
+
+}  // namespace
+}  // namespace datatest
