@@ -177,6 +177,9 @@ bool GlRenderer::Initialize(const GlFunctions& gl, std::string& error) {
     return false;
   }
   gl.GenBuffers(1, &instanceVbo_);  // before the shapes: their vertex arrays point into it
+  GLint maxTextureSize = 0;
+  gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+  maxTextureSize_ = maxTextureSize > 0 ? static_cast<int>(maxTextureSize) : 2048;
   for (size_t p = 1; p < primitives_.size(); ++p) {
     const auto type = static_cast<PrimitiveType>(p);
     primitives_[p] = Upload(BuildPrimitive(type));
@@ -467,9 +470,7 @@ bool GlRenderer::PrepareShadowMap(int size) {
 bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& light, Matrix4& lightViewProjection,
                                float& texelWorld) {
   if (opaqueBatches_.empty()) return false;
-  GLint maxSize = 4096;
-  gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  const int size = std::clamp(light.shadowResolution, 256, std::min(4096, static_cast<int>(maxSize)));
+  const int size = std::clamp(light.shadowResolution, 256, std::max(256, std::min(4096, maxTextureSize_)));
   const Matrix4 lightView = Matrix4::CameraView(Vector3::zero(), light.transform().rotation());
 
   // The part of the view that gets shadows: the camera's frustum up to shadowDistance.

@@ -144,6 +144,7 @@ class GlRenderer {
   uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   uint32_t atlasTexture_ = 0;
   uint32_t instanceVbo_ = 0;
+  int maxTextureSize_ = 2048;
   ShadowMap shadowMap_;
   // This frame's objects, reused from frame to frame so steady play allocates nothing here.
   std::vector<Pending> pending_;

@@ -31,6 +31,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/hall/Element.h"
+#include "game/screens/UIManager.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -211,7 +212,8 @@ TEST_F(GameScreenSmokeTest, TheBusiestHallDrawsWithinBudgetAndCastsShadows) {
 namespace {
 
 // Play on the first level: the belt's ridges scroll, the joystick's ring and knob appear where
-// the finger went down and where it dragged to, and the win's confetti is drawn.
+// the finger went down and where it dragged to, and the win's confetti is drawn (over the win
+// panel: BELTWAY_GAME_SCREENSHOT keeps these frames too, as .play.png and .confetti.png).
 TEST_F(GameScreenSmokeTest, PlayShowsTheBeltScrollingTheJoystickUnderTheFingerAndConfetti) {
   std::string whyNot;
   window_ = WindowSystem::Open(engine(), {}, &whyNot);
@@ -269,7 +271,8 @@ TEST_F(GameScreenSmokeTest, PlayShowsTheBeltScrollingTheJoystickUnderTheFingerAn
   Frame();
 
   ASSERT_TRUE(hub.confetti);
-  hub.confetti->SetActive(true);  // as the win does
+  hub.confetti->SetActive(true);  // as the win does, with its panel
+  UIManager::Instance().ShowPanel(PanelType::Win, true);
   for (int i = 0; i < 20; ++i) Frame();
   Frame(false);
   EXPECT_EQ(RenderStats::lastFrame().particleDrawCalls, 1);
