@@ -3,7 +3,8 @@
 // floor. Needs a display (run it under xvfb-run for software GL):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/render_bench
 // RenderFrame: the main thread's time to build and submit one frame (GL may still be drawing).
-// RenderFrameFinished: the same, waiting until GL has drawn it (with software GL, the drawing).
+// RenderFrameFinished: the same, waiting until GL has drawn it (with software GL, the drawing);
+// /shadows:0 with the sun's shadows switched off, for what the shadow map costs.
 // Counters: draw calls, shadow-map draw calls, triangles and meshes of that frame.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/data/SceneFile.h"
 #include "engine/physics/Collision.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderStats.h"
 #include "engine/scene/Engine.h"
 #include "engine/sdl/WindowSystem.h"
@@ -126,12 +128,18 @@ void Report(benchmark::State& state) {
   state.counters["meshes"] = stats.meshesDrawn;
 }
 
-void RenderFrame(benchmark::State& state, bool finish) {
+void RenderFrame(benchmark::State& state, bool finish, bool shadows = true) {
   BusyHall* hall = Hall();
   if (!hall->window) {
     state.SkipWithError(("no window: " + hall->whyNot).c_str());
     return;
   }
+  Light* sun = Light::main();
+  if (!sun) {
+    state.SkipWithError("the game scene has no light");
+    return;
+  }
+  sun->shadows = shadows ? LightShadows::Soft : LightShadows::None;
   gl::GlRenderer& renderer = hall->window->renderer();
   const int w = hall->window->window().drawableWidth(), h = hall->window->window().drawableHeight();
   renderer.RenderFrame(w, h);
@@ -148,10 +156,10 @@ void BM_RenderFrame(benchmark::State& state) {
   RenderFrame(state, false);
 }
 void BM_RenderFrameFinished(benchmark::State& state) {
-  RenderFrame(state, true);
+  RenderFrame(state, true, state.range(0) != 0);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrameFinished)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameFinished)->ArgName("shadows")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -53,7 +53,7 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowStrength;  // 0: no shadow map is bound
-uniform int uShadowSoft;        // 1: 3 x 3 bilinear comparisons (about 4 x 4 texels), 0: one
+uniform int uShadowSoft;        // 1: 4 bilinear comparisons (4 x 4 texels), 0: one
 uniform highp vec2 uShadowTexel;
 layout(location = 0) out vec4 fragColor;
 float Lit() {
@@ -62,10 +62,11 @@ float Lit() {
   if (any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
   float lit = 0.0;
   if (uShadowSoft == 1) {
-    for (int y = -1; y <= 1; ++y)
-      for (int x = -1; x <= 1; ++x)
-        lit += texture(uShadowMap, vShadow + vec3(vec2(float(x), float(y)) * uShadowTexel, 0.0));
-    lit /= 9.0;
+    // Four bilinear comparisons a texel off centre: a filter over 4 x 4 texels.
+    vec2 d = uShadowTexel;
+    lit = texture(uShadowMap, vShadow + vec3(-d.x, -d.y, 0.0)) + texture(uShadowMap, vShadow + vec3(d.x, -d.y, 0.0)) +
+          texture(uShadowMap, vShadow + vec3(-d.x, d.y, 0.0)) + texture(uShadowMap, vShadow + vec3(d.x, d.y, 0.0));
+    lit *= 0.25;
   } else {
     lit = texture(uShadowMap, vShadow);
   }
