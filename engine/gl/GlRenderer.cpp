@@ -146,10 +146,7 @@ bool GlRenderer::BuildProgram(int which, Program& out, std::string& error) {
   out = {};
   out.id = id;
   auto at = [&](const char* name) { return gl.GetUniformLocation(id, name); };
-  out.model = at("uModel");
   out.viewProjection = at("uViewProjection");
-  out.normalMatrix = at("uNormalMatrix");
-  out.color = at("uColor");
   out.lightDirection = at("uLightDirection");
   out.lightColor = at("uLightColor");
   out.skyAmbient = at("uSkyAmbient");

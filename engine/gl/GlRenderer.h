@@ -106,7 +106,7 @@ class GlRenderer {
   };
   struct Program {
     uint32_t id = 0;
-    int32_t model = -1, viewProjection = -1, normalMatrix = -1, color = -1;
+    int32_t viewProjection = -1;
     int32_t lightDirection = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1;
     int32_t projection = -1, texture = -1;
     int32_t lightViewProjection = -1, shadowMap = -1, shadowStrength = -1, shadowSoft = -1, shadowTexel = -1;
