@@ -1,7 +1,7 @@
 // The tween engine under steady play: cost per tween update, heap allocations after warm-up, the
 // cost of starting a tween, and the same curves stepped through tweeny for comparison.
 //
-// Heap allocations are counted by replacing the global operator new in this binary only.
+// Heap allocations are counted by the benchmarks' counter (AllocationCounter.h), in this binary only.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,49 +15,11 @@
 #include <tweeny/tweeny.h>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/tween/TweenEngine.h"
 #include "engine/ui/Image.h"
-
-// ---- allocation counter -------------------------------------------------------------------------
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-
-void* CountedAlloc(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  std::size_t a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -159,9 +121,9 @@ struct SteadyPlay {
 void BM_TweenSteadyPlay(benchmark::State& state) {
   SteadyPlay play;
   for (int f = 0; f < kWarmUpFrames; ++f) play.Frame();
-  const uint64_t allocationsBefore = g_allocations.load();
+  const uint64_t allocationsBefore = benchsupport::Allocations();
   for (auto _ : state) play.Frame();
-  const uint64_t allocations = g_allocations.load() - allocationsBefore;
+  const uint64_t allocations = benchsupport::Allocations() - allocationsBefore;
   if (play.world.tweens->runningCount() != static_cast<size_t>(kLiveTweens)) state.SkipWithError("live count drifted");
   state.counters["live_tweens"] = static_cast<double>(play.world.tweens->runningCount());
   state.counters["allocations"] = static_cast<double>(allocations);
@@ -188,7 +150,7 @@ void BM_TweenStart(benchmark::State& state) {
   };
   for (int i = 0; i < kBatch; ++i) world.tweens->LocalMoveAxis(*transforms[i], TweenAxis::Y, 1.f, 0.5f);
   recycle();
-  const uint64_t allocationsBefore = g_allocations.load();
+  const uint64_t allocationsBefore = benchsupport::Allocations();
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i) {
       Tween t = world.tweens->LocalMoveAxis(*transforms[i], TweenAxis::Y, 1.f, 0.5f, Ease::OutBack);
@@ -199,7 +161,7 @@ void BM_TweenStart(benchmark::State& state) {
     recycle();
     state.ResumeTiming();
   }
-  state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocationsBefore);
+  state.counters["allocations"] = static_cast<double>(benchsupport::Allocations() - allocationsBefore);
   state.counters["ns_per_start"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBatch,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -5,6 +5,7 @@
 #include "toolkit/core/Easer.h"
 #include "toolkit/core/ParticleData.h"
 #include "toolkit/core/Ranges.h"
+#include "toolkit/pooling/PoolingManager.h"
 #include "toolkit/ui/CanvasReferenceScaler.h"
 #include "toolkit/ui/InputPanel.h"
 
@@ -20,6 +21,8 @@ void RegisterToolkitTypes() {
   Vector2Range::Register(types);
   Vector3Range::Register(types);
   ParticleData::Register(types);
+  // pooling
+  PoolingManager::Register(types);
   // ui
   InputPanel::Register(types);
   CanvasReferenceScaler::Register(types);

@@ -11,6 +11,7 @@ namespace {
 class AnalyticsService final : public Subsystem {
  public:
   std::unique_ptr<AnalyticsBackend> backend;
+  SubsystemRank rank() const override { return SubsystemRank::Services; }
 };
 
 AnalyticsService& Service() {

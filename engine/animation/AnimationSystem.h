@@ -27,6 +27,7 @@ class AnimationSystem final : public Subsystem {
   void Remove(PoseRig& rig);
 
   void TweenPass(float dt) override;
+  SubsystemRank rank() const override { return SubsystemRank::Animation; }
 
  private:
   Engine& engine_;

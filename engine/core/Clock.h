@@ -6,6 +6,11 @@
 
 namespace engine {
 
+// Seconds: two game times closer than this count as equal. Times are sums of float frame and step
+// durations, so a boundary reached exactly on paper (a 0.02 s step after 0.02 s) can land a
+// rounding error short; every comparison of a time against a boundary allows for it.
+inline constexpr double kTimeEpsilon = 1e-9;
+
 struct Clock {
   double time = 0.0;               ///< scaled seconds since start, constant within a frame
   double unscaledTime = 0.0;       ///< unscaled seconds since start

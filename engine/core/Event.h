@@ -5,10 +5,12 @@
 // an optional constant argument each; see engine/data/Bindings.h), then its runtime listeners
 // (added from code, in the order of adding, with the listener-list rules of ListenerList.h). Both
 // are taken as they were when the call began, so a binding or listener may change the event, or
-// destroy its owner, without disturbing the call in progress.
+// destroy its owner, without disturbing the call in progress. A binding or listener that throws is
+// contained at that call (engine/core/Fault.h): logged, and the next one runs.
 
 #include <memory>
 
+#include "engine/core/Fault.h"
 #include "engine/core/ListenerList.h"
 
 namespace engine {
@@ -36,19 +38,34 @@ class Event : public EventBase {
   using Listener = Delegate<void(Args...)>;
 
   void AddListener(Listener listener) { listeners_.Add(std::move(listener)); }
+  // A listener that ends with `owner` (an engine object): skipped, then dropped, once the owner is
+  // destroyed.
+  template <class Owner>
+  void AddListener(const Owner& owner, Listener listener) {
+    listeners_.Add(owner, std::move(listener));
+  }
+  // A lambda is removed only through the delegate value it was added with (see ListenerList.h).
   void RemoveListener(const Listener& listener) { listeners_.Remove(listener); }
   void RemoveAllListeners() { listeners_.Clear(); }
   size_t listenerCount() const { return listeners_.Count(); }
 
   void Invoke(Args... args) const {
-    if (!bindings_) {
-      listeners_.Invoke(args...);
-      return;
-    }
     auto listeners = listeners_.Snapshot();
-    InvokeBindings(bindings_);  // by value: the call keeps its own copy
-    if (listeners)
-      for (const Listener& listener : *listeners) listener(args...);
+    if (bindings_) InvokeBindings(bindings_);  // by value: the call keeps its own copy
+    if (!listeners) return;
+    bool dead = false;
+    for (const auto& entry : *listeners) {
+      if (!entry.live()) {
+        dead = true;
+        continue;
+      }
+      try {
+        entry.listener(args...);
+      } catch (...) {
+        LogCaughtFault("Event listener", {}, entry.live() ? entry.owner : nullptr);
+      }
+    }
+    if (dead) listeners_.DropDead();
   }
 
  private:

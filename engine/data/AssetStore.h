@@ -105,6 +105,7 @@ class AssetStore : public Subsystem {
   const std::string* ObjectAssetName(const Object& asset) const;
 
   void SceneUnloading(Scene& scene) override;
+  SubsystemRank rank() const override { return SubsystemRank::Services; }
 
  private:
   struct Located {

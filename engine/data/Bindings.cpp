@@ -1,6 +1,7 @@
 #include "engine/data/Bindings.h"
 
 #include "engine/data/TypeRegistry.h"
+#include "engine/scene/Fault.h"
 
 namespace engine {
 
@@ -13,7 +14,8 @@ void EventBase::InvokeBindings(std::shared_ptr<const EventBindings> bindings) {
   for (const Binding& binding : bindings->entries) {
     Object* target = binding.target.get();
     if (!target) continue;
-    InvokeOperation(*target, binding.operation, binding.argument);
+    CallContained("Scene binding", binding.operation, target,
+                  [&] { InvokeOperation(*target, binding.operation, binding.argument); });
   }
 }
 

@@ -19,6 +19,7 @@ class GuiContext : public Subsystem {
 
   void Input() override { BeginPass(); }
   void GuiPass() override { EndPass(); }
+  SubsystemRank rank() const override { return SubsystemRank::Gui; }
 
   GuiSkin skin = GuiSkin::Default();
   std::vector<GuiDrawCommand> drawList;

@@ -16,6 +16,7 @@ class SilentHaptics final : public HapticsBackend {
 class HapticsService final : public Subsystem {
  public:
   std::unique_ptr<HapticsBackend> backend = std::make_unique<SilentHaptics>();
+  SubsystemRank rank() const override { return SubsystemRank::Services; }
 };
 
 HapticsService& Service() {

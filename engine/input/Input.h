@@ -58,13 +58,14 @@ struct PointerRelease {
 
 class InputState : public Subsystem {
  public:
-  // The engine's input state, added to it when it has none yet. Call it outside the subsystem
-  // passes (adding a subsystem while the engine walks them is not allowed).
+  // The engine's input state, added to it when it has none yet. Callable anywhere, inside a pass
+  // too: one added during a pass takes part from the next pass on (Engine::AddSubsystem).
   static InputState& Ensure(Engine& engine);
   // The current engine's input state, or nullptr.
   static InputState* Find();
 
   void Input() override;
+  SubsystemRank rank() const override { return SubsystemRank::Input; }
 
   void PushPointer(const PointerInputEvent& event) { queuedPointers_.push_back(event); }
   void PushKey(KeyCode key, bool down) { queuedKeys_.push_back({key, down}); }

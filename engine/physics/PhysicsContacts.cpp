@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "engine/physics/detail/PhysicsState.h"
+#include "engine/scene/Fault.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -242,9 +243,9 @@ void PhysicsWorld::Impl::DeliverTrigger(const PhysicsEvent& e) {
       if (!component) continue;
       Collider& other = side == 0 ? *e.b : *e.a;
       if (e.kind == PhysicsEvent::Kind::Enter)
-        component->OnTriggerEnter(other);
+        CallContained("OnTriggerEnter", component, [&] { component->OnTriggerEnter(other); });
       else
-        component->OnTriggerExit(other);
+        CallContained("OnTriggerExit", component, [&] { component->OnTriggerExit(other); });
     }
   }
 }
@@ -273,9 +274,9 @@ void PhysicsWorld::Impl::DeliverCollision(const PhysicsEvent& e) {
       Component* component = receivers[i].get();
       if (!component) continue;
       if (e.kind == PhysicsEvent::Kind::Enter)
-        component->OnCollisionEnter(collision);
+        CallContained("OnCollisionEnter", component, [&] { component->OnCollisionEnter(collision); });
       else
-        component->OnCollisionExit(collision);
+        CallContained("OnCollisionExit", component, [&] { component->OnCollisionExit(collision); });
     }
   }
 }

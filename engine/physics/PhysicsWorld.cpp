@@ -614,8 +614,7 @@ void PhysicsWorld::Impl::SyncBefore() {
       const BodyRefs& ahead = bodyRefs[i + kPrefetch];
       __builtin_prefetch(bodies[i + kPrefetch]);
       __builtin_prefetch(ahead.state);
-      __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 96);   // parent
-      __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 136);  // pose version
+      __builtin_prefetch(ahead.transform);
     }
     RigidBody& body = *bodies[i];
     BodyState& s = *bodyRefs[i].state;
@@ -677,9 +676,7 @@ void PhysicsWorld::Impl::SyncBefore() {
   for (size_t i = 0; i < colliders.size(); ++i) {
     if (i + kPrefetch < colliders.size()) {
       __builtin_prefetch(colliders[i + kPrefetch]);
-      __builtin_prefetch(reinterpret_cast<const char*>(colliders[i + kPrefetch]) + 64);
       __builtin_prefetch(colliderStates[i + kPrefetch]);
-      __builtin_prefetch(reinterpret_cast<const char*>(colliderStates[i + kPrefetch]) + 128);
     }
     Collider& c = *colliders[i];
     ColliderState& cs = *colliderStates[i];
@@ -742,7 +739,6 @@ void PhysicsWorld::Impl::WriteBack() {
     if (i + kPrefetch < bodies.size()) {
       __builtin_prefetch(bodyRefs[i + kPrefetch].state);
       __builtin_prefetch(bodyRefs[i + kPrefetch].rb);
-      __builtin_prefetch(reinterpret_cast<const char*>(bodyRefs[i + kPrefetch].rb) + 224);  // activation
     }
     BodyState& s = *bodyRefs[i].state;
     if (!s.inWorld) continue;

@@ -42,6 +42,7 @@ class PhysicsWorld final : public Subsystem {
   void SetGravity(Vector3 gravity);
 
   void PhysicsStep(float dt) override;
+  SubsystemRank rank() const override { return SubsystemRank::Physics; }
   void SceneUnloading(Scene& scene) override;
 
   // ---- for tests and diagnostics ----

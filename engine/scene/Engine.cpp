@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/detail/Runtime.h"
+#include "engine/scene/Fault.h"
 #include "engine/scene/Scratch.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -17,7 +19,8 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-9;
+// By Component::Hook.
+constexpr const char* kHookNames[] = {"FixedUpdate", "Update", "LateUpdate", "OnGui"};
 }  // namespace
 
 Engine& Engine::Current() {
@@ -64,9 +67,29 @@ Engine::~Engine() {
   UnloadCurrentScene();
   routines_.StopEverything();
   settings_->Save();
-  subsystems_.clear();
+  PlaceAddedDuringPass();
+  // The last rank first: the window goes before what it draws, the input state last.
+  while (!subsystems_.empty()) subsystems_.pop_back();
   g_current = previous_;
   detail::InstallRuntime(previousRuntime_);
+}
+
+void Engine::Place(std::unique_ptr<Subsystem> subsystem) {
+  if (passDepth_ > 0) {
+    addedDuringPass_.push_back(std::move(subsystem));
+    return;
+  }
+  const SubsystemRank rank = subsystem->rank();
+  auto at = std::find_if(subsystems_.begin(), subsystems_.end(),
+                         [rank](const std::unique_ptr<Subsystem>& s) { return s->rank() > rank; });
+  subsystems_.insert(at, std::move(subsystem));
+}
+
+void Engine::PlaceAddedDuringPass() {
+  if (addedDuringPass_.empty()) return;
+  std::vector<std::unique_ptr<Subsystem>> waiting = std::move(addedDuringPass_);
+  addedDuringPass_.clear();
+  for (auto& s : waiting) Place(std::move(s));
 }
 
 // ---- frame --------------------------------------------------------------------------------------
@@ -127,7 +150,7 @@ void Engine::RunStarts() {
       c->startQueued_ = false;
       if (c->live_ && !c->started_) {
         c->started_ = true;
-        c->Start();
+        CallContained("Start", c, [c] { c->Start(); });
       }
     }
     startSwap_.clear();
@@ -135,20 +158,35 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunHook(Component::Hook hook) {
+  switch (hook) {
+    case Component::kFixedUpdate: RunHookOf<Component::kFixedUpdate>(); break;
+    case Component::kUpdate: RunHookOf<Component::kUpdate>(); break;
+    case Component::kLateUpdate: RunHookOf<Component::kLateUpdate>(); break;
+    case Component::kOnGui: RunHookOf<Component::kOnGui>(); break;
+    default: break;
+  }
+}
+
+template <Component::Hook hook>
+void Engine::RunHookOf() {
   std::vector<Component*>& list = hooks_[hook];
   if (hooksDirty_[hook] && iterating_[hook] == 0) CompactHooks(hook);
   const size_t n = list.size();
-  const uint8_t bit = static_cast<uint8_t>(1u << hook);
+  constexpr uint8_t bit = static_cast<uint8_t>(1u << hook);
+  static_assert(std::size(kHookNames) == Component::kHookCount);
   iterating_[hook]++;
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
     if (!c || !c->started_) continue;
-    switch (hook) {
-      case Component::kFixedUpdate: c->FixedUpdate(); break;
-      case Component::kUpdate: c->Update(); break;
-      case Component::kLateUpdate: c->LateUpdate(); break;
-      case Component::kOnGui: c->OnGui(); break;
-      default: break;
+    try {
+      if constexpr (hook == Component::kFixedUpdate) c->FixedUpdate();
+      if constexpr (hook == Component::kUpdate) c->Update();
+      if constexpr (hook == Component::kLateUpdate) c->LateUpdate();
+      if constexpr (hook == Component::kOnGui) c->OnGui();
+    } catch (...) {
+      // Still listed where it was: alive (destroying or disabling it takes it out of the list).
+      // Otherwise it may be gone, and the line names no object.
+      LogCaughtFault(kHookNames[hook], {}, list[i] == c ? c : nullptr);
     }
     if (list[i] == c && (c->missingHooks_ & bit)) {
       list[i] = nullptr;  // not overridden: never call it again
@@ -199,14 +237,14 @@ void Engine::Enliven(Component& c) {
     c.startQueued_ = true;
     startQueue_.emplace_back(&c);
   }
-  c.OnEnable();
+  CallContained("OnEnable", &c, [&c] { c.OnEnable(); });
 }
 
 void Engine::Deaden(Component& c, bool stopRoutines) {
   if (c.live_) {
     c.live_ = false;
     RemoveFromHooks(c);
-    c.OnDisable();
+    CallContained("OnDisable", &c, [&c] { c.OnDisable(); });
   }
   if (stopRoutines) c.StopAllRoutines();
 }
@@ -233,7 +271,7 @@ void Engine::Activate(const std::vector<SceneObject*>& objects) {
       if (c.destroying_) continue;
       if (!c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        CallContained("Awake", &c, [&c] { c.Awake(); });
       }
       if (i < o->components_.size() && o->components_[i].get() == &c && c.enabled_ && !c.live_ &&
           o->activeInHierarchy())
@@ -252,7 +290,7 @@ void Engine::ComponentAdded(Component& c) {
   SceneObject& o = c.sceneObject();
   if (!o.activeInHierarchy()) return;
   c.awoken_ = true;
-  c.Awake();
+  CallContained("Awake", &c, [&c] { c.Awake(); });
   if (c.enabled_ && !c.live_ && o.activeInHierarchy() && !c.destroying_) Enliven(c);
 }
 
@@ -325,7 +363,7 @@ void Engine::ProcessDestructions() {
 void Engine::CallDestroyHooks(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
-  if (c.awoken_) c.OnDestroy();
+  if (c.awoken_) CallContained("OnDestroy", &c, [&c] { c.OnDestroy(); });
 }
 
 void Engine::DestroyComponentNow(Component& c) {

@@ -9,10 +9,12 @@
 //      routines waiting for the physics step resume.
 //   3. Start of components created or enabled since step 0, then Update.
 //   4. Routines waiting for a frame or for seconds resume.
-//   5. Subsystems' tween pass (tweens advance; completions; waiting routines resume).
+//   5. Subsystems' tween pass (tweens advance; completions; waiting routines resume; then the
+//      animator poses).
 //   6. LateUpdate.
 //   7. OnGui, then subsystems' GUI and render passes.
 //   8. End of frame: due destructions, then a pending scene load; dirty settings are written.
+// Within each subsystem pass the subsystems go in the order of SubsystemRank.
 // `time` is constant within a frame. Exactly one Engine is current at a time (tests make a fresh
 // one per test); free functions (Time, Destroy, FindObjectOfType, Settings...) act on it.
 // Main thread only.
@@ -45,10 +47,27 @@ struct EngineOptions {
 };
 
 
+// Where a subsystem stands in every pass (and every scene notification): lower ranks go first, equal
+// ranks in the order they were added. This one table fixes the order, so no pass depends on which
+// module happened to be used first.
+enum class SubsystemRank : uint8_t {
+  Input,      ///< InputState: turns the queued device events into this frame's (read by all below)
+  ScreenUi,   ///< EventSystem: dispatches this frame's pointer events to the screen UI
+  Gui,        ///< GuiContext: opens the immediate-mode GUI frame in the input pass, closes it last
+  Physics,    ///< PhysicsWorld
+  Tweens,     ///< TweenEngine: tweens write poses and alphas first ...
+  Animation,  ///< AnimationSystem: ... so the animator's poses land on top of them
+  Services,   ///< haptics, analytics, the asset store: no per-frame pass
+  Game,       ///< the default: the game's and the tests' own subsystems
+  Window,     ///< WindowSystem: renders once everything has moved
+};
+
 // A module that takes part in the frame: physics, tweens, screen UI, the window.
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
+  // Read once, when the subsystem is added.
+  virtual SubsystemRank rank() const { return SubsystemRank::Game; }
   virtual void Input() {}
   virtual void PhysicsStep(float /*dt*/) {}
   virtual void TweenPass(float /*dt*/) {}
@@ -100,16 +119,21 @@ class Engine {
   void DestroyImmediate(Object* object);
 
   // ---- subsystems ----
+  // Adds a subsystem at its place by rank (the table above). Allowed anywhere, during a pass too
+  // (a module's first use from inside a callback): the new one is found by GetSubsystem at once and
+  // takes part from the next pass on.
   template <class T, class... Args>
   T& AddSubsystem(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *s;
-    subsystems_.push_back(std::move(s));
+    Place(std::move(s));
     return ref;
   }
   template <class T>
   T* GetSubsystem() const {
     for (const auto& s : subsystems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    for (const auto& s : addedDuringPass_)
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
   }
@@ -129,15 +153,27 @@ class Engine {
     double dueTime;
   };
 
-  // By index: a pass may add a subsystem (a module's first use from inside a callback); the new
-  // one joins from the next pass on.
+  // Subsystems added during a pass wait in addedDuringPass_ (the ranked list must not move while
+  // a pass walks it) and take their places when the next outermost pass begins; a pass nested in
+  // another (a scene loaded from a tween's completion step) reaches them after the ranked ones.
   template <class F>
   void ForEachSubsystem(F&& pass) {
-    const size_t n = subsystems_.size();
+    if (passDepth_ == 0) PlaceAddedDuringPass();
+    struct Depth {
+      int& depth;
+      explicit Depth(int& d) : depth(d) { ++depth; }
+      ~Depth() { --depth; }
+    } depth(passDepth_);
+    const size_t n = subsystems_.size(), added = addedDuringPass_.size();
     for (size_t i = 0; i < n; ++i) pass(*subsystems_[i]);
+    for (size_t i = 0; i < added; ++i) pass(*addedDuringPass_[i]);
   }
+  void Place(std::unique_ptr<Subsystem> subsystem);
+  void PlaceAddedDuringPass();
   void RunStarts();
   void RunHook(Component::Hook hook);
+  template <Component::Hook hook>
+  void RunHookOf();
   void Enliven(Component& c);   // OnEnable side
   void Deaden(Component& c, bool stopRoutines);  // OnDisable side
   void AddToHooks(Component& c);
@@ -160,7 +196,9 @@ class Engine {
   std::vector<std::string> sceneNames_;
   std::vector<SceneBuilder> builders_;
   int pendingScene_ = -1;
-  std::vector<std::unique_ptr<Subsystem>> subsystems_;
+  std::vector<std::unique_ptr<Subsystem>> subsystems_;  // by rank
+  std::vector<std::unique_ptr<Subsystem>> addedDuringPass_;
+  int passDepth_ = 0;
 
   std::vector<Component*> hooks_[Component::kHookCount];
   bool hooksDirty_[Component::kHookCount] = {};

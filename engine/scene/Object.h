@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Liveness.h"
+
 namespace engine {
 
 class Object {
@@ -43,22 +45,6 @@ class Object {
 };
 
 namespace liveness {
-namespace detail {
-// The slot table's generations as IsAlive reads them (kept up to date by Object). Constant-
-// initialised, so objects made during static initialisation are safe.
-struct Generations {
-  const uint32_t* data = nullptr;
-  uint32_t size = 0;
-};
-extern Generations g_generations;
-}  // namespace detail
-
-// True when the object that held `slot` at `generation` is still alive. Inline: every Ref test and
-// every tween update asks it.
-inline bool IsAlive(uint32_t slot, uint32_t generation) {
-  const detail::Generations& g = detail::g_generations;
-  return slot < g.size && g.data[slot] == generation;
-}
 // Number of objects alive now (for leak checks in tests).
 size_t AliveCount();
 }  // namespace liveness

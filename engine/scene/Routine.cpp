@@ -12,6 +12,7 @@
 #endif
 
 #include "engine/core/Log.h"
+#include "engine/scene/Fault.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/RoutineScheduler.h"
@@ -92,13 +93,10 @@ void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
 }  // namespace detail
 
 void Routine::promise_type::unhandled_exception() noexcept {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    Log::Error(std::string("A routine failed and was stopped: ") + e.what());
-  } catch (...) {
-    Log::Error("A routine failed and was stopped");
-  }
+  if (scheduler)
+    scheduler->ReportFailure(slot);
+  else
+    LogCaughtFault("Routine", {}, nullptr, "failed and was stopped");
 }
 
 // ---- Awaiters -----------------------------------------------------------------------------------
@@ -255,6 +253,17 @@ void RoutineScheduler::StopNamed(Component& owner, std::string_view name) {
     if (records_[s].name == name) Kill(s);
     s = next;
   }
+}
+
+void RoutineScheduler::ReportFailure(uint32_t slot) const noexcept {
+  const Component* owner = nullptr;
+  std::string_view name;
+  // A routine whose stop was asked for from inside its own body may have lost its owner already.
+  if (slot < records_.size() && !hot_[slot].killRequested) {
+    owner = records_[slot].owner;
+    name = records_[slot].name;
+  }
+  LogCaughtFault("Routine", name, owner, "failed and was stopped");
 }
 
 void RoutineScheduler::StopAll(Component& owner) {
@@ -449,7 +458,7 @@ void RoutineScheduler::ResumeDelayed() {
   for (size_t i = 0; i < n; ++i) {
     Timed e = timed_[i];
     if (!Live(e.slot, e.generation)) continue;  // stopped meanwhile
-    if (e.frameAwaited >= frame_ || time_ + 1e-9 < e.wakeTime) {
+    if (e.frameAwaited >= frame_ || time_ + kTimeEpsilon < e.wakeTime) {
       timed_[keep++] = e;
       continue;
     }

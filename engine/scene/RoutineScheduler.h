@@ -48,6 +48,10 @@ class RoutineScheduler {
 
   void SetClock(uint64_t frameCount, uint64_t fixedStepCount, double time);
 
+  // Logs the exception being handled (call from inside a catch block) against the routine's name
+  // and owner, in the shape of engine/scene/Fault.h.
+  void ReportFailure(uint32_t slot) const noexcept;
+
   // Stops every routine (engine shutdown).
   void StopEverything();
 

@@ -42,8 +42,25 @@ void Transform::SetPositionAndRotation(Vector3 world, Quaternion rot) {
   SetRotation(rot);
 }
 
+Vector3 Transform::WorldLinear(Vector3 local) const {
+  Vector3 v = localRotation_ * Vector3::Scale(localScale_, local);
+  return parent_ ? parent_->WorldLinear(v) : v;
+}
+
+Vector3 Transform::StretchAlong(Quaternion localRotation) const {
+  // How long each axis of a child turned by `localRotation` comes out in the world, signed as the
+  // scales along the chain are.
+  const Vector3 own = lossyScale();
+  auto axis = [&](Vector3 e, float sign) {
+    return WorldLinear(localRotation * e).magnitude() * (sign < 0.f ? -1.f : 1.f);
+  };
+  return {axis(Vector3::right(), own.x), axis(Vector3::up(), own.y), axis(Vector3::forward(), own.z)};
+}
+
 Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+  // Each local axis's length in the world: under a parent scaled unevenly, a turned child's x axis
+  // may lie along the parent's z and take its scale.
+  return parent_ ? Vector3::Scale(parent_->StretchAlong(localRotation_), localScale_) : localScale_;
 }
 
 void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
@@ -86,7 +103,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (worldPositionStays) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPos) : worldPos;
     localRotation_ = (parent_ ? parent_->rotation().inverse() * worldRot : worldRot).normalized();
-    localScale_ = parent_ ? Vector3::Scale(worldScale, InverseScale(parent_->lossyScale())) : worldScale;
+    localScale_ = parent_ ? Vector3::Scale(worldScale, InverseScale(parent_->StretchAlong(localRotation_))) : worldScale;
   }
   Touch();
 

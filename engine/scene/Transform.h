@@ -41,7 +41,9 @@ class Transform final : public Component {
   void SetRotation(Quaternion world);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
-  // The world scale as far as it can be expressed as a vector (ignores skew).
+  // The world scale as far as it can be expressed as a vector (ignores skew): each component is the
+  // world length of that local axis (a turned child of an unevenly scaled parent takes the parent's
+  // scale along the child's own axes), signed as the scales along the chain are.
   Vector3 lossyScale() const;
   void SetPositionAndRotation(Vector3 world, Quaternion rotation);
 
@@ -85,6 +87,10 @@ class Transform final : public Component {
   friend class SceneObject;
   friend class Scene;
   std::vector<Transform*>& SiblingList();
+  // This transform's rotation and scale applied to a local vector, up the whole chain.
+  Vector3 WorldLinear(Vector3 local) const;
+  // Per axis of a child turned by `localRotation`: the scale this transform's chain gives it.
+  Vector3 StretchAlong(Quaternion localRotation) const;
   void Touch() { poseVersion_ = ++poseClock_; }
   static inline uint64_t poseClock_ = 0;  // main thread only
 

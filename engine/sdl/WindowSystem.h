@@ -48,6 +48,7 @@ class WindowSystem : public Subsystem {
   bool SaveScreenshot(const std::filesystem::path& path);
 
   void RenderPass() override;
+  SubsystemRank rank() const override { return SubsystemRank::Window; }
 
   bool quitRequested() const { return quit_; }
   Window& window() { return *window_; }

@@ -6,7 +6,9 @@
 #include <exception>
 #include <string>
 
+#include "engine/core/FlatMap.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Fault.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
 
@@ -89,27 +91,6 @@ class detail::TweenStorage {
     Record records[kChunkSize];
   };
 
-  // Flat open-addressing index from a target's liveness key to the head of its tween list.
-  class TargetIndex {
-   public:
-    uint32_t* Find(uint64_t key);
-    const uint32_t* Find(uint64_t key) const;
-    uint32_t& Insert(uint64_t key);  // existing or new entry (new ones hold kNone)
-    void Erase(uint64_t key);
-
-   private:
-    struct Entry {
-      uint64_t key = 0;  // 0: empty (liveness generations are odd, so no key is 0)
-      uint32_t head = kNone;
-    };
-    size_t Home(uint64_t key) const;
-    size_t Probe(uint64_t key) const;
-    void Grow();
-    std::vector<Entry> entries_;
-    size_t count_ = 0;
-    unsigned shift_ = 64;
-  };
-
   Record& At(uint32_t slot) { return chunks_[slot / kChunkSize]->records[slot % kChunkSize]; }
   const Record& At(uint32_t slot) const { return chunks_[slot / kChunkSize]->records[slot % kChunkSize]; }
   Record* Live(Tween tween);
@@ -137,7 +118,7 @@ class detail::TweenStorage {
   // in place.
   std::unique_ptr<float[]> progress_[kEaseCount];
   std::vector<uint32_t> ending_;  // ended tweens whose waiters are still to resume
-  TargetIndex targets_;
+  FlatMap targets_{64};  // a target's liveness key -> the head of its tween list
   // While a completion step runs: the entry of the tween that completed, for a tween the step
   // starts on the same target.
   struct HandOver {
@@ -152,9 +133,6 @@ class detail::TweenStorage {
 namespace {
 // The tween engine found last, so that starting a tween does not search the subsystem list.
 TweenEngine* g_last = nullptr;
-// Absorbs the rounding of summed frame times, as the routine waits do.
-constexpr double kTimeEpsilon = 1e-9;
-
 uint64_t KeyOf(const Object& target) {
   return (static_cast<uint64_t>(target.liveSlot()) << 32) | target.liveGeneration();
 }
@@ -490,7 +468,9 @@ void detail::TweenStorage::End(uint32_t slot, TweenState outcome) {
     r.history &= ~Bit(r.generation);
   UnlinkTarget(slot);
   running_--;
-  active_[r.active].target = nullptr;  // a tombstone until the next compaction
+  const Active& entry = active_[index];
+  const Object* target = liveness::IsAlive(entry.liveSlot, entry.liveGeneration) ? entry.target : nullptr;
+  active_[index].target = nullptr;  // a tombstone until the next compaction
   r.active = kNone;
   tombstones_++;
   r.pending = true;
@@ -504,13 +484,7 @@ void detail::TweenStorage::End(uint32_t slot, TweenState outcome) {
   TweenCallback step = std::move(r.onComplete);
   // Completions come only from the pass, one at a time, so hand-overs never nest.
   handOver_ = HandOver{index, r.targetKey};
-  try {
-    step();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("A tween's completion step failed: ") + e.what());
-  } catch (...) {
-    Log::Error("A tween's completion step failed");
-  }
+  CallContained("Tween completion step", target, [&step] { step(); });
   handOver_ = {};
 }
 
@@ -664,7 +638,7 @@ void detail::TweenStorage::ApplyEnd(const Active& a) {
 
 void detail::TweenStorage::LinkTarget(uint32_t slot) {
   Record& r = At(slot);
-  uint32_t& head = targets_.Insert(r.targetKey);
+  uint32_t& head = targets_.Insert(r.targetKey, kNone);
   r.targetPrev = kNone;
   r.targetNext = head;
   if (head != kNone) At(head).targetPrev = slot;
@@ -681,70 +655,6 @@ void detail::TweenStorage::UnlinkTarget(uint32_t slot) {
   }
   if (r.targetNext != kNone) At(r.targetNext).targetPrev = r.targetPrev;
   r.targetPrev = r.targetNext = kNone;
-}
-
-size_t detail::TweenStorage::TargetIndex::Home(uint64_t key) const {
-  // Fibonacci hashing: the top bits of the product, as many as the power-of-two size needs.
-  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-}
-
-size_t detail::TweenStorage::TargetIndex::Probe(uint64_t key) const {
-  const size_t mask = entries_.size() - 1;
-  size_t i = Home(key);
-  while (entries_[i].key != 0 && entries_[i].key != key) i = (i + 1) & mask;
-  return i;
-}
-
-uint32_t* detail::TweenStorage::TargetIndex::Find(uint64_t key) {
-  if (count_ == 0) return nullptr;
-  Entry& e = entries_[Probe(key)];
-  return e.key == key ? &e.head : nullptr;
-}
-
-const uint32_t* detail::TweenStorage::TargetIndex::Find(uint64_t key) const {
-  return const_cast<TargetIndex*>(this)->Find(key);
-}
-
-uint32_t& detail::TweenStorage::TargetIndex::Insert(uint64_t key) {
-  if ((count_ + 1) * 2 > entries_.size()) Grow();
-  Entry& e = entries_[Probe(key)];
-  if (e.key != key) {
-    e.key = key;
-    e.head = kNone;
-    count_++;
-  }
-  return e.head;
-}
-
-void detail::TweenStorage::TargetIndex::Erase(uint64_t key) {
-  if (count_ == 0) return;
-  const size_t mask = entries_.size() - 1;
-  size_t hole = Probe(key);
-  if (entries_[hole].key != key) return;
-  entries_[hole] = {};
-  count_--;
-  // Backward-shift the entries of the cluster that may no longer be reachable past the hole.
-  for (size_t i = (hole + 1) & mask; entries_[i].key != 0; i = (i + 1) & mask) {
-    const size_t home = Home(entries_[i].key);
-    bool reachable = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
-    if (reachable) continue;
-    entries_[hole] = entries_[i];
-    entries_[i] = {};
-    hole = i;
-  }
-}
-
-void detail::TweenStorage::TargetIndex::Grow() {
-  std::vector<Entry> old = std::move(entries_);
-  entries_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
-  shift_ = 64 - static_cast<unsigned>(std::countr_zero(entries_.size()));
-  count_ = 0;
-  for (const Entry& e : old)
-    if (e.key != 0) {
-      Entry& slot = entries_[Probe(e.key)];
-      slot = e;
-      count_++;
-    }
 }
 
 }  // namespace engine

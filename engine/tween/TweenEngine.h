@@ -89,6 +89,7 @@ class TweenEngine final : public Subsystem {
   WaitList* WaitListOf(Tween tween);
 
   void TweenPass(float dt) override;
+  SubsystemRank rank() const override { return SubsystemRank::Tweens; }
 
  private:
   Engine& engine_;

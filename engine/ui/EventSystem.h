@@ -47,6 +47,7 @@ class EventSystem : public Subsystem {
   static EventSystem* current();
 
   void Input() override;
+  SubsystemRank rank() const override { return SubsystemRank::ScreenUi; }
   void SceneUnloading(Scene& scene) override;
 
   // The object of the topmost pointer target under `screenPoint`, or nullptr.

@@ -28,7 +28,10 @@ Parsed Parse(std::vector<std::string> args) {
 
 std::string Join(const std::vector<std::string>& args) {
   std::string text;
-  for (const std::string& a : args) text += (text.empty() ? "" : " ") + ("'" + a + "'");
+  for (const std::string& a : args) {
+    if (!text.empty()) text += ' ';
+    text.append(1, '\'').append(a).append(1, '\'');
+  }
   return text;
 }
 

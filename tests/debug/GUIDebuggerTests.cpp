@@ -160,6 +160,7 @@ TEST_F(GUIDebuggerTest, ValueTexts) {
 }
 
 TEST_F(GUIDebuggerTest, FailingGetterEndsThePassAndIsLogged) {
+  ExpectErrorLines();
   int index = -1, failing = -1;
   AddText("before");
   Debugger().AddInt("bad", []() -> int { throw std::runtime_error("no value"); }, failing);
@@ -219,6 +220,7 @@ TEST_F(GUIDebuggerWithoutAssetTest, MissingSettingsGiveTheNewRecordValuesAndOneW
 }
 
 TEST_F(GUIDebuggerWithoutAssetTest, BrokenSettingsAreReportedAndTheDefaultsStand) {
+  ExpectErrorLines();
   std::ofstream(data_.path() / "GUIDebugSettings.json") << R"({"format": "record", "type": "GUIDebugSettings",
     "fields": {"guiItemHeight": "tall"}})";
   AddText("a");

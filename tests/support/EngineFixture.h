@@ -1,6 +1,7 @@
 #pragma once
 // A fresh headless engine per test: fixed random seed, a temporary data folder, quiet log; and, for
-// the tests that opt in, recording haptics and analytics back ends.
+// the tests that opt in, recording haptics and analytics back ends. A test that logs an error line
+// fails unless it called ExpectErrorLines(): an error nobody asked for is a fault the test found.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,17 @@ class TempFolder {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override { StartEngine(); }
-  void TearDown() override { engine_.reset(); }
+  void TearDown() override {
+    engine_.reset();  // lines logged while the engine shuts down count too
+    if (errorLinesExpected_) return;
+    std::string unexpected;
+    for (const std::string& text : errorWatch_.Texts(engine::LogLevel::Error)) unexpected += "\n  " + text;
+    if (!unexpected.empty()) ADD_FAILURE() << "unexpected error lines (call ExpectErrorLines() if the test means them):" << unexpected;
+  }
+
+  // This test logs error lines on purpose (and asserts on them through log_); without this call any
+  // error line fails it. Clearing log_ does not hide lines from the check.
+  void ExpectErrorLines() { errorLinesExpected_ = true; }
 
   void StartEngine() {
     engine_.reset();
@@ -82,6 +93,8 @@ class EngineTest : public ::testing::Test {
   std::unique_ptr<engine::Engine> engine_;
 
  private:
+  engine::LogCapture errorWatch_;  // its own capture, so log_.Clear() cannot hide a line
+  bool errorLinesExpected_ = false;
   bool recordHaptics_ = false, recordAnalytics_ = false;
   engine::RecordingHaptics* haptics_ = nullptr;  // owned by the engine
   engine::RecordingAnalytics* analytics_ = nullptr;

@@ -12,6 +12,7 @@
 #include "toolkit/core/Easer.h"
 #include "toolkit/core/ParticleData.h"
 #include "toolkit/core/Ranges.h"
+#include "toolkit/pooling/PoolingManager.h"
 #include "toolkit/ui/InputPanel.h"
 
 using namespace engine;
@@ -62,6 +63,23 @@ TEST_F(ToolkitTypesTest, TheSurfaceAndTheScalerComeFromASceneAsset) {
   Tap({540, 960});
   EXPECT_FALSE(marker->activeSelf());
   EXPECT_FALSE(InputPanel::Instance().GetComponent<Image>()->enabled()) << "Disable bound to pointer up";
+}
+
+TEST_F(ToolkitTypesTest, AScenePoolingManagerHandsOutCopiesUnderItself) {
+  Write("scenes/Pooling.json", R"({"format": "scene", "version": 1, "objects": [
+    {"name": "Pooling", "components": [{"type": "PoolingManager"}]}]})");
+  Write("templates/Bag.json", R"({"format": "template", "root": {"name": "Bag"}})");
+  AssetStore& store = Store();
+  engine().LoadSceneNow(RegisterSceneAsset(engine(), "scenes/Pooling"));
+  ASSERT_TRUE(log_.Texts().empty()) << log_.Texts().front();
+  PoolingManager& pooling = PoolingManager::Instance();
+  EXPECT_EQ(&pooling.sceneObject(), FindSceneObject("Pooling"));
+  auto bag = pooling.GetObject(Ref<SceneObject>(store.LoadTemplate("templates/Bag")), Vector3(1.f, 2.f, 3.f),
+                               Quaternion::identity());
+  ASSERT_TRUE(bag);
+  EXPECT_EQ(bag->sceneObject->transform().position(), Vector3(1.f, 2.f, 3.f));
+  EXPECT_EQ(pooling.Pools().size(), 1u);
+  EXPECT_TRUE(log_.Texts().empty());
 }
 
 TEST_F(ToolkitTypesTest, RecordsLoadAsRecordAssets) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <ranges>
 #include <type_traits>
 #include <utility>
 
@@ -24,9 +25,11 @@ void Shuffle(List& list) {
   const int n = static_cast<int>(std::size(list));
   for (int i = 0; i <= n - 2; ++i) {
     int j = engine::Random::Range(i, n);
-    auto atJ = list[static_cast<std::size_t>(j)];
-    auto atI = list[static_cast<std::size_t>(i)];
-    list[static_cast<std::size_t>(i)] = std::move(atJ);
+    if (j == i) continue;
+    // Held as the element's value type: for std::vector<bool> `auto` would be a proxy that reads
+    // the slot after it was overwritten.
+    std::ranges::range_value_t<List> atI = std::move(list[static_cast<std::size_t>(i)]);
+    list[static_cast<std::size_t>(i)] = std::move(list[static_cast<std::size_t>(j)]);
     list[static_cast<std::size_t>(j)] = std::move(atI);
   }
 }

@@ -4,8 +4,7 @@
 // Every operation takes its target as a component (it acts on the component's scene object) or as
 // a scene object. The forms with three optional floats keep the current value of each axis left
 // out and write the combined vector back in one assignment. Show/Hide and the setters expect a
-// live target; SafeShow/SafeHide take a reference that may be empty or destroyed and then do
-// nothing. Euler angles are in degrees (see engine/math/Quaternion.h for the convention).
+// live target; SafeShow/SafeHide take a Ref that may be empty or destroyed and then do nothing. Euler angles are in degrees (see engine/math/Quaternion.h for the convention).
 
 #include <optional>
 
@@ -38,14 +37,12 @@ template <class T>
 void SafeHide(const engine::Ref<T>& target) {
   if (T* t = target.get()) detail::ObjectOf(*t).SetActive(false);
 }
+// No raw-pointer forms: a pointer cannot tell that its object is gone (reading it to find out
+// reads freed memory). Hold the target in a Ref.
 template <class T>
-void SafeShow(T* target) {
-  SafeShow(engine::Ref<T>(target));
-}
+void SafeShow(T* target) = delete;
 template <class T>
-void SafeHide(T* target) {
-  SafeHide(engine::Ref<T>(target));
-}
+void SafeHide(T* target) = delete;
 
 void SetLocalPosition(engine::SceneObject& target, engine::Vector3 value);
 void SetLocalPosition(const engine::Component& target, engine::Vector3 value);

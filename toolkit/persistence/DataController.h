@@ -10,6 +10,9 @@
 //     mark the controller initialised, so the first operation after it still installs a JSON
 //     saver (with the information line "DataController is not initialized, initializing with Json
 //     save type"). The save type thus defaults to JSON.
+//   - The saver follows the engine's data folder: when an operation finds the folder changed since
+//     the saver was made (the engine was restarted on another folder), it makes a new saver of the
+//     same kind for the folder of now, so no record goes to a stale folder.
 //   - Save, Load and Delete pass the saver's failures on to the caller.
 //   - SaveConcurrent and LoadConcurrent start one thread each and wait for it to end, so they
 //     spare the caller no waiting. A failure in the worker never reaches the caller: it is
@@ -96,6 +99,8 @@ class DataController {
   DataController() = default;
 
   void InitSaver(SaveType saveType) {
+    saverType = saveType;
+    saverFolder = engine::Application::persistentDataPath();
     switch (saveType) {
       case SaveType::Binary:
         dataSaver = std::make_unique<BinarySaver<T>>();
@@ -106,8 +111,12 @@ class DataController {
     }
   }
 
+  // On the caller's thread, before every operation.
   void InitializationCheck() {
-    if (isInitialized) return;
+    if (isInitialized) {
+      if (dataSaver && saverFolder != engine::Application::persistentDataPath()) InitSaver(saverType);
+      return;
+    }
     engine::Log::Info("DataController is not initialized, initializing with Json save type");
     Initialize(SaveType::Json);
   }
@@ -132,6 +141,8 @@ class DataController {
   }
 
   std::unique_ptr<ISaver<T>> dataSaver;
+  SaveType saverType = SaveType::Json;  // of dataSaver
+  std::string saverFolder;              // the data folder dataSaver was made for
   bool isInitialized = false;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/data/TypeRegistry.h"
 
 namespace EngineExtensions {
 
@@ -125,5 +126,7 @@ void PoolingManager::Update() {
   }
   ReleaseObject(obj);
 }
+
+void PoolingManager::Register(engine::TypeRegistry& types) { types.Type<PoolingManager>("PoolingManager"); }
 
 }  // namespace EngineExtensions

@@ -47,6 +47,10 @@
 #include "toolkit/core/SceneSingleton.h"
 #include "toolkit/pooling/ObjectPool.h"
 
+namespace engine {
+class TypeRegistry;
+}  // namespace engine
+
 namespace EngineExtensions {
 
 class PoolingManager : public SceneSingleton<PoolingManager> {
@@ -96,6 +100,10 @@ class PoolingManager : public SceneSingleton<PoolingManager> {
   const std::map<float, QueuedRelease>& ObjectsToRelease() const { return objectsToRelease; }
 
   void Update() override;
+
+  // As scene data: a scene holds the manager as a component (it has no serialised fields; its pools
+  // are made at run time).
+  static void Register(engine::TypeRegistry& types);
 
  private:
   friend class ObjectPool;

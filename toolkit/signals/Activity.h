@@ -30,6 +30,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/ListenerList.h"
+#include "engine/scene/Object.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "toolkit/signals/TryerDelegate.h"
@@ -49,6 +50,12 @@ class SharedListenerList {
   void Add(const engine::Delegate<void()>& listener) {
     Replace([&](List& list) {
       list.Add(listener);
+      return true;
+    });
+  }
+  void Add(const engine::Object& owner, const engine::Delegate<void()>& listener) {
+    Replace([&](List& list) {
+      list.Add(owner, listener);
       return true;
     });
   }
@@ -79,7 +86,7 @@ bool AllApprove(const engine::ListenerList<bool(Args...)>& approvers, const Args
   auto entries = approvers.Snapshot();
   if (!entries) return true;
   for (const auto& approver : *entries)
-    if (!approver(args...)) return false;
+    if (approver.live() && !approver.listener(args...)) return false;
   return true;
 }
 
@@ -95,9 +102,17 @@ class ActivityCore {
   float LastStartTime() const { return lastStartTime; }
   float LastEndTime() const { return lastEndTime; }
 
+  // A listener with an owner ends with it: skipped, then dropped, once the owner is destroyed. A
+  // lambda is removed only through the delegate value it was added with.
   void AddStartListener(const engine::Delegate<void()>& listener) { StartCallbacks.Add(listener); }
+  void AddStartListener(const engine::Object& owner, const engine::Delegate<void()>& listener) {
+    StartCallbacks.Add(owner, listener);
+  }
   void RemoveStartListener(const engine::Delegate<void()>& listener) { StartCallbacks.Remove(listener); }
   void AddStopListener(const engine::Delegate<void()>& listener) { StopCallbacks.Add(listener); }
+  void AddStopListener(const engine::Object& owner, const engine::Delegate<void()>& listener) {
+    StopCallbacks.Add(owner, listener);
+  }
   void RemoveStopListener(const engine::Delegate<void()>& listener) { StopCallbacks.Remove(listener); }
 
  protected:

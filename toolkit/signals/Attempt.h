@@ -15,6 +15,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/ListenerList.h"
+#include "engine/scene/Object.h"
 #include "engine/core/Time.h"
 #include "toolkit/signals/TryerDelegate.h"
 
@@ -36,14 +37,17 @@ class Attempt {
     tryer = TryerList();
     if (newTryer) tryer.Add(std::move(newTryer));
   }
+  // A listener with an owner ends with it: skipped, then dropped, once the owner is destroyed. A
+  // lambda is removed only through the delegate value it was added with.
   void AddListener(Listener listener) { listeners.Add(std::move(listener)); }
+  void AddListener(const engine::Object& owner, Listener listener) { listeners.Add(owner, std::move(listener)); }
   void RemoveListener(const Listener& listener) { listeners.Remove(listener); }
 
   bool Try(T... args) {
     auto entries = tryer.Snapshot();
     if (!entries || entries->empty()) return false;
     bool answer = false;
-    for (const auto& entry : *entries) answer = entry(args...);
+    for (const auto& entry : *entries) answer = entry.listener(args...);
     if (!answer) return false;
     if (!listeners.Empty()) {
       listeners.Invoke(args...);

@@ -15,6 +15,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/ListenerList.h"
+#include "engine/scene/Object.h"
 #include "engine/core/Time.h"
 
 template <class... T>
@@ -24,7 +25,10 @@ class Message {
  public:
   using Listener = engine::Delegate<void(T...)>;
 
+  // A listener with an owner ends with it: skipped, then dropped, once the owner is destroyed. A
+  // lambda is removed only through the delegate value it was added with.
   void AddListener(Listener callback) { callbacks.Add(std::move(callback)); }
+  void AddListener(const engine::Object& owner, Listener callback) { callbacks.Add(owner, std::move(callback)); }
   void RemoveListener(const Listener& callback) { callbacks.Remove(callback); }
   void Send(T... values) { callbacks.Invoke(values...); }
   void Clear() { callbacks.Clear(); }
@@ -40,7 +44,10 @@ class Message<> {
 
   float LastCallTime() const { return callTime; }
 
+  // A listener with an owner ends with it: skipped, then dropped, once the owner is destroyed. A
+  // lambda is removed only through the delegate value it was added with.
   void AddListener(Listener callback) { callbacks.Add(std::move(callback)); }
+  void AddListener(const engine::Object& owner, Listener callback) { callbacks.Add(owner, std::move(callback)); }
   void RemoveListener(const Listener& callback) { callbacks.Remove(callback); }
   void Send() {
     if (callbacks.Empty()) return;

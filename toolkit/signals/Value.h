@@ -22,6 +22,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/ListenerList.h"
+#include "engine/scene/Object.h"
 
 namespace signals_detail {
 
@@ -59,7 +60,10 @@ class Value {
   const T& PreviousValue() const { return previousValue; }
   const T& GetPreviousValue() const { return previousValue; }
 
+  // A listener with an owner ends with it: skipped, then dropped, once the owner is destroyed. A
+  // lambda is removed only through the delegate value it was added with.
   void AddChangeListener(Listener callback) { set.Add(std::move(callback)); }
+  void AddChangeListener(const engine::Object& owner, Listener callback) { set.Add(owner, std::move(callback)); }
   void RemoveChangeListener(const Listener& callback) { set.Remove(callback); }
   // Replaces the filter; an empty one leaves none.
   void SetFilter(Filter newFilter) { filter = std::move(newFilter); }

@@ -17,49 +17,57 @@ Vector2 InputPanel::ToReference(Vector2 pixels) {
   return {k * pixels.x, k * pixels.y};
 }
 
-// Each handler checks between its events that a listener has not destroyed the panel outright.
+// Each handler checks before each event that the panel is still enabled and that a listener has
+// not destroyed it outright.
 void InputPanel::OnDrag(PointerEventData& eventData) {
+  if (disabled) return;
   const engine::Ref<InputPanel> self(this);
   OnDragDelta.Invoke(ToReference(eventData.delta));
-  if (!self) return;
+  if (!self || disabled) return;
   OnDragPosition.Invoke(ToReference(eventData.position));
-  if (!self) return;
+  if (!self || disabled) return;
   OnDragFullInfo.Invoke(eventData);
 }
 
 void InputPanel::OnPointerDown(PointerEventData& eventData) {
+  if (disabled) return;
   const engine::Ref<InputPanel> self(this);
   OnPointDownPosition.Invoke(ToReference(eventData.position));
-  if (!self) return;
+  if (!self || disabled) return;
   OnPointerDownEvent.Invoke();
-  if (!self) return;
+  if (!self || disabled) return;
   OnPointerDownFullInfo.Invoke(eventData);
 }
 
 void InputPanel::OnPointerUp(PointerEventData& eventData) {
+  if (disabled) return;
   const engine::Ref<InputPanel> self(this);
   OnPointerUpPosition.Invoke(ToReference(eventData.position));
-  if (!self) return;
+  if (!self || disabled) return;
   OnPointerUpEvent.Invoke();
-  if (!self) return;
+  if (!self || disabled) return;
   OnPointerUpFullInfo.Invoke(eventData);
 }
 
 void InputPanel::OnPointerExit(PointerEventData& eventData) {
+  if (disabled) return;
   const engine::Ref<InputPanel> self(this);
   OnPointerExitPosition.Invoke(ToReference(eventData.position));
-  if (!self) return;
+  if (!self || disabled) return;
   OnPointerExitEvent.Invoke();
-  if (!self) return;
+  if (!self || disabled) return;
   OnPointerExitFullInfo.Invoke(eventData);
 }
 
-// A surface without its image has nothing to switch; both calls then do nothing.
+// The image lets new presses pass the surface by; the flag also silences a press already under
+// way, which the event system keeps delivering to the object it started on.
 void InputPanel::Enable() {
+  disabled = false;
   if (engine::Image* image = inputImage.get()) image->SetEnabled(true);
 }
 
 void InputPanel::Disable() {
+  disabled = true;
   if (engine::Image* image = inputImage.get()) image->SetEnabled(false);
 }
 

@@ -9,8 +9,9 @@
 //   down  OnPointDownPosition (position), OnPointerDownEvent, OnPointerDownFullInfo (record)
 //   up    OnPointerUpPosition (position), OnPointerUpEvent, OnPointerUpFullInfo (record)
 //   exit  OnPointerExitPosition (position), OnPointerExitEvent, OnPointerExitFullInfo (record)
-// Disable() switches the surface's image off, so the pointer passes the surface by and none of the
-// twelve events is raised until Enable().
+// Disable() switches the surface's image off, so the pointer passes the surface by, and none of the
+// twelve events is raised until Enable(): not even the drag, up and exit of a press already under
+// way, nor the rest of a handler whose listener disabled the panel.
 
 #include "engine/math/Vector2.h"
 #include "engine/scene/Ref.h"
@@ -65,6 +66,7 @@ class InputPanel : public SceneSingleton<InputPanel>,
 
  private:
   engine::Ref<engine::Image> inputImage;  // the image on this object, taken on creation
+  bool disabled = false;                   // between Disable() and Enable()
 };
 
 }  // namespace EngineExtensions

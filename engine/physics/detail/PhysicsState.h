@@ -22,7 +22,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/physics/detail/FlatMap.h"
+#include "engine/core/FlatMap.h"
 
 namespace engine::detail {
 
@@ -230,8 +230,8 @@ struct PhysicsWorld::Impl {
 
   std::vector<detail::PairRecord> pairs;
   std::vector<uint32_t> freePairs;
-  detail::FlatMap pairByKey;
-  detail::FlatMap pairByManifold;
+  FlatMap pairByKey;
+  FlatMap pairByManifold;
   std::vector<uint32_t> changedPairs;
   std::vector<detail::PhysicsEvent> triggerEvents;
   std::vector<detail::PhysicsEvent> collisionEvents;

@@ -93,6 +93,7 @@ TEST_F(AnalyticsTest, TheDefaultBackEndAppendsEveryEventToTheDataFolderByShutdow
 }
 
 TEST_F(AnalyticsTest, AFileThatCannotBeWrittenIsReportedOnceAndPlayGoesOn) {
+  ExpectErrorLines();
   const std::filesystem::path blocker = data_.path() / "blocker";
   std::ofstream(blocker) << "a file where a folder should be";
   auto& writer = AnalyticsSdk::Install<JsonLinesAnalytics>(blocker / "analytics.jsonl");

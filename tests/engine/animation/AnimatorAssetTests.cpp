@@ -98,6 +98,7 @@ TEST_F(AnimatorAssetTest, ASceneNamingTheCharacterControllerLoadsAndPlays) {
 }
 
 TEST_F(AnimatorAssetTest, CopiesShareTheControllerAndFilesKeepItsName) {
+  ExpectErrorLines();
   SceneObject* hero = store_->LoadTemplate("templates/Hero");
   ASSERT_NE(hero, nullptr) << ::testing::PrintToString(log_.Texts());
   Animator& a = Instantiate(*hero->GetComponent<Animator>());
@@ -128,6 +129,7 @@ TEST_F(AnimatorAssetTest, CopiesShareTheControllerAndFilesKeepItsName) {
 }
 
 TEST_F(AnimatorAssetTest, ABadControllerIsOneClearErrorAndNoCrash) {
+  ExpectErrorLines();
   struct Case {
     const char* controller;  // the field's value in the file
     const char* error;       // the reason (a prefix of it), after the file, object and field

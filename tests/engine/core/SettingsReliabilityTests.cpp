@@ -25,6 +25,7 @@ bool AnyContains(const std::vector<std::string>& lines, const std::string& text)
 }
 
 TEST_F(SettingsReliabilityTest, NonFiniteFloatIsRefusedAndEveryKeySurvivesARestart) {
+  ExpectErrorLines();
   Settings& s = Settings::Stored();
   s.SetInt("Level", 7);
   s.SetFloat("Volume", 0.5f);
@@ -92,6 +93,7 @@ TEST_F(SettingsReliabilityTest, OneBadEntryInTheFileCostsOnlyThatKey) {
 }
 
 TEST_F(SettingsReliabilityTest, TextThatIsNotUtf8IsRefusedAndTheFileKeepsSaving) {
+  ExpectErrorLines();
   Settings& s = Settings::Stored();
   s.SetString("Name", "Ada");
   const std::string bad[] = {"\xff", "ab\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80z"};
@@ -121,6 +123,7 @@ TEST_F(SettingsReliabilityTest, TextThatIsNotUtf8IsRefusedAndTheFileKeepsSaving)
 
 // A data folder that cannot be made is reported once; the run goes on with settings in memory.
 TEST_F(SettingsReliabilityTest, UnwritableDataFolderIsReportedOnceAndSettingsStayInMemory) {
+  ExpectErrorLines();
   engine_.reset();
   const fs::path notAFolder = data_.path() / "plain-file";
   files::WriteAtomically(notAFolder, "x");
@@ -149,6 +152,7 @@ TEST_F(SettingsReliabilityTest, UnwritableDataFolderIsReportedOnceAndSettingsSta
 // A write that keeps failing (a full disk) is one error line, not one per frame; the first write
 // that goes through again says so and puts the latest values on disk.
 TEST_F(SettingsReliabilityTest, RepeatedWriteFailuresAreReportedOnce) {
+  ExpectErrorLines();
   bool failing = true;
   files::testing::SetWriteHook([&failing](std::string_view stage) {
     if (failing && stage == "temp-written") throw std::runtime_error("disk full");

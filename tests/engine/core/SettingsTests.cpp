@@ -65,6 +65,7 @@ TEST_F(SettingsTest, CorruptFileIsKeptAsideAndPlayStartsEmpty) {
 }
 
 TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile) {
+  ExpectErrorLines();
   Settings::Stored().SetInt("Level", 1);
   Frames(1);
   files::testing::SetWriteHook([](std::string_view stage) {

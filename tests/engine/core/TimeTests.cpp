@@ -32,6 +32,7 @@ TEST_F(TimeTest, SixtyFramesGiveFiftyStepsAndOneSecond) {
 }
 
 TEST_F(TimeTest, TimeScaleScalesGameTimeButNotUnscaled) {
+  ExpectErrorLines();
   Time::SetTimeScale(2.f);
   Frames(30);
   EXPECT_NEAR(Time::time(), 1.0f, 1e-5f);

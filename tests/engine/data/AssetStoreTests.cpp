@@ -31,6 +31,7 @@ class AssetStoreTest : public DataTest {
 };
 
 TEST_F(AssetStoreTest, NamesNeverReachOutsideTheAssetsFolder) {
+  ExpectErrorLines();
   AssetStore& store = MakeFolder();
   struct Case {
     const char* name;
@@ -73,6 +74,7 @@ TEST_F(AssetStoreTest, TextAssetsAreTheFileBytesCachedAfterTheFirstLoad) {
 }
 
 TEST_F(AssetStoreTest, JsonAssetsReportWhereTheyBreak) {
+  ExpectErrorLines();
   AssetStore& store = MakeFolder();
   EXPECT_EQ(store.LoadJson("broken"), nullptr);
   ASSERT_EQ(log_.Texts().size(), 1u);
@@ -83,6 +85,7 @@ TEST_F(AssetStoreTest, JsonAssetsReportWhereTheyBreak) {
 }
 
 TEST_F(AssetStoreTest, RecordAssetsAreSharedAndTyped) {
+  ExpectErrorLines();
   ProbeSettings* settings = store_->LoadRecord<ProbeSettings>("records/ProbeSettings");
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->height, 80.f);
@@ -103,6 +106,7 @@ TEST_F(AssetStoreTest, RecordAssetsAreSharedAndTyped) {
 }
 
 TEST_F(AssetStoreTest, TemplatesByNameWithTheirRootComponent) {
+  ExpectErrorLines();
   EXPECT_NE(store_->LoadTemplate<Probe>("templates/Bag"), nullptr);
   EXPECT_EQ(store_->LoadTemplate<Image>("templates/Bag"), nullptr);
   EXPECT_EQ(log_.Texts(LogLevel::Error),

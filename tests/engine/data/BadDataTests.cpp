@@ -67,6 +67,7 @@ class BadDataTest : public testsupport::EngineTest {
 };
 
 TEST_F(BadDataTest, EachIssueNamesFileObjectFieldAndReason) {
+  ExpectErrorLines();
   struct Case {
     const char* what;
     std::string text;
@@ -201,6 +202,7 @@ TEST_F(BadDataTest, EachIssueNamesFileObjectFieldAndReason) {
 }
 
 TEST_F(BadDataTest, TruncatedFileNamesTheParsePosition) {
+  ExpectErrorLines();
   std::vector<std::string> lines = Load("{\"format\": \"scene\",\n \"objects\": [{\"name\": \"Hub\",");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(
@@ -209,6 +211,7 @@ TEST_F(BadDataTest, TruncatedFileNamesTheParsePosition) {
 }
 
 TEST_F(BadDataTest, ObjectsNestedTooDeeply) {
+  ExpectErrorLines();
   std::string objects = "[]";
   for (int i = 0; i < 205; ++i) objects = R"([{"name": "N", "children": )" + objects + "}]";
   std::vector<std::string> lines = Load(Scene(objects));
@@ -218,6 +221,7 @@ TEST_F(BadDataTest, ObjectsNestedTooDeeply) {
 }
 
 TEST_F(BadDataTest, AMissingSceneAssetLeavesAnEmptyScene) {
+  ExpectErrorLines();
   RegisterSceneAsset(engine(), "scenes/Nowhere");
   engine().AddSubsystem<AssetStore>(assets_.path());
   engine().LoadSceneNow(0);

@@ -126,6 +126,7 @@ TEST_F(InstantiateTest, TheTypedFormAnswersTheMatchingComponent) {
 }
 
 TEST_F(InstantiateTest, ComponentsOfUnregisteredTypesAreLeftOut) {
+  ExpectErrorLines();
   SceneObject& original = SceneObject::Create("Mixed");
   Unlisted& unlisted = original.AddComponent<Unlisted>();
   original.AddComponent<Probe>();

@@ -63,6 +63,7 @@ class JsonLimitsStoreTest : public testsupport::EngineTest {
 };
 
 TEST_F(JsonLimitsStoreTest, UnreadableNumbersGiveNothingAndOneLineNamingTheFile) {
+  ExpectErrorLines();
   Write("data/Huge.json", "[1e400]");
   Write("templates/Huge.json",
         R"({"format": "template", "root": {"name": "Huge", "transform": {"localPosition": [1e400, 0, 0]}}})");
@@ -95,6 +96,7 @@ TEST_F(JsonLimitsStoreTest, UnreadableNumbersGiveNothingAndOneLineNamingTheFile)
 // Each template's root is an instance of the next one: a chain longer than the limit is refused
 // with a line that says so, where it would otherwise run the stack out.
 TEST_F(JsonLimitsStoreTest, LongChainsOfTemplateInstancesAreRefused) {
+  ExpectErrorLines();
   const int links = kMaxTemplateChain + 10;
   for (int i = 0; i < links; ++i)
     Write("templates/L" + std::to_string(i) + ".json",
@@ -123,6 +125,7 @@ TEST_F(JsonLimitsStoreTest, LongChainsOfTemplateInstancesAreRefused) {
 // template holds the next at level 195: the first link that goes past the limit is refused, and
 // each template still builds on its own.
 TEST_F(JsonLimitsStoreTest, ObjectLevelsAddUpAlongAChainOfTemplates) {
+  ExpectErrorLines();
   const int links = 8, depth = 195;
   for (int i = 0; i < links; ++i) {
     std::string inner = i + 1 < links ? R"({"template": "templates/D)" + std::to_string(i + 1) + "\"}"

@@ -169,6 +169,7 @@ class Mutator {
 };
 
 TEST_F(MutationTest, SeededRandomMutationsNeverCrash) {
+  ExpectErrorLines();
   const std::string sceneText = AssetText("scenes/Basic.json");
   const std::string templateText = AssetText("templates/Level.json");
   const Json scene = Json::parse(sceneText);

@@ -72,6 +72,7 @@ TEST_F(RegistryTest, BaseTypeFieldsComeFirst) {
 }
 
 TEST_F(RegistryTest, RegisteringAgainChangesNothingAndNamesAreNotShared) {
+  ExpectErrorLines();
   size_t types = Types().types().size();
   size_t fields = Types().Find("Probe")->fields.size();
   RegisterDataTestTypes();
@@ -91,6 +92,7 @@ TEST_F(RegistryTest, RegisteringAgainChangesNothingAndNamesAreNotShared) {
 }
 
 TEST_F(RegistryTest, OperationsAreCalledByName) {
+  ExpectErrorLines();
   struct Case {
     const char* operation;
     Value argument;
@@ -159,6 +161,7 @@ class PerkHolder : public Component {
 };
 
 TEST_F(RegistryTest, FlagsAreWrittenByNameAndCombineWithBars) {
+  ExpectErrorLines();
   Types().Flags<Perk>("Perk", {{"None", Perk::None},
                                {"Fast", Perk::Fast},
                                {"Strong", Perk::Strong},
@@ -203,6 +206,7 @@ TEST_F(RegistryTest, FlagsAreWrittenByNameAndCombineWithBars) {
 }
 
 TEST_F(RegistryTest, RoutinesStartByName) {
+  ExpectErrorLines();
   Probe& p = SceneObject::Create("Runner").AddComponent<Probe>();
   RoutineHandle handle = p.StartRoutine("Tick");
   EXPECT_TRUE(handle.running());

@@ -172,6 +172,7 @@ TEST_F(GuiTest, CopiedStyleLeavesTheSkinAlone) {
 }
 
 TEST_F(GuiTest, UnbalancedGroupsAreReportedAndRepaired) {
+  ExpectErrorLines();
   probe->draw = [&] {
     GuiLayout::EndVertical();
     GuiLayout::BeginHorizontal();

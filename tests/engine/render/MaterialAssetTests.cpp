@@ -100,6 +100,7 @@ TEST_F(MaterialAssetTest, ASceneRendererHasTheAssetAndCopiesShareIt) {
 }
 
 TEST_F(MaterialAssetTest, TheWriterNamesTheAssetsAndReadsBackToTheSameText) {
+  ExpectErrorLines();
   const std::string text =
       Scene(Painted("Belt", R"(["materials/Paint", "materials/Rim"])") + ", " + Painted("Bare", "[null]") + ", " +
             R"({"name": "Bag", "template": "templates/Box"})");
@@ -133,6 +134,7 @@ TEST_F(MaterialAssetTest, TheWriterNamesTheAssetsAndReadsBackToTheSameText) {
 }
 
 TEST_F(MaterialAssetTest, AMissingOrBrokenMaterialIsOneClearErrorNamingFileObjectAndField) {
+  ExpectErrorLines();
   struct Case {
     const char* file;      // the material file's text, or nullptr for none
     const char* material;  // the list entry that names it

@@ -70,6 +70,7 @@ TEST_F(RendererTest, MaterialsAreInstancesMadeOnceAndSharedAssetsStayUntouched) 
 }
 
 TEST_F(RendererTest, SkinnedWeightsFollowTheMeshBlendShapes) {
+  ExpectErrorLines();
   Mesh mesh("Face");
   EXPECT_EQ(mesh.AddBlendShape("Smile"), 0);
   EXPECT_EQ(mesh.AddBlendShape("Blink"), 1);

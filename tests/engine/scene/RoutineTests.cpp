@@ -150,6 +150,7 @@ TEST_F(RoutineTest, DeactivationAndDestructionStopRoutines) {
 }
 
 TEST_F(RoutineTest, StartingOnInactiveObjectIsRefused) {
+  ExpectErrorLines();
   SceneObject& o = SceneObject::Create("A");
   auto& r = o.AddComponent<Runner>();
   o.SetActive(false);

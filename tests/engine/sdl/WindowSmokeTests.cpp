@@ -142,6 +142,7 @@ Rgb Pixel(const gl::PixelImage& image, int x, int y) {
 }
 
 TEST_F(WindowSmokeTest, DrawsEveryLayerWhereItBelongs) {
+  ExpectErrorLines();  // the stale screenshot below is refused with an error line
   std::string whyNot;
   WindowSystem* window = WindowSystem::Open(engine(), {}, &whyNot);
   if (!window) {

@@ -54,6 +54,7 @@ TEST_F(ParticleExtensionsTest, SafePlayAndStop) {
 }
 
 TEST_F(ParticleExtensionsTest, MissingEffectIsReported) {
+  ExpectErrorLines();
   ParticleData data;
   data.Play();
   EXPECT_FALSE(data.CreateAndPlay({1.f, 2.f, 3.f}, Quaternion::identity()));

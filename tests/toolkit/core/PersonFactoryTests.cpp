@@ -93,6 +93,7 @@ TEST_F(PersonFactoryTest, FilesGiveTheirLinesAndReinitializingReplaces) {
 }
 
 TEST_F(PersonFactoryTest, MissingListsAreReportedMaleFirstAndStillCountAsInitialized) {
+  ExpectErrorLines();
   const std::string female = (data_.path() / "nope-f.txt").string();
   const std::string male = (data_.path() / "nope-m.txt").string();
   PersonFactory::Initialize(female, male);
@@ -111,6 +112,7 @@ TEST_F(PersonFactoryTest, MissingListsAreReportedMaleFirstAndStillCountAsInitial
 }
 
 TEST_F(PersonFactoryTest, AssetsGoThroughTheLoaderAndKeepEveryPiece) {
+  ExpectErrorLines();
   std::vector<std::string> asked;
   PersonFactory::SetTextAssetLoader([&](std::string_view path) -> std::optional<std::string> {
     asked.emplace_back(path);
@@ -186,6 +188,7 @@ TEST_F(PersonFactoryTest, ShippedNameListsLoadCleanlyBothWays) {
 }
 
 TEST_F(PersonFactoryTest, AssetsComeFromTheEngineAssetStore) {
+  ExpectErrorLines();
   engine().AddSubsystem<engine::AssetStore>(BELTWAY_ASSETS_DIR);
   PersonFactory::InitializeWithResources("names/FemaleNames", "names/MaleNames");
   const std::filesystem::path names = std::filesystem::path(BELTWAY_ASSETS_DIR) / "names";
@@ -239,6 +242,7 @@ TEST_F(PersonFactoryTest, AssetsFromTheStoreSplitAtLineFeedsAlone) {
 }
 
 TEST_F(PersonFactoryTest, WithoutAStoreOrLoaderEveryAssetIsMissing) {
+  ExpectErrorLines();
   PersonFactory::InitializeWithResources("names/FemaleNames", "names/MaleNames");
   EXPECT_EQ(log_.Texts(LogLevel::Error),
             (Lines{"names/MaleNames is Empty. Male name Initialization Failed.",

@@ -67,6 +67,7 @@ TEST_F(RendererExtensionsTest, ChangeMaterialReplacesOneInstance) {
 }
 
 TEST_F(RendererExtensionsTest, ChangeMaterialOutOfRangeLogsTheIndexAndChangesNothing) {
+  ExpectErrorLines();
   Material a("A"), b("B"), swap("Swap");
   MeshRenderer& r = SceneObject::Create("R").AddComponent<MeshRenderer>();
   r.sharedMaterials = {&a, &b};

@@ -90,8 +90,8 @@ TEST_F(TransformExtensionsTest, ShowHideAndSafeForms) {
   Frames(1);
   SafeHide(ref);  // destroyed: nothing happens
   SafeShow(markerRef);
-  SafeShow(static_cast<SceneObject*>(nullptr));
-  SUCCEED();
+  SafeShow(Ref<SceneObject>());
+  EXPECT_FALSE(ref);
 }
 
 TEST_F(TransformExtensionsTest, AddIfNotExistsReusesExisting) {
@@ -131,6 +131,22 @@ TEST(ListExtensions, ShuffleMatchesForwardFisherYatesWithSharedGenerator) {
   std::array<int, 6> expected{0, 1, 2, 3, 4, 5};
   for (int i = 0; i <= 4; ++i) std::swap(expected[i], expected[Random::Range(i, 6)]);
   EXPECT_EQ(shuffled, expected);
+
+  // Element types whose subscripts are proxies (std::vector<bool>) or that own memory keep every
+  // value: the same permutation as the plain array's.
+  for (uint32_t seed : {1u, 7u, 99u, 2024u}) {
+    Random::InitState(seed);
+    std::vector<bool> flags{true, false, false, true, true, false, false, false};
+    Shuffle(flags);
+    Random::InitState(seed);
+    std::vector<std::string> names{"t0", "f1", "f2", "t3", "t4", "f5", "f6", "f7"};
+    Shuffle(names);
+    Random::InitState(seed);
+    std::array<bool, 8> plain{true, false, false, true, true, false, false, false};
+    for (int i = 0; i <= 6; ++i) std::swap(plain[i], plain[Random::Range(i, 8)]);
+    EXPECT_EQ(flags, std::vector<bool>(plain.begin(), plain.end())) << seed;
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i][0] == 't', plain[i]) << seed << " " << names[i];
+  }
 }
 
 TEST(ListExtensions, GetRandomIsNullOrEmptyAndForEach) {

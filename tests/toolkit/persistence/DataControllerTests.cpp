@@ -87,7 +87,32 @@ TEST_F(DataControllerTest, ForceInitializeReplacesAnInitialisedSaver) {
   EXPECT_EQ(log_.Count(), 0u);
 }
 
+TEST_F(DataControllerTest, TheSaverFollowsTheDataFolderOfARestartedEngine) {
+  using Record = Progress<__LINE__>;
+  auto& controller = DataController<Record>::Instance();
+  controller.Initialize(SaveType::Binary);
+  Record record;
+  record.level = 4;
+  controller.Save(record);
+  ASSERT_TRUE(Exists("data.bin"));
+
+  const fs::path first = data_.path() / "data.bin";
+  testsupport::TempFolder second;
+  fs::rename(first, second.path() / "moved-away.bin");  // the first folder's file is out of the way
+  engine::EngineOptions options;
+  options.dataFolder = second.path();
+  engine_.reset();
+  engine_ = std::make_unique<engine::Engine>(options);
+  record.level = 9;
+  controller.Save(record);
+  EXPECT_TRUE(fs::exists(second.path() / "data.bin")) << "saved in the new engine's folder, as binary still";
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_EQ(controller.Load().level, 9);
+  RestartEngine();  // back on the fixture's folder before `second` goes
+}
+
 TEST_F(DataControllerTest, DirectOperationsPassFailuresOn) {
+  ExpectErrorLines();
   using Record = Progress<__LINE__>;
   auto& controller = DataController<Record>::Instance();
   controller.Initialize(SaveType::Json);
@@ -117,6 +142,7 @@ TEST_F(DataControllerTest, ConcurrentSaveAndLoadRoundTrip) {
 }
 
 TEST_F(DataControllerTest, ConcurrentFailuresStayInTheWorker) {
+  ExpectErrorLines();
   using Record = Progress<__LINE__>;
   auto& controller = DataController<Record>::Instance();
   WriteBytes(data_.path() / "data.json", "{ not json");
@@ -139,6 +165,7 @@ TEST_F(DataControllerTest, ConcurrentFailuresStayInTheWorker) {
 }
 
 TEST_F(DataControllerTest, SaveTypeOutsideTheEnumerationLeavesNoSaver) {
+  ExpectErrorLines();
   using Record = Progress<__LINE__>;
   auto& controller = DataController<Record>::Instance();
   controller.Initialize(static_cast<SaveType>(7));

@@ -61,6 +61,7 @@ using Kinds = ::testing::Types<BinaryKind, JsonKind>;
 TYPED_TEST_SUITE(SaverReliabilityTest, Kinds);
 
 TYPED_TEST(SaverReliabilityTest, NumbersThatDoNotFitAnIntegerFieldAreRefusedWithTheFieldNamed) {
+  this->ExpectErrorLines();
   struct Case {
     nlohmann::json record;
     const char* reason;
@@ -89,6 +90,7 @@ TYPED_TEST(SaverReliabilityTest, NumbersThatDoNotFitAnIntegerFieldAreRefusedWith
 }
 
 TYPED_TEST(SaverReliabilityTest, NestingDeeperThanTheLimitIsRefused) {
+  this->ExpectErrorLines();
   nlohmann::json deep = nlohmann::json::array();
   for (int i = 0; i < EngineExtensions::kMaxRecordDepth; ++i) deep = nlohmann::json::array({deep});
   this->ExpectRefused(TypeParam::Encode({{"level", 1}, {"extra", deep}}), "nested deeper than");
@@ -118,6 +120,7 @@ using BinarySaverReliabilityTest = testsupport::EngineTest;
 
 // JSON has no form for NaN or an infinity: such a record is refused and the previous one stays.
 TEST_F(JsonSaverReliabilityTest, NonFiniteFloatIsRefusedAndThePreviousRecordStays) {
+  ExpectErrorLines();
   JsonSaver<Save> saver;
   Save previous;
   previous.level = 6;
@@ -156,6 +159,7 @@ TEST_F(BinarySaverReliabilityTest, NonFiniteFloatsRoundTrip) {
 // A binary save cut short at any point leaves the previous file byte for byte; the one that goes
 // through replaces it whole (keeping the tail of a longer earlier file after the new record).
 TEST_F(BinarySaverReliabilityTest, InterruptedSaveLeavesThePreviousFileIntact) {
+  ExpectErrorLines();
   BinarySaver<Save> saver;
   Save previous;
   previous.level = 6;

@@ -118,6 +118,7 @@ TYPED_TEST(BothSaversTest, NoRecordRaisesWithoutTouchingTheFile) {
 }
 
 TYPED_TEST(BothSaversTest, EncodingFailureIsLoggedAndRaisedAndLeavesTheFile) {
+  this->ExpectErrorLines();
   typename TestFixture::template Saver<Fragile> saver;
   Fragile record;
   record.value = 7;
@@ -132,6 +133,7 @@ TYPED_TEST(BothSaversTest, EncodingFailureIsLoggedAndRaisedAndLeavesTheFile) {
 }
 
 TYPED_TEST(BothSaversTest, UnreadableContentIsLoggedAndRaised) {
+  this->ExpectErrorLines();
   typename TestFixture::template Saver<Save> saver;
   for (const std::string& content :
        {std::string(""), std::string("\xff\x01 not a record"), std::string("[1,2]")}) {
@@ -229,6 +231,7 @@ TEST_F(JsonSaverTest, MembersTheTypeDoesNotKnowAreIgnored) {
 }
 
 TEST_F(JsonSaverTest, TextThatIsNotUtf8CannotBeSaved) {
+  ExpectErrorLines();
   JsonSaver<Save> saver;
   Save record;
   record.name = "\xff";
@@ -240,6 +243,7 @@ TEST_F(JsonSaverTest, TextThatIsNotUtf8CannotBeSaved) {
 }
 
 TEST_F(JsonSaverTest, FileThatCannotBeReadIsLoggedWithItsPath) {
+  ExpectErrorLines();
   JsonSaver<Save> saver;
   fs::create_directories(data_.path() / "data.json");
   EXPECT_THROW(saver.Load(), std::runtime_error);
@@ -250,6 +254,7 @@ TEST_F(JsonSaverTest, FileThatCannotBeReadIsLoggedWithItsPath) {
 }
 
 TEST_F(JsonSaverTest, FailedWriteIsLoggedAndRaised) {
+  ExpectErrorLines();
   testsupport::TempFolder elsewhere;
   engine::EngineOptions options;
   options.dataFolder = elsewhere.path();
@@ -266,6 +271,7 @@ TEST_F(JsonSaverTest, FailedWriteIsLoggedAndRaised) {
 // A save that breaks off after the new text is on disk but before it replaces the old file (a
 // crash, a power loss, a full disk) must leave the previous record whole.
 TEST_F(JsonSaverTest, InterruptedSaveLeavesThePreviousFileIntact) {
+  ExpectErrorLines();
   JsonSaver<Save> saver;
   Save previous;
   previous.level = 6;

@@ -121,6 +121,7 @@ TEST_F(ObjectPoolTest, AtTheCapReusesTheFirstInUseObjectWithoutReturningIt) {
 }
 
 TEST_F(ObjectPoolTest, RefusesNothingAndObjectsThatDoNotBelongHereAndChangesNothing) {
+  ExpectErrorLines();
   auto pool = MakePool(2, 2);
   Handle mine = pool->GetObject();
   auto other = MakePool(1, 1, false, kNeverRelease, "other");
@@ -175,6 +176,7 @@ TEST_F(ObjectPoolTest, ASecondReturnIsRefusedQuietlyAndTheObjectIsNeverAvailable
 }
 
 TEST_F(ObjectPoolTest, AMissingTemplateLeavesThePoolUnusableForGood) {
+  ExpectErrorLines();
   SceneObject& doomed = SceneObject::Create("Doomed");
   engine::Ref<SceneObject> destroyed = &doomed;
   engine::DestroyImmediate(&doomed);
@@ -207,6 +209,7 @@ TEST_F(ObjectPoolTest, AMissingTemplateLeavesThePoolUnusableForGood) {
 }
 
 TEST_F(ObjectPoolTest, InitBindsAHandleOnce) {
+  ExpectErrorLines();
   PoolableObject obj(&SceneObject::Create("Loose"));
   EXPECT_FALSE(obj.IsInitialized());
   EXPECT_EQ(obj.PoolId(), "");
@@ -220,6 +223,7 @@ TEST_F(ObjectPoolTest, InitBindsAHandleOnce) {
 }
 
 TEST_F(ObjectPoolTest, ANegativeMinSizeIsUsedAsZero) {
+  ExpectErrorLines();
   auto pool = MakePool(-3, 2);
   EXPECT_EQ(log_.Texts(LogLevel::Error),
             std::vector<std::string>{
@@ -309,6 +313,7 @@ TEST_F(ObjectPoolShrinkTest, NeverDropsObjectsInUse) {
 // ---- settled cases ----
 
 TEST_F(ObjectPoolTest, AMaxSizeOfZeroHandsOutNothingStampsNothingAndQueuesNothing) {
+  ExpectErrorLines();
   Frames(3);
   auto pool = MakePool(0, 0, false, 1.f);
   EXPECT_EQ(pool->GetObject(), nullptr);
@@ -320,6 +325,7 @@ TEST_F(ObjectPoolTest, AMaxSizeOfZeroHandsOutNothingStampsNothingAndQueuesNothin
 }
 
 TEST_F(ObjectPoolTest, DestroyedObjectsAreDroppedWhilePickingAndTheTemplateCopysLossIsReported) {
+  ExpectErrorLines();
   auto pool = MakePool(2, 3);
   const std::vector<Handle> made = pool->AvailableObjects();
 

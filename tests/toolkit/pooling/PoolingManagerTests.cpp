@@ -85,6 +85,7 @@ TEST_F(PoolingManagerTest, CreatePoolAnswersTheExistingPoolUnchangedAndLookAlike
 }
 
 TEST_F(PoolingManagerTest, AMissingTemplateGivesNothingOrAnUnusablePoolThatIsNotKept) {
+  ExpectErrorLines();
   SceneObject& doomed = MakeTemplate("Doomed");
   engine::Ref<SceneObject> destroyed = &doomed;
   engine::DestroyImmediate(&doomed);
@@ -283,6 +284,7 @@ TEST_F(PoolingManagerTest, AnEntryThatIsRefusedLeavesTheQueueAllTheSame) {
 }
 
 TEST_F(PoolingManagerTest, ADelayThatIsNotANumberIsRefusedAndANeverDelayQueuesNothing) {
+  ExpectErrorLines();
   Handle a = Get();
   manager->QueueObjectRelease(a, std::nanf(""));
   EXPECT_EQ(log_.Texts(LogLevel::Error),

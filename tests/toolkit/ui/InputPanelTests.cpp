@@ -118,6 +118,24 @@ TEST_F(InputPanelTest, DisableSilencesAllTwelveEventsUntilEnable) {
   EXPECT_EQ(log.size(), 12u);
 }
 
+TEST_F(InputPanelTest, DisableDuringAPressSilencesItsDragUpAndExit) {
+  Input::PushPointerDown(0, {100, 100});
+  Frames(1);
+  panel->Disable();
+  Input::PushPointerMove(0, {200, 200});
+  Input::PushPointerUp(0, {200, 200});
+  Frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"OnPointDownPosition", "OnPointerDownEvent", "OnPointerDownFullInfo"}));
+
+  // Disabled by a listener in the middle of a handler: the handler's later events stay silent.
+  panel->Enable();
+  log.clear();
+  panel->OnPointDownPosition.AddListener([this](Vector2) { panel->Disable(); });
+  Input::PushPointerDown(0, {100, 100});
+  Frames(1);
+  EXPECT_EQ(log, std::vector<std::string>{"OnPointDownPosition"});
+}
+
 TEST_F(InputPanelTest, ListenerThatDestroysThePanelEndsTheHandler) {
   panel->OnPointDownPosition.AddListener([this](Vector2) { DestroyImmediate(&panel->sceneObject()); });
   Input::PushPointerDown(0, {540, 960});

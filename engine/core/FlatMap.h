@@ -1,11 +1,14 @@
 #pragma once
-// Internal to the physics layer: an open-addressing map from non-zero 64-bit keys to 32-bit values.
-// It only allocates when it grows, so steady play with a stable set of contacts allocates nothing.
+// FlatMap: the engine's one open-addressing map from non-zero 64-bit keys (liveness keys, pair
+// keys) to 32-bit values (indexes, list heads). Linear probing, backward-shift deletion (no
+// tombstones); it only allocates when it grows, so steady play with a stable set of keys (contacts,
+// tween targets) allocates nothing. Key 0 is reserved for empty slots. A pointer or reference to a
+// value holds until the next insertion. Main thread only.
 
 #include <cstdint>
 #include <vector>
 
-namespace engine::detail {
+namespace engine {
 
 class FlatMap {
  public:
@@ -13,11 +16,18 @@ class FlatMap {
 
   size_t size() const { return size_; }
 
+  uint32_t* Find(uint64_t key) { return const_cast<uint32_t*>(static_cast<const FlatMap*>(this)->Find(key)); }
   const uint32_t* Find(uint64_t key) const {
     for (size_t i = Slot(key);; i = (i + 1) & mask_) {
       if (keys_[i] == key) return &values_[i];
       if (keys_[i] == 0) return nullptr;
     }
+  }
+  // The value of `key`, inserted as `initial` when the key is new.
+  uint32_t& Insert(uint64_t key, uint32_t initial) {
+    if (uint32_t* found = Find(key)) return *found;
+    Set(key, initial);
+    return *Find(key);
   }
   // Inserts or overwrites.
   void Set(uint64_t key, uint32_t value) {
@@ -93,4 +103,4 @@ class FlatMap {
   size_t size_ = 0;
 };
 
-}  // namespace engine::detail
+}  // namespace engine

@@ -1,0 +1,49 @@
+// The line of a contained fault (engine/core/Fault.h). It lives with the type registry because
+// the line names a component by its registered type name.
+#include <exception>
+#include <string>
+
+#include "engine/core/Fault.h"
+#include "engine/core/Log.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Fault.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+namespace {
+std::string Describe(const Object& subject) {
+  if (auto* o = dynamic_cast<const SceneObject*>(&subject)) return "'" + HierarchyPath(*o) + "'";
+  // A transform is its object's pose (a tween's usual target): the object says it all.
+  if (auto* t = dynamic_cast<const Transform*>(&subject)) return "'" + HierarchyPath(t->sceneObject()) + "'";
+  if (auto* c = dynamic_cast<const Component*>(&subject))
+    return TypeNameOf(*c) + " on '" + HierarchyPath(c->sceneObject()) + "'";
+  return TypeNameOf(subject);
+}
+
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an unknown exception";
+  }
+}
+}  // namespace
+
+void LogCaughtFault(const char* call, std::string_view name, const Object* subject, const char* outcome) noexcept {
+  try {
+    std::string line = call;
+    if (!name.empty()) line.append(" '").append(name).append("'");
+    if (subject) line += " of " + Describe(*subject);
+    line.append(" ").append(outcome).append(": ").append(CurrentExceptionText());
+    Log::Error(line);
+  } catch (...) {
+    // Out of memory while reporting: the fault stays contained, unreported.
+  }
+}
+
+}  // namespace engine
