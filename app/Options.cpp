@@ -114,6 +114,21 @@ class FlagTable {
                  [](std::string& text) { return !text.empty() && text.front() != '-'; });
   }
 
+  // A flag with an optional file: alone it keeps the field's default, with a value it sets it.
+  CLI::Option* OptionalPath(const std::string& name, const std::string& valueName, bool& given,
+                            std::filesystem::path& field, const std::string& help) {
+    return Value(app_.add_option_function<std::vector<std::string>>(
+                         name,
+                         [&given, &field](const std::vector<std::string>& values) {
+                           given = true;
+                           if (!values.empty() && !values.front().empty()) field = values.front();
+                         },
+                         help)
+                     ->expected(0, 1),
+                 valueName, "a file", [](std::string& text) { return !text.empty() && text.front() != '-'; })
+        ->default_str(field.string());
+  }
+
   // WIDTHxHEIGHT into two fields.
   CLI::Option* Size(const std::string& name, int& width, int& height, const std::string& help) {
     const std::string needs = "WIDTHxHEIGHT, each in " + kSide.Text();
@@ -173,6 +188,12 @@ void AddFlags(FlagTable& t, Options& o) {
          "save the window's frame as a PNG after a while, then quit");
   t.Number("--screenshot-after", "S", o.screenshotAfter, Range<float>{0.f, 3600.f},
            "seconds before the screenshot");
+  t.Number("--level", "N", o.level, Range<int>{1, 100000}, "first level of an autoplay run, as the player sees it");
+  t.Number("--levels", "K", o.levels, Range<int>{1, 100000}, "levels an autoplay run plays, on through the win panel");
+  t.Number("--timeout", "S", o.timeout, Range<float>{0.f, 86400.f, kLowOpen}, "game seconds a level may last, then lost");
+  t.OptionalPath("--report", "[FILE]", o.report, o.reportFile, "play every level over seeds 1..10, write the report");
+  t.Path("--record", "FILE", o.recordFile, "a file", "write a recording of the run (seed, level, input per frame)");
+  t.Path("--replay", "FILE", o.replayFile, "a file", "play a recording back headless and print its hash");
   t.Flag("--version", o.version, "print the version and quit");
   t.Flag("-h,--help", o.help, "print this text and quit");
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "game/GameTypes.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
   try {
     // Every type that scene data may name is registered before the first scene is read.
     RegisterGameTypes();  // the engine's, the toolkit's, then the game's
+    if (!options.replayFile.empty()) return beltway::RunReplay(options);
+    if (options.report) return beltway::RunReport(options);
+    if (options.headless && options.autoplay) return beltway::RunAutoplay(options);
     return beltway::RunGame(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "beltway: %s\n", e.what());

@@ -86,6 +86,22 @@ TEST(Options, GoodCommandLinesSetTheirFields) {
          EXPECT_EQ(o.seconds, 1e-3f);
          EXPECT_EQ(o.screenshotAfter, 3600.f);
        }},
+      // The autoplay, report and replay flags; --report takes its file or none.
+      {{"--level", "100000", "--levels", "1", "--timeout", "86400", "--report", "--record", "run.jsonl"},
+       [](const Options& o) {
+         EXPECT_EQ(o.level, 100000);
+         EXPECT_EQ(o.levels, 1);
+         EXPECT_EQ(o.timeout, 86400.f);
+         EXPECT_TRUE(o.report);
+         EXPECT_EQ(o.reportFile, "docs/level-report.md");
+         EXPECT_EQ(o.recordFile, "run.jsonl");
+       }},
+      {{"--report", "out/report.md", "--replay", "run.jsonl"},
+       [](const Options& o) {
+         EXPECT_TRUE(o.report);
+         EXPECT_EQ(o.reportFile, "out/report.md");
+         EXPECT_EQ(o.replayFile, "run.jsonl");
+       }},
       // A seed is decimal, leading zeros and all; seed 0 is a given seed too.
       {{"--seed", "010"}, [](const Options& o) { EXPECT_TRUE(o.seedGiven && o.seed == 10u); }},
       {{"--seed", "0"}, [](const Options& o) { EXPECT_TRUE(o.seedGiven && o.seed == 0u); }},
@@ -133,6 +149,10 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
       {{"--frame-time", "1.5"}, frameTime + "'1.5'"},
       {{"--frame-time", "-inf"}, frameTime + "'-inf'"},
       {{"--screenshot-after", "3601"}, "--screenshot-after needs a number in [0, 3600], not '3601'"},
+      {{"--level", "0"}, "--level needs a whole number in [1, 100000], not '0'"},
+      {{"--levels", "100001"}, "--levels needs a whole number in [1, 100000], not '100001'"},
+      {{"--timeout", "0"}, "--timeout needs a number in (0, 86400], not '0'"},
+      {{"--replay"}, "--replay needs a value: a file"},
       // Not numbers at all, or not quite.
       {{"--seconds", "abc"}, seconds + "'abc'"},
       {{"--seconds", "5s"}, seconds + "'5s'"},
@@ -160,7 +180,7 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
       // Unknown words, and values given to flags that take none.
       {{"--bogus"}, "unknown flag '--bogus'"},
       {{"--headless", "-x"}, "unknown flag '-x'"},
-      {{"--level", "3"}, "unknown flag '--level'"},
+      {{"--lvl", "3"}, "unknown flag '--lvl'"},
       {{"stray"}, "unexpected argument 'stray'"},
       {{"--headless=maybe"}, "--headless takes no value"},
       {{"--help=1"}, "--help takes no value"},
