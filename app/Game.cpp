@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Windowed.h"
+#include "engine/core/Letterbox.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
@@ -23,6 +24,8 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelCheck.h"
 #include "game/flow/LevelManager.h"
+#include "gamedebug/GameScene.h"
+#include "gamedebug/LevelWatcher.h"
 #include "toolkit/ui/InputPanel.h"
 
 namespace beltway {
@@ -100,12 +103,18 @@ int RunGame(const Options& options) {
   EngineOptions engineOptions;
   engineOptions.dataFolder = options.dataFolder;
   engineOptions.randomSeed = options.seedGiven ? options.seed : kDefaultSeed;
-  Screen::SetSize(options.screenWidth, options.screenHeight);
+  // A headless screen shows the letterboxed picture, inside its safe area, as a window does.
+  const PixelRect picture =
+      FitLetterbox(options.screenWidth, options.screenHeight, {options.safeAreaTop, options.safeAreaBottom, 0, 0},
+                   static_cast<float>(options.aspectWidth) / static_cast<float>(options.aspectHeight));
+  Screen::SetSize(picture.width, picture.height);
   Engine engine(engineOptions);
   engine.AddSubsystem<AssetStore>(assets);
   engine.AddSubsystem<EventSystem>();  // taps and drags reach the input surface and the joystick
 
-  engine.LoadSceneNow(RegisterSceneAsset(engine, kGameScene));
+  if (options.watch) engine.AddSubsystem<LevelWatcher>();
+
+  engine.LoadSceneNow(RegisterGameScene(engine, kGameScene, !options.noDebug));
   if (const std::string wrong = WhatIsWrong(engine, assets); !wrong.empty()) return Refuse(wrong);
   WarnUnlistedLevels(assets, *engine.scene().FindObjectOfType<LevelManager>());
 

@@ -240,6 +240,8 @@ void GlRenderer::Shutdown() {
   if (shadowMap_.framebuffer) gl.DeleteFramebuffers(1, &shadowMap_.framebuffer);
   if (shadowMap_.texture) gl.DeleteTextures(1, &shadowMap_.texture);
   shadowMap_ = {};
+  for (uint32_t& texture : overlayTextures_) gl.DeleteTextures(1, &texture);
+  overlayTextures_.clear();
   gl_ = nullptr;
 }
 
@@ -321,24 +323,50 @@ void* GlRenderer::UploadAtlas(const unsigned char* pixels, int width, int height
   return reinterpret_cast<void*>(static_cast<intptr_t>(atlasTexture_));
 }
 
-void GlRenderer::RenderFrame(int width, int height) {
+void* GlRenderer::UploadAlphaTexture(const unsigned char* pixels, int width, int height) {
+  const GlFunctions& gl = *gl_;
+  uint32_t texture = 0;
+  gl.GenTextures(1, &texture);
+  overlayTextures_.push_back(texture);
+  gl.BindTexture(GL_TEXTURE_2D, texture);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  return reinterpret_cast<void*>(static_cast<intptr_t>(texture));
+}
+
+void GlRenderer::RenderFrame(int width, int height, int originX, int originY) {
   if (!gl_ || width <= 0 || height <= 0) return;
   const GlFunctions& gl = *gl_;
   stats_ = {};
+  originX_ = originX;
+  originY_ = originY;
   const Camera* camera = Engine::HasCurrent() ? Camera::main() : nullptr;
-  if (camera) DrawScene(width, height);  // the shadow map first, then clears and draws the view
-  else {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, width, height);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.ClearColor(0.f, 0.f, 0.f, 1.f);
-    gl.DepthMask(GL_TRUE);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
+  if (camera)
+    DrawScene(width, height);  // the shadow map first, then it clears the picture and draws the view
+  else
+    ClearPicture(Color::black(), width, height);
   DrawUi(painter_->Paint(width, height), width, height);
+  if (overlay_)
+    if (const ImDrawData* overlay = overlay_(width, height)) DrawUi(*overlay, width, height);
   gl.BindVertexArray(0);
   stats_.drawCalls = stats_.shadowDrawCalls + stats_.sceneDrawCalls + stats_.particleDrawCalls + stats_.uiDrawCalls;
   RenderStats::Publish(stats_);
+}
+
+void GlRenderer::ClearPicture(Color background, int width, int height) {
+  const GlFunctions& gl = *gl_;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.Viewport(originX_, originY_, width, height);
+  gl.Enable(GL_SCISSOR_TEST);  // the clear stays inside the picture
+  gl.Scissor(originX_, originY_, width, height);
+  gl.ClearColor(background.r, background.g, background.b, 1.f);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.Disable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::Finish() const {
@@ -565,13 +593,7 @@ void GlRenderer::DrawScene(int width, int height) {
   const bool shadowed = light && light->shadows != LightShadows::None && light->shadowStrength > 0.f &&
                         DrawShadowMap(camera, aspect, *light, lightViewProjection, texelWorld);
 
-  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  gl.Viewport(0, 0, width, height);
-  gl.Disable(GL_SCISSOR_TEST);
-  const Color bg = camera.backgroundColor;
-  gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
-  gl.DepthMask(GL_TRUE);
-  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearPicture(camera.backgroundColor, width, height);
 
   gl.UseProgram(lit_.id);
   gl.UniformMatrix4fv(lit_.viewProjection, 1, GL_FALSE, viewProjection.data());
@@ -692,7 +714,7 @@ void GlRenderer::DrawUi(const ImDrawData& data, int width, int height) {
       const float x1 = std::min(clip.z, static_cast<float>(width)),
                   y1 = std::min(clip.w, static_cast<float>(height));
       if (x1 <= x0 || y1 <= y0) continue;
-      gl.Scissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(height) - y1),
+      gl.Scissor(originX_ + static_cast<GLint>(x0), originY_ + static_cast<GLint>(static_cast<float>(height) - y1),
                  static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
       gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
       gl.DrawElementsBaseVertex(

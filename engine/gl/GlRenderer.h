@@ -3,7 +3,7 @@
 //   1. with a main camera and a Light::main() that has shadows: the light's depth map of every
 //      opaque renderer, fitted to the part of the camera's view within the light's
 //      shadowDistance (and to the scene's bounds), its texels kept still while the view moves;
-//   2. clear to Camera::main()'s background colour (black with no main camera);
+//   2. clear the picture to Camera::main()'s background colour (black with no main camera);
 //   3. through the main camera: every enabled MeshRenderer and SkinnedMeshRenderer on an active
 //      object — its shape (a primitive, or its mesh) lit by the light (Light.h; without one a
 //      fixed light without shadows) and its sky/ground ambient, in the colour of its first shared
@@ -11,7 +11,8 @@
 //      below 1 after them, far to near, blended and without depth writes;
 //   4. the particles of every enabled particle system on an active object, as camera-facing
 //      squares of their size, colour and rotation, blended, in one draw;
-//   5. the screen canvases, then the immediate-mode GUI (UiPainter.h), blended, without depth.
+//   5. the screen canvases, then the immediate-mode GUI (UiPainter.h), blended, without depth;
+//   6. the overlay, if one is set (SetOverlay).
 // Draw calls: renderers of one shape (and one winding) are drawn as instances of one call, in the
 // shadow map and in the view alike; consecutive transparent ones of one shape share a call too.
 // So a frame costs about two calls per shape in use, one for particles and the UI's commands,
@@ -23,13 +24,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/gl/GlFunctions.h"
 #include "engine/gl/Matrix4.h"
 #include "engine/gl/Screenshot.h"
+#include "engine/math/Color.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/PrimitiveType.h"
 #include "engine/render/RenderStats.h"
@@ -66,14 +70,24 @@ class GlRenderer {
   // Frees every GL object (the context must still be current). Also done by the destructor.
   void Shutdown();
 
-  // Draws one frame of the current engine into the default framebuffer of width x height pixels.
-  void RenderFrame(int width, int height);
+  // Draws one frame of the current engine into the width x height pixels of the default
+  // framebuffer whose bottom-left corner is at (originX, originY); the rest is left untouched.
+  void RenderFrame(int width, int height, int originX = 0, int originY = 0);
   // The back buffer as it is now, rows top first, opaque.
   PixelImage ReadBackBuffer(int width, int height) const;
   // What the last RenderFrame drew.
   const RenderStats& stats() const { return stats_; }
   // Waits until the GPU has finished every command given so far (for timing).
   void Finish() const;
+
+  // Drawn over everything else, after the screen UI (the inspector): called each frame with the
+  // drawable's size, answers ImGui draw data whose textures are single-channel coverage, or
+  // nullptr for nothing.
+  using Overlay = std::function<const ImDrawData*(int width, int height)>;
+  void SetOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
+  // Uploads a single-channel texture (an overlay's font atlas); answers its id for draw commands.
+  // Freed with the renderer.
+  void* UploadAlphaTexture(const unsigned char* pixels, int width, int height);
 
  private:
   struct GpuMesh {
@@ -123,6 +137,8 @@ class GlRenderer {
   void Free(GpuMesh& mesh);
   const GpuMesh* ShapeOf(PrimitiveType primitive, const Ref<Mesh>& mesh);
   void DrawScene(int width, int height);
+  // Clears the picture's rectangle (at the origin of the frame being drawn) of the default framebuffer.
+  void ClearPicture(Color background, int width, int height);
   void CollectRenderers(Vector3 eye);
   void BuildBatches();
   void PointInstances(const Batch& batch, const GpuMesh& shape);
@@ -151,7 +167,10 @@ class GlRenderer {
   std::vector<Instance> instances_;
   std::vector<Batch> opaqueBatches_, transparentBatches_;
   RenderStats stats_;
+  int originX_ = 0, originY_ = 0;  // of the frame being drawn
   std::unique_ptr<UiPainter> painter_;
+  Overlay overlay_;
+  std::vector<uint32_t> overlayTextures_;
 };
 
 }  // namespace engine::gl
