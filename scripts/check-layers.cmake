@@ -68,7 +68,7 @@ set(LAYERS
   "tests/kill               | ${headless} toolkit"
   # the packaging tests link the installed library, the window layer included
   "tests/package            | ${headless} ${window} toolkit"
-  "bench                    | ${headless} toolkit debug game"
+  "bench                    | ${headless} ${window} toolkit debug game"
   "fuzz                     | ${headless} toolkit debug game"
   # the guides' examples and the example games: what a game of its own may use
   "docs                     | ${headless} toolkit"
