@@ -276,6 +276,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
       // The level as the player sees it: the stored number plus one (a retry plays the same again).
       watch.Begin(*hub, LevelManager::StoredLevel() + 1, now - engine.clock().deltaTime, out.frames - 1);
       endedAt = -1.0;
+      if (options.onLevelLoaded) options.onLevelLoaded(watch.result.level);
     }
     if (watch.over) {
       if (!options.replay && now - endedAt > kNextLevelSeconds) {
