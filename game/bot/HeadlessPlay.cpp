@@ -251,6 +251,9 @@ PlayResult PlayHeadless(const PlayOptions& given) {
     }
   }
 
+  // One result per level: room for them all up front, so a long run's memory holds still while it
+  // plays (a replay's count comes from its file, so it grows as it goes).
+  if (!options.replay) out.levels.reserve(static_cast<size_t>(options.levelCount));
   LevelWatch watch;
   double endedAt = -1.0;
   for (size_t frame = 0;; ++frame) {

@@ -46,7 +46,7 @@
 #include "game/flow/LevelCheck.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelObject.h"
-#include "support/EngineFixture.h"
+#include "engine/core/Log.h"
 
 // The sanitizer allocator's statistics (libasan exports them; g++ ships no header for them). Weak,
 // so a build without the address sanitizer links and finds them missing.
@@ -96,23 +96,27 @@ struct Sample {
   size_t outside() const { return objects - inScene; }
 };
 
-class Soak : public testsupport::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    RegisterGameTypes();
-  }
-};
-
-TEST_F(Soak, LevelsInARowKeepMemoryAndLiveCountsFlat) {
+// Not the engine fixture: its log captures keep every line of the run, which would be growth of
+// the test's own. Here the lines are looked at and dropped at each load; the error lines are kept.
+TEST(Soak, LevelsInARowKeepMemoryAndLiveCountsFlat) {
+  RegisterGameTypes();
   const int levelCount = EnvInt("BELTWAY_SOAK_LEVELS", 200);
   const int seed = EnvInt("BELTWAY_SOAK_SEED", 1);
+  engine::LogCapture log;
+  std::vector<std::string> errors;
+  auto takeErrors = [&] {
+    for (std::string& text : log.Texts(engine::LogLevel::Error))
+      if (errors.size() < 20) errors.push_back(std::move(text));
+    log.Clear();
+  };
   std::vector<Sample> samples;
+  samples.reserve(static_cast<size_t>(levelCount));  // the test's own memory holds still too
   PlayOptions options;
   options.assetsFolder = BELTWAY_ASSETS_DIR;
   options.seed = static_cast<uint32_t>(seed);
   options.levelCount = levelCount;
   options.onLevelLoaded = [&](int level) {
+    takeErrors();
     Sample s;
     s.index = static_cast<int>(samples.size()) + 1;
     s.level = level;
@@ -144,6 +148,8 @@ TEST_F(Soak, LevelsInARowKeepMemoryAndLiveCountsFlat) {
   const PlayResult result = PlayHeadless(options);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const size_t objectsAfter = engine::liveness::AliveCount();
+  takeErrors();
+  for (const std::string& text : errors) ADD_FAILURE() << "error line: " << text;
 
   ASSERT_EQ(result.error, "");
   ASSERT_EQ(static_cast<int>(result.levels.size()), levelCount);
