@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
@@ -26,7 +28,10 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Text.h"
 #include "game/GameTypes.h"
+#include "game/bot/Autopilot.h"
 #include "game/characters/Human.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -55,6 +60,21 @@ class GameScreenSmokeTest : public testsupport::RecordingEngineTest {
   void TearDown() override {
     RecordingEngineTest::TearDown();
     Screen::SetSize(savedWidth_, savedHeight_);
+  }
+
+  // Opens the window; false (the test failed, or skipped where there is no display and
+  // BELTWAY_REQUIRE_WINDOW is not 1) when there is none.
+  bool OpenWindow() {
+    std::string whyNot;
+    window_ = WindowSystem::Open(engine(), {}, &whyNot);
+    if (window_) return true;
+    const char* require = std::getenv("BELTWAY_REQUIRE_WINDOW");
+    if (require && std::string(require) == "1") {
+      ADD_FAILURE() << "no window: " << whyNot;
+      return false;
+    }
+    [&] { GTEST_SKIP() << "no window: " << whyNot; }();
+    return false;
   }
 
   void Frame(bool present = true) {
@@ -158,13 +178,7 @@ int ChangedPixels(const gl::PixelImage& x, const gl::PixelImage& y, const Camera
 }
 
 TEST_F(GameScreenSmokeTest, TheBusiestHallDrawsWithinBudgetAndCastsShadows) {
-  std::string whyNot;
-  window_ = WindowSystem::Open(engine(), {}, &whyNot);
-  if (!window_) {
-    const char* require = std::getenv("BELTWAY_REQUIRE_WINDOW");
-    if (require && std::string(require) == "1") FAIL() << "no window: " << whyNot;
-    GTEST_SKIP() << "no window: " << whyNot;
-  }
+  if (!OpenWindow()) return;
   StageBusiestHall();
   if (HasFatalFailure()) return;
   Frame(false);
@@ -215,13 +229,7 @@ namespace {
 // the finger went down and where it dragged to, and the win's confetti is drawn (over the win
 // panel: BELTWAY_GAME_SCREENSHOT keeps these frames too, as .play.png and .confetti.png).
 TEST_F(GameScreenSmokeTest, PlayShowsTheBeltScrollingTheJoystickUnderTheFingerAndConfetti) {
-  std::string whyNot;
-  window_ = WindowSystem::Open(engine(), {}, &whyNot);
-  if (!window_) {
-    const char* require = std::getenv("BELTWAY_REQUIRE_WINDOW");
-    if (require && std::string(require) == "1") FAIL() << "no window: " << whyNot;
-    GTEST_SKIP() << "no window: " << whyNot;
-  }
+  if (!OpenWindow()) return;
   Settings::Stored().SetInt(LevelManager::PrefsLevelKey, 0);
   engine().LoadSceneNow(0);
   GameManager& hub = GameManager::Instance();
@@ -278,6 +286,205 @@ TEST_F(GameScreenSmokeTest, PlayShowsTheBeltScrollingTheJoystickUnderTheFingerAn
   EXPECT_EQ(RenderStats::lastFrame().particleDrawCalls, 1);
   EXPECT_GT(RenderStats::lastFrame().particlesDrawn, 10);
   if (keep && *keep) Shot(std::filesystem::path(keep).replace_extension(".confetti.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The colours a material can take on screen under the scene's light, by the lit shader's sum:
+// colour x (ambient + light x diffuse), the ambient between its side (half way from ground to
+// sky) and its upward value, the diffuse from 0 (turned away, or in shadow) to 1.
+class LitColor {
+ public:
+  LitColor(Color material, const Light& light) {
+    for (int a = 0; a <= 4; ++a)
+      for (int d = 0; d <= 20; ++d) {
+        const float up = 0.5f + 0.125f * static_cast<float>(a), diffuse = 0.05f * static_cast<float>(d);
+        const auto channel = [&](float m, float sky, float ground, float lit) {
+          const float shade = ground + (sky - ground) * up + lit * light.intensity * diffuse;
+          return std::min(m * shade, 1.f) * 255.f;
+        };
+        shades_.push_back({channel(material.r, light.skyAmbient.r, light.groundAmbient.r, light.color.r),
+                           channel(material.g, light.skyAmbient.g, light.groundAmbient.g, light.color.g),
+                           channel(material.b, light.skyAmbient.b, light.groundAmbient.b, light.color.b)});
+      }
+  }
+  // Whether a pixel (0xRRGGBBAA) is within `tolerance` (per channel, 0..255) of one of them.
+  bool Matches(uint32_t pixel, float tolerance = 14.f) const {
+    const float r = static_cast<float>(pixel >> 24), g = static_cast<float>((pixel >> 16) & 255),
+                b = static_cast<float>((pixel >> 8) & 255);
+    for (const Shade& s : shades_)
+      if (std::abs(r - s.r) <= tolerance && std::abs(g - s.g) <= tolerance && std::abs(b - s.b) <= tolerance) return true;
+    return false;
+  }
+
+ private:
+  struct Shade {
+    float r, g, b;
+  };
+  std::vector<Shade> shades_;
+};
+
+// A screen rectangle in whole pixels (y up), clipped to the image.
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  ///< inclusive
+  int area() const { return std::max(0, x1 - x0 + 1) * std::max(0, y1 - y0 + 1); }
+};
+PixelBox Clip(float xMin, float yMin, float xMax, float yMax, const gl::PixelImage& image) {
+  return {std::max(0, static_cast<int>(xMin)), std::max(0, static_cast<int>(yMin)),
+          std::min(image.width - 1, static_cast<int>(xMax)), std::min(image.height - 1, static_cast<int>(yMax))};
+}
+// The screen box of the world box `centre` +- `half`, as the camera projects its corners.
+PixelBox Project(const Camera& camera, Vector3 centre, Vector3 half, const gl::PixelImage& image) {
+  float xMin = 1e9f, yMin = 1e9f, xMax = -1e9f, yMax = -1e9f;
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vector3 p = centre + Vector3(corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y,
+                                       corner & 4 ? half.z : -half.z);
+    const Vector3 s = camera.WorldToScreenPoint(p);
+    xMin = std::min(xMin, s.x), xMax = std::max(xMax, s.x), yMin = std::min(yMin, s.y), yMax = std::max(yMax, s.y);
+  }
+  return Clip(xMin, yMin, xMax, yMax, image);
+}
+// Pixels in the box for which `counts` holds.
+template <class Predicate>
+int Count(const gl::PixelImage& image, PixelBox box, Predicate counts) {
+  int n = 0;
+  for (int y = box.y0; y <= box.y1; ++y)
+    for (int x = box.x0; x <= box.x1; ++x)
+      if (counts(image.At(x, image.height - 1 - y))) ++n;
+  return n;
+}
+float Luma(uint32_t p) {
+  return 0.299f * static_cast<float>(p >> 24) + 0.587f * static_cast<float>((p >> 16) & 255) +
+         0.114f * static_cast<float>((p >> 8) & 255);
+}
+// The colour of the first material of the first mesh renderer on the object or under it.
+Color MaterialColor(const SceneObject& object) {
+  const auto renderers = object.GetComponentsInChildren<MeshRenderer>(true);
+  EXPECT_FALSE(renderers.empty() || renderers.front()->sharedMaterials.empty()) << object.name();
+  if (renderers.empty() || renderers.front()->sharedMaterials.empty() || !renderers.front()->sharedMaterials[0])
+    return Color::clear();
+  return renderers.front()->sharedMaterials[0]->color();
+}
+
+// Level 1 played by the autopilot in the window, as `--autoplay` plays it, until bags of both of
+// its colours are out in the hall; then the frame is kept (BELTWAY_GAME_SCREENSHOT with
+// .autoplay.png) and read: not blank, within 100 draw calls, and each thing where the camera puts
+// it, told apart by its material's colour as the scene's light can shade it: the belt's surface,
+// the carrier's head among the floor, bags of at least two colours, and the remaining-bag count as
+// bright glyphs over its dark backing.
+TEST_F(GameScreenSmokeTest, AutoplayOnTheFirstLevelShowsTheHallWhereTheCameraPutsIt) {
+  if (!OpenWindow()) return;
+  Settings::Stored().SetInt(LevelManager::PrefsLevelKey, 0);
+  engine().LoadSceneNow(0);
+  engine().AddSubsystem<Autopilot>().retryOnLoss = true;
+  GameManager& hub = GameManager::Instance();
+  ASSERT_TRUE(hub.human);
+  Human& carrier = *hub.human;
+  // The bags out of their sections: free in the hall or carried.
+  const auto bagsOut = [&] {
+    std::vector<Element*> out;
+    for (auto& free : hub.activeElements)
+      if (free) out.push_back(&*free);
+    for (auto& carried : carrier.elements)
+      if (carried) out.push_back(&*carried);
+    return out;
+  };
+  const auto colorsOut = [&] {
+    std::vector<std::string> tags;
+    for (Element* bag : bagsOut())
+      if (std::find(tags.begin(), tags.end(), bag->sceneObject().tag()) == tags.end())
+        tags.push_back(bag->sceneObject().tag());
+    return tags.size();
+  };
+  int frames = 0;
+  for (; frames < 1200 && colorsOut() < 2; ++frames) Frame();  // 20 s of game time at most
+  ASSERT_GE(colorsOut(), 2u) << "after " << frames << " frames";
+  ASSERT_FALSE(hub.levelEnded());
+  Frame(false);
+
+  const RenderStats stats = RenderStats::lastFrame();
+  EXPECT_LE(stats.drawCalls, 100) << stats.shadowDrawCalls << " shadow, " << stats.sceneDrawCalls << " scene, "
+                                  << stats.particleDrawCalls << " particle, " << stats.uiDrawCalls << " UI";
+  const char* keep = std::getenv("BELTWAY_GAME_SCREENSHOT");
+  const gl::PixelImage shot =
+      Shot(keep && *keep ? std::filesystem::path(keep).replace_extension(".autoplay.png") : data_.path() / "autoplay.png");
+  ASSERT_GT(shot.width, 0);
+  EXPECT_GT(gl::CountColors(shot), 500) << "a blank frame";
+
+  const Camera& camera = *Camera::main();
+  const Light& light = *Light::main();
+  const auto find = [&](std::string_view name) {
+    SceneObject* found = nullptr;
+    for (Transform* root : engine().scene().roots())
+      if (Transform* t = root->Find(name); t && !found) found = &t->sceneObject();
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  };
+  SceneObject* floorObject = find("Floor/Mesh");
+  SceneObject* beltSurface = find("BeltStraight/Surface");
+  ASSERT_TRUE(floorObject && beltSurface);
+  const LitColor floorColor(MaterialColor(*floorObject), light);
+
+  // The belt: the middle of its surface's top, between its near end and the screen's top edge.
+  {
+    const Transform& t = beltSurface->transform();
+    const LitColor belt(MaterialColor(*beltSurface), light);
+    const Vector3 size = t.lossyScale();
+    const PixelBox box = Project(camera, t.TransformPoint(Vector3(0.f, 0.5f, 0.f)),
+                                 Vector3(size.x * 0.25f, 0.f, size.z * 0.5f), shot);
+    ASSERT_GT(box.area(), 500) << "the belt is off screen";
+    const int match = Count(shot, box, [&](uint32_t p) { return belt.Matches(p); });
+    EXPECT_GT(match, box.area() / 3) << "belt pixels in " << box.area();
+  }
+  // The carrier: the pixels its materials (those the floor's shades do not already explain: its
+  // hat, skin and trousers) shade, around where it stands.
+  {
+    std::vector<LitColor> own;
+    for (MeshRenderer* part : carrier.sceneObject().GetComponentsInChildren<MeshRenderer>(true)) {
+      if (part->sharedMaterials.empty() || !part->sharedMaterials[0]) continue;
+      const Color c = part->sharedMaterials[0]->color();
+      const auto mid = [](float channel) { return static_cast<uint32_t>(std::min(channel * 0.9f, 1.f) * 255.f); };
+      if (!floorColor.Matches(mid(c.r) << 24 | mid(c.g) << 16 | mid(c.b) << 8 | 255u)) own.emplace_back(c, light);
+    }
+    ASSERT_GE(own.size(), 2u);
+    const PixelBox box = Project(camera, carrier.transform().position() + Vector3(0.f, 1.1f, 0.f), Vector3(0.7f, 1.1f, 0.7f), shot);
+    const int match = Count(shot, box, [&](uint32_t p) {
+      return !floorColor.Matches(p) && std::any_of(own.begin(), own.end(), [&](const LitColor& c) { return c.Matches(p); });
+    });
+    EXPECT_GT(match, 30) << "carrier pixels in " << box.area();
+  }
+  // The bags: each colour counted in its own bags' boxes, not where the floor's shades explain it.
+  {
+    std::map<std::string, int> seen;
+    for (Element* bag : bagsOut()) {
+      const LitColor paint(MaterialColor(bag->sceneObject()), light);
+      const PixelBox box = Project(camera, bag->transform().position(), Vector3(0.5f, 0.5f, 0.5f), shot);
+      seen[bag->sceneObject().tag()] += Count(shot, box, [&](uint32_t p) { return paint.Matches(p) && !floorColor.Matches(p); });
+    }
+    int shown = 0;
+    std::string counts;
+    for (const auto& [tag, pixels] : seen) {
+      shown += pixels >= 30;
+      counts += tag + " " + std::to_string(pixels) + " ";
+    }
+    EXPECT_GE(shown, 2) << counts;
+  }
+  // The remaining-bag count: its text says how many bags wait, and its rectangle holds bright
+  // glyph pixels over a darker backing.
+  {
+    Text* count = UIManager::Instance().remainingBagTextObject();
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text, std::to_string(hub.elements.size()));
+    const Rect r = count->GetComponent<RectTransform>()->screenRect();
+    const PixelBox box = Clip(r.xMin(), r.yMin(), r.xMax(), r.yMax(), shot);
+    ASSERT_GT(box.area(), 1000) << "the count is off screen";
+    const int bright = Count(shot, box, [](uint32_t p) { return Luma(p) > 220.f; });
+    const int dark = Count(shot, box, [](uint32_t p) { return Luma(p) < 90.f; });
+    EXPECT_GT(bright, box.area() / 50) << "glyph pixels in " << box.area() << ", " << dark << " dark";
+    EXPECT_GT(dark, box.area() / 3) << "backing pixels in " << box.area();
+  }
 }
 
 }  // namespace
