@@ -9,7 +9,7 @@
 //     window->Present();                                 // swap, then keep to the frame rate
 //   }
 // SaveScreenshot, between Step and Present, writes the frame just drawn. F2 opens the inspector
-// (Inspector.h) over the game. The engine owns the
+// (LiveEditor.h) over the game. The engine owns the
 // system (and with it the window); it lives until the engine goes. Main thread only.
 //
 // Desktop conventions:
@@ -36,7 +36,7 @@
 #include "engine/gl/GlRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/sdl/FramePacer.h"
-#include "engine/sdl/Inspector.h"
+#include "engine/sdl/LiveEditor.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/Window.h"
 
@@ -81,7 +81,7 @@ class WindowSystem : public Subsystem {
   Window& window() { return *window_; }
   gl::GlRenderer& renderer() { return *renderer_; }
   // The live inspector (F2), drawn over the game; its input goes to it and not to the game.
-  Inspector& inspector() { return inspector_; }
+  LiveEditor& inspector() { return inspector_; }
   const gl::GlFunctions& gl() const { return *functions_; }
 
  private:
@@ -96,7 +96,7 @@ class WindowSystem : public Subsystem {
   Insets safeArea_;  // points
   PixelRect viewport_;
   SdlInputMapper mapper_;
-  Inspector inspector_;
+  LiveEditor inspector_;
   float frameSeconds_ = 0.f;
   std::vector<InputAction> actions_, delivered_;
   bool quit_ = false;

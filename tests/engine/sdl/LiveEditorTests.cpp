@@ -2,7 +2,7 @@
 // component that registers a field of every kind with every attribute (no GL: Paint only builds
 // ImGui's draw data).
 
-#include "engine/sdl/Inspector.h"
+#include "engine/sdl/LiveEditor.h"
 
 #include <imgui.h>
 #include <gtest/gtest.h>
@@ -84,7 +84,7 @@ SDL_Event Button(Uint32 type, int x, int y) {
   return e;
 }
 
-class InspectorTest : public testsupport::EngineTest {
+class LiveEditorTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
@@ -94,10 +94,10 @@ class InspectorTest : public testsupport::EngineTest {
   }
   const ImDrawData* Paint() { return inspector_.Paint(540, 960, 1.f / 60.f); }
 
-  Inspector inspector_;
+  LiveEditor inspector_;
 };
 
-TEST_F(InspectorTest, F2TogglesAndIsNeverTheGames) {
+TEST_F(LiveEditorTest, F2TogglesAndIsNeverTheGames) {
   EXPECT_FALSE(inspector_.open());
   EXPECT_EQ(Paint(), nullptr) << "closed: nothing to draw";
   EXPECT_TRUE(inspector_.HandleEvent(Key(SDL_KEYDOWN, SDLK_F2)));
@@ -112,7 +112,7 @@ TEST_F(InspectorTest, F2TogglesAndIsNeverTheGames) {
   EXPECT_FALSE(inspector_.HandleEvent(Key(SDL_KEYDOWN, SDLK_w)));
 }
 
-TEST_F(InspectorTest, PressesOnItsWindowsAreItsOwnReleasesReachTheGame) {
+TEST_F(LiveEditorTest, PressesOnItsWindowsAreItsOwnReleasesReachTheGame) {
   inspector_.SetOpen(true);
   ASSERT_NE(Paint(), nullptr);
   // Its windows stand at the left, from the top; the right edge of the screen is the game's.
@@ -125,7 +125,7 @@ TEST_F(InspectorTest, PressesOnItsWindowsAreItsOwnReleasesReachTheGame) {
   EXPECT_FALSE(inspector_.wantsKeyboard());
 }
 
-TEST_F(InspectorTest, AFrameOverEveryFieldKindLeavesTheValuesAsTheyAre) {
+TEST_F(LiveEditorTest, AFrameOverEveryFieldKindLeavesTheValuesAsTheyAre) {
   SceneObject& object = SceneObject::Create("Inspected");
   object.SetTag("Player");
   auto& c = object.AddComponent<InspectedComponent>();
@@ -153,13 +153,13 @@ TEST_F(InspectorTest, AFrameOverEveryFieldKindLeavesTheValuesAsTheyAre) {
   EXPECT_NE(Paint(), nullptr);
 }
 
-TEST_F(InspectorTest, EditsHonourReadOnlyAndClampLimits) {
+TEST_F(LiveEditorTest, EditsHonourReadOnlyAndClampLimits) {
   SceneObject& object = SceneObject::Create("Inspected");
   auto& c = object.AddComponent<InspectedComponent>();
   const TypeInfo& info = *Types().Find<InspectedComponent>();
   void* data = info.data(c);
   auto edit = [&](const char* field, Json value, std::string& error) {
-    return Inspector::ApplyEdit(*info.FindField(field), data, std::move(value), error);
+    return LiveEditor::ApplyEdit(*info.FindField(field), data, std::move(value), error);
   };
   std::string error;
   struct Case {

@@ -1,5 +1,5 @@
 #pragma once
-// Inspector: a live view of the running scene in the window, for developers (Dear ImGui). F2
+// LiveEditor: a live view of the running scene in the window, for developers (Dear ImGui). F2
 // opens and closes it.
 //
 // The window shows the scene's objects as a tree (inactive ones dimmed) and, for the object picked
@@ -38,12 +38,12 @@ namespace engine {
 class SceneObject;
 struct FieldInfo;
 
-class Inspector {
+class LiveEditor {
  public:
-  Inspector();
-  ~Inspector();
-  Inspector(const Inspector&) = delete;
-  Inspector& operator=(const Inspector&) = delete;
+  LiveEditor();
+  ~LiveEditor();
+  LiveEditor(const LiveEditor&) = delete;
+  LiveEditor& operator=(const LiveEditor&) = delete;
 
   bool open() const { return open_; }
   void SetOpen(bool open);

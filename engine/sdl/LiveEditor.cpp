@@ -1,4 +1,4 @@
-#include "engine/sdl/Inspector.h"
+#include "engine/sdl/LiveEditor.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -268,7 +268,7 @@ void FieldRow(const FieldInfo& field, void* data, EditContext& ctx, std::string&
   }
   ImGui::EndDisabled();
   ImGui::PopID();
-  if (changed) Inspector::ApplyEdit(field, data, std::move(value), error);
+  if (changed) LiveEditor::ApplyEdit(field, data, std::move(value), error);
 }
 
 // Brings the numbers of `value` (a number, or a vector or list of them) into the clamp limits.
@@ -285,7 +285,7 @@ void ClampNumbers(Json& value, const FieldAttributes& a) {
 
 }  // namespace
 
-bool Inspector::ApplyEdit(const FieldInfo& field, void* data, Json value, std::string& error) {
+bool LiveEditor::ApplyEdit(const FieldInfo& field, void* data, Json value, std::string& error) {
   if (field.attributes.readOnly) {
     error = field.name + ": read-only";
     return false;
@@ -300,7 +300,7 @@ bool Inspector::ApplyEdit(const FieldInfo& field, void* data, Json value, std::s
   return true;
 }
 
-Inspector::Inspector() {
+LiveEditor::LiveEditor() {
   ContextScope scope(nullptr);
   context_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(context_);
@@ -332,37 +332,37 @@ Inspector::Inspector() {
   ImGui::GetStyle().Alpha = 0.96f;
 }
 
-Inspector::~Inspector() {
+LiveEditor::~LiveEditor() {
   ImGui::DestroyContext(context_);
 }
 
-void Inspector::SetOpen(bool open) {
+void LiveEditor::SetOpen(bool open) {
   open_ = open;
   if (!open) windows_.clear();
 }
 
-void Inspector::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
+void LiveEditor::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
   scaleX_ = windowWidth > 0 ? static_cast<float>(drawableWidth) / static_cast<float>(windowWidth) : 1.f;
   scaleY_ = windowHeight > 0 ? static_cast<float>(drawableHeight) / static_cast<float>(windowHeight) : 1.f;
 }
 
-bool Inspector::wantsPointer() const {
+bool LiveEditor::wantsPointer() const {
   if (!open_) return false;
   ContextScope scope(context_);
   return ImGui::GetIO().WantCaptureMouse;
 }
 
-bool Inspector::wantsKeyboard() const {
+bool LiveEditor::wantsKeyboard() const {
   if (!open_) return false;
   ContextScope scope(context_);
   return ImGui::GetIO().WantCaptureKeyboard;
 }
 
-bool Inspector::Covers(float x, float y) const {
+bool LiveEditor::Covers(float x, float y) const {
   return std::any_of(windows_.begin(), windows_.end(), [&](const Rect& r) { return r.Contains(Vector2(x, y)); });
 }
 
-bool Inspector::HandleEvent(const SDL_Event& event) {
+bool LiveEditor::HandleEvent(const SDL_Event& event) {
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F2) {
     if (!event.key.repeat) SetOpen(!open_);
     return true;
@@ -420,7 +420,7 @@ bool Inspector::HandleEvent(const SDL_Event& event) {
   }
 }
 
-const ImDrawData* Inspector::Paint(int width, int height, float seconds) {
+const ImDrawData* LiveEditor::Paint(int width, int height, float seconds) {
   if (!open_) return nullptr;
   ContextScope scope(context_);
   ImGuiIO& io = ImGui::GetIO();
@@ -440,7 +440,7 @@ const ImDrawData* Inspector::Paint(int width, int height, float seconds) {
   return ImGui::GetDrawData();
 }
 
-void Inspector::Build(int width, int height) {
+void LiveEditor::Build(int width, int height) {
   Scene& scene = Engine::Current().scene();
   // The tag picker offers every tag of the scene.
   tags_ = {"Untagged"};
@@ -463,7 +463,7 @@ void Inspector::Build(int width, int height) {
 
   ImGui::SetNextWindowPos(ImVec2(kMargin, static_cast<float>(height) * 0.42f + 2.f * kMargin), ImGuiCond_Once);
   ImGui::SetNextWindowSize(ImVec2(w, static_cast<float>(height) * 0.58f - 3.f * kMargin), ImGuiCond_Once);
-  if (ImGui::Begin("Inspector")) {
+  if (ImGui::Begin("LiveEditor")) {
     if (SceneObject* object = selected_.get())
       Details(*object);
     else
@@ -474,7 +474,7 @@ void Inspector::Build(int width, int height) {
   ImGui::End();
 }
 
-void Inspector::Tree(SceneObject& object) {
+void LiveEditor::Tree(SceneObject& object) {
   const auto& children = object.transform().children();
   ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
   if (children.empty()) flags |= ImGuiTreeNodeFlags_Leaf;
@@ -490,7 +490,7 @@ void Inspector::Tree(SceneObject& object) {
   ImGui::TreePop();
 }
 
-void Inspector::Details(SceneObject& object) {
+void LiveEditor::Details(SceneObject& object) {
   ImGui::PushID(object.GetInstanceID());
   std::string name = object.name();
   if (ImGui::InputText("name", &name)) object.SetName(name);
