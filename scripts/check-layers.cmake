@@ -64,6 +64,7 @@ set(LAYERS
   "tests/toolkit            | ${headless} toolkit tests/support"
   "tests/debug              | ${headless} toolkit debug tests/support"
   "tests/game               | ${headless} toolkit game tests/support"
+  "tests/soak               | ${headless} toolkit game tests/support"
   "tests/gamedebug          | ${headless} toolkit debug game gamedebug tests/support"
   "tests/app                | ${headless} ${window} toolkit debug game gamedebug app tests/support"
   "tests/kill               | ${headless} toolkit"

@@ -39,6 +39,11 @@ class detail::TweenStorage {
   int KillAll();
   int RunningCount(const Object& target) const;
   size_t runningCount() const { return running_; }
+  size_t liveTargetCount() const {
+    return static_cast<size_t>(std::count_if(active_.begin(), active_.end(), [](const Active& a) {
+      return a.target && liveness::IsAlive(a.liveSlot, a.liveGeneration);
+    }));
+  }
   size_t capacity() const { return chunks_.size() * kChunkSize; }
   TweenState StateOf(Tween tween) const;
   void SetOnComplete(Tween tween, TweenCallback step, const Object* owner);
@@ -255,6 +260,7 @@ int TweenEngine::Kill(const Object& target) { return storage_->Kill(target); }
 int TweenEngine::KillAll() { return storage_->KillAll(); }
 int TweenEngine::RunningCount(const Object& target) const { return storage_->RunningCount(target); }
 size_t TweenEngine::runningCount() const { return storage_->runningCount(); }
+size_t TweenEngine::liveTargetCount() const { return storage_->liveTargetCount(); }
 size_t TweenEngine::capacity() const { return storage_->capacity(); }
 TweenState TweenEngine::StateOf(Tween tween) const { return storage_->StateOf(tween); }
 void TweenEngine::SetOnComplete(Tween tween, TweenCallback step, const Object* owner) {

@@ -79,6 +79,10 @@ class TweenEngine final : public Subsystem {
   int KillAll();
   int RunningCount(const Object& target) const;
   size_t runningCount() const;
+  // The running tweens whose target is alive: the ones the next pass moves. runningCount() also
+  // holds, until that pass, the tweens of targets destroyed since the last one (a scene just
+  // unloaded, say). Walks the running tweens; for checks, not for every frame.
+  size_t liveTargetCount() const;
   // Records allocated so far (the pool's high-water mark).
   size_t capacity() const;
 

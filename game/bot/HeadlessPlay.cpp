@@ -251,6 +251,9 @@ PlayResult PlayHeadless(const PlayOptions& given) {
     }
   }
 
+  // One result per level: room for them all up front, so a long run's memory holds still while it
+  // plays (a replay's count comes from its file, so it grows as it goes).
+  if (!options.replay) out.levels.reserve(static_cast<size_t>(options.levelCount));
   LevelWatch watch;
   double endedAt = -1.0;
   for (size_t frame = 0;; ++frame) {
@@ -276,6 +279,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
       // The level as the player sees it: the stored number plus one (a retry plays the same again).
       watch.Begin(*hub, LevelManager::StoredLevel() + 1, now - engine.clock().deltaTime, out.frames - 1);
       endedAt = -1.0;
+      if (options.onLevelLoaded) options.onLevelLoaded(watch.result.level);
     }
     if (watch.over) {
       if (!options.replay && now - endedAt > kNextLevelSeconds) {

@@ -41,6 +41,10 @@ struct PlayOptions {
   const Recording* replay = nullptr;  ///< not null: play these frames back instead of the autopilot
   // Called with every physics step's state hash (1 = the first step of the run).
   std::function<void(uint64_t step, uint64_t hash)> onStep;
+  // Called once per level, at its load: after the frame whose end loaded the scene (the run's
+  // first scene: after the first frame), so the level's objects exist. `level` is as the player
+  // sees it.
+  std::function<void(int level)> onLevelLoaded;
 };
 
 struct LevelResult {

@@ -232,9 +232,12 @@ TEST_F(TweenTest, TweensOfADestroyedTargetEndQuietly) {
   Tween fade = Tweens::FadeAlpha(image, 0.f, 1.f).OnComplete([&] { completions++; });
   Await(move, "move");
   Frames(10, kFrame);
+  EXPECT_EQ(TweenEngine::Current().liveTargetCount(), 2u);
   Destroy(parent.sceneObject());  // the child and its image go with it at the end of the frame
   Frames(1, kFrame);
   EXPECT_TRUE(move.running());  // ends in the next pass
+  EXPECT_EQ(TweenEngine::Current().runningCount(), 2u);
+  EXPECT_EQ(TweenEngine::Current().liveTargetCount(), 0u);
   Frames(1, kFrame);
   EXPECT_TRUE(move.killed());
   EXPECT_TRUE(fade.killed());
@@ -242,6 +245,7 @@ TEST_F(TweenTest, TweensOfADestroyedTargetEndQuietly) {
   Frames(60, kFrame);
   EXPECT_EQ(completions, 0);
   EXPECT_EQ(TweenEngine::Current().runningCount(), 0u);
+  EXPECT_EQ(TweenEngine::Current().liveTargetCount(), 0u);
 }
 
 TEST_F(TweenTest, ACompletionStepMayDestroyTheTargetOfTweensStillToRunInThePass) {

@@ -109,6 +109,25 @@ TEST_F(BotTest, ThreeRunsOfOneLevelSeedAndInputsHashAlikeAtEveryStep) {
   EXPECT_NE(PlayHeadless(Play(4, 4)).finalHash, firstResult.finalHash);
 }
 
+TEST_F(BotTest, EveryLevelOfARunIsAnnouncedOnceAtItsLoadWithItsHubInPlace) {
+  PlayOptions options = Play(3, 2, 2);
+  std::vector<int> seen;
+  std::vector<int> hubs;
+  options.onLevelLoaded = [&](int level) {
+    seen.push_back(level);
+    const GameManager* hub = engine::FindObjectOfType<GameManager>();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_FALSE(hub->passengers.empty()) << "level " << level << " is created at its load";
+    EXPECT_FALSE(hub->levelEnded());
+    hubs.push_back(hub->GetInstanceID());
+  };
+  const PlayResult result = PlayHeadless(options);
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(seen, (std::vector<int>{3, 4}));
+  ASSERT_EQ(hubs.size(), 2u);
+  EXPECT_NE(hubs[0], hubs[1]);
+}
+
 TEST_F(BotTest, ARecordingReplaysToTheSameHashThroughALevelChange) {
   const std::filesystem::path file = data_.path() / "run.jsonl";
   PlayOptions record = Play(2, 5, 2);  // two levels: the NextLevel press and the reload are in it
