@@ -113,12 +113,22 @@ int RunGame(const Options& options) {
       FitLetterbox(options.screenWidth, options.screenHeight, {options.safeAreaTop, options.safeAreaBottom, 0, 0},
                    static_cast<float>(options.aspectWidth) / static_cast<float>(options.aspectHeight));
   Screen::SetSize(picture.width, picture.height);
+#ifdef __EMSCRIPTEN__
+  // The page's animation frames run the game after this call has gone (RunWindowed hands the
+  // loop to the browser), so the engine lives as long as the page.
+  Engine& engine = *new Engine(engineOptions);
+#else
   Engine engine(engineOptions);
+#endif
   engine.AddSubsystem<AssetStore>(assets);
   engine.AddSubsystem<EventSystem>();  // taps and drags reach the input surface and the joystick
 
   if (options.watch) engine.AddSubsystem<LevelWatcher>();
 
+#ifdef __EMSCRIPTEN__
+  // The page's ?level=N picks the level to play (progress then goes on from there).
+  if (options.levelGiven) Settings::Stored().SetInt(std::string(LevelManager::PrefsLevelKey), options.level - 1);
+#endif
   engine.LoadSceneNow(RegisterGameScene(engine, kGameScene, !options.noDebug));
   if (const std::string wrong = WhatIsWrong(engine, assets); !wrong.empty()) return Refuse(wrong);
   WarnUnlistedLevels(assets, *engine.scene().FindObjectOfType<LevelManager>());

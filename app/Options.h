@@ -27,6 +27,7 @@ struct Options {
   std::filesystem::path screenshotPath;         ///< not empty: save the window's frame there, then quit
   float screenshotAfter = 1.f;                  ///< seconds of real time before the screenshot, [0, 3600]
   int level = 1;                                ///< --level: first level of an autoplay run, 1 = first
+  bool levelGiven = false;                      ///< --level was on the command line
   int levels = 1;                               ///< --levels: how many levels an autoplay run plays
   float timeout = 600.f;                        ///< --timeout: game seconds a level may last, then lost
   bool report = false;                          ///< --report: write the level report, then quit

@@ -9,6 +9,18 @@
 #include "engine/haptics/Haptics.h"
 #include "engine/scene/Engine.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/core/Settings.h"
+#include "engine/web/WebBackEnds.h"
+#include "engine/web/WebSystem.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "toolkit/ui/InputPanel.h"
+#include "engine/ui/EventTrigger.h"
+#endif
+
 #ifdef BELTWAY_HAS_WINDOW
 #include "engine/sdl/GamepadHaptics.h"
 #include "engine/sdl/SdlAudio.h"
@@ -84,6 +96,79 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
     window->Present();
   }
   return 0;  // the window was closed: the stored settings are written, the engine goes next
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+namespace {
+
+// The page's title says where the game stands, so that a person sees it in the tab and a test
+// reads it from the page: "Beltway - level 3 - playing" (waiting, playing, won, lost).
+std::string Status(engine::Engine& engine) {
+  const std::string level = "Beltway - level " + std::to_string(LevelManager::StoredLevel() + 1) + " - ";
+  GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
+  if (!hub) return level + "loading";
+  auto* surface = engine.scene().FindObjectOfType<EngineExtensions::InputPanel>();
+  if (surface && surface->GetComponent<engine::EventTrigger>()) return level + "waiting";
+  if (!hub->levelEnded()) return level + "playing";
+  return level + (hub->passengers.empty() ? "won" : "lost");
+}
+
+struct PageLoop {
+  engine::Engine* engine = nullptr;
+  engine::WebSystem* window = nullptr;
+  double started = -1.0;     // ms of the page clock at the first frame
+  double busy = 0.0;         // ms spent inside frames since the last report
+  int frames = 0, framesSinceReport = 0;
+  double lastReport = 0.0;
+};
+
+// One animation frame: input, the engine's frame, the title, the storage write-back. Once a second
+// the element #frame-time gets the mean time spent in a frame (ms) and the frames per second.
+void PageFrame(void* user) {
+  PageLoop& loop = *static_cast<PageLoop*>(user);
+  const double begin = emscripten_get_now();
+  if (loop.started < 0.0) loop.started = loop.lastReport = begin;
+  loop.window->PumpEvents();
+  loop.engine->Step(loop.window->NextFrameTime());
+  loop.window->SetTitle(Status(*loop.engine));
+  loop.window->Present();
+  const double end = emscripten_get_now();
+  loop.busy += end - begin;
+  ++loop.frames;
+  ++loop.framesSinceReport;
+  if (end - loop.lastReport >= 1000.0) {
+    char text[128];
+    std::snprintf(text, sizeof text, "frames %d, %.2f ms per frame, %.1f frames per second", loop.frames,
+                  loop.busy / loop.framesSinceReport, 1000.0 * loop.framesSinceReport / (end - loop.lastReport));
+    engine::WebSystem::SetElementText("frame-time", text);
+    loop.busy = 0.0;
+    loop.framesSinceReport = 0;
+    loop.lastReport = end;
+  }
+}
+
+}  // namespace
+
+int RunWindowed(engine::Engine& engine, const Options& options) {
+  engine::WebOptions webOptions;
+  webOptions.aspect = static_cast<float>(options.aspectWidth) / static_cast<float>(options.aspectHeight);
+  std::string whyNot;
+  engine::WebSystem* window = engine::WebSystem::Open(engine, webOptions, whyNot);
+  if (!window) {
+    engine::Log::Error("beltway: the page cannot show the game: " + whyNot);
+    engine::WebSystem::SetElementText("frame-time", "no WebGL2: " + whyNot);
+    return 1;
+  }
+  engine::Audio::Install<engine::WebAudio>();
+  engine::Haptics::Install<engine::WebHaptics>();
+  // The page's animation frames drive the game from here on. This call does not return: the
+  // browser unwinds main's stack without destroying what lives on it, so the engine stays.
+  static PageLoop loop;
+  loop.engine = &engine;
+  loop.window = window;
+  emscripten_set_main_loop_arg(PageFrame, &loop, 0, 1);
+  return 0;
 }
 
 #else

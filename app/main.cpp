@@ -2,6 +2,8 @@
 // in a window when a display is there, else headless.
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -13,7 +15,51 @@
 #include "engine/data/TypeRegistry.h"
 #include "gamedebug/GameDebugTypes.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <vector>
+
+namespace {
+
+// clang-format off
+// The page's query as flags: "?autoplay&level=3" is "--autoplay --level 3". Answers a heap string
+// of NUL-separated words (freed by the caller).
+EM_JS(char*, beltway_query_words, (), {
+  var words = [];
+  new URLSearchParams(window.location.search).forEach(function(value, key) {
+    words.push('--' + key);
+    if (value !== '') words.push(value);
+  });
+  var text = words.join('\u0000') + '\u0000';
+  var size = lengthBytesUTF8(text) + 1;
+  var out = _malloc(size);
+  stringToUTF8(text, out, size);
+  return out;
+});
+// clang-format on
+
+// The command line of the page: the packed assets and fonts, the data folder in the browser's
+// storage (app/web/beltway.html mounts it), then the query's flags.
+std::vector<std::string> PageArguments() {
+  std::vector<std::string> args = {"beltway", "--assets-dir", "/assets", "--data-dir", "/data"};
+  char* words = beltway_query_words();
+  for (const char* w = words; *w; w += std::strlen(w) + 1) args.emplace_back(w);
+  std::free(words);
+  return args;
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+  const std::vector<std::string> pageArgs = PageArguments();
+  std::vector<char*> pageArgv;
+  for (const std::string& a : pageArgs) pageArgv.push_back(const_cast<char*>(a.c_str()));
+  argc = static_cast<int>(pageArgv.size());
+  argv = pageArgv.data();
+#endif
   beltway::Options options;
   std::string error;
   if (!beltway::ParseOptions(argc, argv, options, error)) {

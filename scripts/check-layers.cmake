@@ -20,14 +20,14 @@ get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
 # ---- the allowed graph ------------------------------------------------------------------------
 # Order: core < math < scene < data < {physics, render, ui, input, gui, tween, animation, haptics,
-# audio, analytics} < engine (top) < {gl, sdl}. Within the middle group a module includes a sibling
+# audio, analytics} < engine (top) < {gl, sdl, web}. Within the middle group a module includes a sibling
 # only where the code needs it: ui uses input's pointer record, gui lays out with ui's text options and
-# reads input, tween fades ui's images; sdl drives gl. A unit may always include itself.
+# reads input, tween fades ui's images; sdl drives gl, and so does web (the browser build's). A unit may always include itself.
 # (Space-separated, as the rows are text.)
 set(base "engine/core engine/math engine/scene engine/data")
 set(headless "${base} engine/physics engine/render engine/ui engine/input engine/gui engine/tween \
 engine/animation engine/haptics engine/audio engine/analytics engine")
-set(window "engine/gl engine/sdl")
+set(window "engine/gl engine/sdl engine/web")
 
 set(LAYERS
   #  unit                     may include
@@ -48,6 +48,7 @@ set(LAYERS
   "engine                   | ${headless}"
   "engine/gl                | ${headless}"
   "engine/sdl               | ${headless} engine/gl"
+  "engine/web               | ${headless} engine/gl"
   "toolkit                  | ${headless}"
   "debug                    | ${headless} toolkit"
   "game                     | ${headless} toolkit"
@@ -91,11 +92,14 @@ set(THIRD_PARTY
   "^(bt[A-Z][A-Za-z0-9_]*\\.h|Bullet[A-Za-z]*/.*|LinearMath/.*)$ | ^engine/physics/([^/]+\\.cpp|detail/.*)$ ^bench/physics_bench\\.cpp$"
   # The display stack: only the window layer, its tests, the windowed half of the app and the
   # app's tests in a window (tests/app/window, a program of its own that opens the real game).
-  "^(SDL[A-Za-z0-9_]*\\.h|SDL2/.*|GL/.*|imgui[A-Za-z0-9_]*\\.h|stb_[A-Za-z0-9_]*\\.h)$ | ^engine/(gl|sdl)/ ^tests/engine/(gl|sdl)/ ^app/ ^tests/app/window/"
+  "^(SDL[A-Za-z0-9_]*\\.h|SDL2/.*|GL/.*|imgui[A-Za-z0-9_]*\\.h|stb_[A-Za-z0-9_]*\\.h)$ | ^engine/(gl|sdl|web)/ ^tests/engine/(gl|sdl)/ ^app/ ^tests/app/window/"
+  # The browser build's platform: the compiler's HTML5 and WebGL2 headers, only in the web layer,
+  # the renderer's GL header and the app.
+  "^(emscripten\\.h|emscripten/.*|GLES3/.*)$ | ^engine/(gl|web)/ ^app/"
 )
 
 # ---- units -------------------------------------------------------------------------------------
-set(ENGINE_MODULES core math scene data physics render ui input gui tween animation haptics analytics gl sdl)
+set(ENGINE_MODULES core math scene data physics render ui input gui tween animation haptics analytics gl sdl web)
 
 # The unit of a path relative to SOURCE_DIR; empty when it is none of ours.
 function(unit_of rel out)

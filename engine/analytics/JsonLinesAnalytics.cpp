@@ -37,10 +37,33 @@ double ShortestDecimal(float value) {
   return std::strtod(text, nullptr);
 }
 
+// Appends `batch` to `file`, one line each; one error line when writing starts failing.
+void AppendLines(const std::filesystem::path& file, const std::vector<std::string>& batch, bool& failing) {
+  std::ofstream out(file, std::ios::app | std::ios::binary);
+  const int openError = errno;
+  for (const std::string& line : batch) out << line << '\n';
+  out.flush();
+  if (!out) {
+    if (!failing)
+      Log::Error("Analytics events cannot be written to " + file.string() + " (" +
+                 std::error_code(openError, std::generic_category()).message() + "); " +
+                 std::to_string(batch.size()) + " dropped");
+    failing = true;
+  } else {
+    failing = false;
+  }
+}
+
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// A browser page has one thread: Send appends at once (to the in-memory file system, which does not
+// block), and there is no writer.
+JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file) : file_(std::move(file)) {}
+#else
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file)
     : file_(std::move(file)), writer_([this] { Run(); }) {}
+#endif
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
   {
@@ -48,7 +71,7 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
     stop_ = true;
   }
   wake_.notify_one();
-  writer_.join();
+  if (writer_.joinable()) writer_.join();
 }
 
 std::string JsonLinesAnalytics::FormatLine(const AnalyticsEvent& event, int64_t unixMillis, const double* gameTime) {
@@ -74,6 +97,14 @@ void JsonLinesAnalytics::Send(const AnalyticsEvent& event) {
                           .count();
   const double gameTime = Engine::HasCurrent() ? Engine::Current().clock().time : 0.0;
   std::string line = FormatLine(event, now, Engine::HasCurrent() ? &gameTime : nullptr);
+#ifdef __EMSCRIPTEN__
+  static bool failing = false;
+  AppendLines(file_, {line}, failing);
+  std::lock_guard<std::mutex> lock(mutex_);
+  queued_++;
+  finished_++;
+  return;
+#endif
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(line));
@@ -98,19 +129,7 @@ void JsonLinesAnalytics::Run() {
       if (queue_.empty()) break;  // stopping, and everything is written
       batch.swap(queue_);
     }
-    std::ofstream out(file_, std::ios::app | std::ios::binary);
-    const int openError = errno;
-    for (const std::string& line : batch) out << line << '\n';
-    out.flush();
-    if (!out) {
-      if (!failing)
-        Log::Error("Analytics events cannot be written to " + file_.string() + " (" +
-                   std::error_code(openError, std::generic_category()).message() + "); " +
-                   std::to_string(batch.size()) + " dropped");
-      failing = true;
-    } else {
-      failing = false;
-    }
+    AppendLines(file_, batch, failing);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       finished_ += batch.size();

@@ -7,7 +7,19 @@
 #include <string>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL2: the OpenGL ES 3.0 subset, looked up through the browser's context
+#else
 #include <GL/glcorearb.h>
+#endif
+
+// Drawing from a base vertex is core in OpenGL 3.2 but not in OpenGL ES 3.0 / WebGL2; there the
+// renderer does without it (UiPainter never asks the GUI for vertex offsets).
+#ifdef __EMSCRIPTEN__
+#define BELTWAY_GL_BASE_VERTEX(X)
+#else
+#define BELTWAY_GL_BASE_VERTEX(X) X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex, "glDrawElementsBaseVertex")
+#endif
 
 // X(type, member, "glName"): every function the renderer calls, in one list, so a missing one is
 // reported by name instead of crashing at its first call.
@@ -40,7 +52,7 @@
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray, "glEnableVertexAttribArray") \
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer, "glVertexAttribPointer")             \
   X(PFNGLDRAWELEMENTSPROC, DrawElements, "glDrawElements")                                  \
-  X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex, "glDrawElementsBaseVertex")    \
+  BELTWAY_GL_BASE_VERTEX(X)                                                                 \
   X(PFNGLDRAWARRAYSPROC, DrawArrays, "glDrawArrays")                                        \
   X(PFNGLCREATESHADERPROC, CreateShader, "glCreateShader")                                  \
   X(PFNGLDELETESHADERPROC, DeleteShader, "glDeleteShader")                                  \

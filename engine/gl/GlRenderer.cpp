@@ -110,7 +110,12 @@ bool GlRenderer::BuildProgram(int which, Program& out, std::string& error) {
   GLuint stages[2] = {0, 0};
   for (int s = 0; s < 2; ++s) {
     const auto stage = static_cast<ShaderStage>(s);
-    const std::string source = ShaderSource(program, stage, GlslDialect::Desktop330);
+#ifdef __EMSCRIPTEN__
+    constexpr GlslDialect kDialect = GlslDialect::Es300;  // WebGL2
+#else
+    constexpr GlslDialect kDialect = GlslDialect::Desktop330;
+#endif
+    const std::string source = ShaderSource(program, stage, kDialect);
     const char* text = source.c_str();
     GLuint shader = gl.CreateShader(stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     gl.ShaderSource(shader, 1, &text, nullptr);
@@ -717,10 +722,16 @@ void GlRenderer::DrawUi(const ImDrawData& data, int width, int height) {
       gl.Scissor(originX_ + static_cast<GLint>(x0), originY_ + static_cast<GLint>(static_cast<float>(height) - y1),
                  static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
       gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
+#ifdef __EMSCRIPTEN__
+      // No base vertex in WebGL2: the painter leaves the GUI's vertex offsets at 0 there.
+      gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
+                      reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)));
+#else
       gl.DrawElementsBaseVertex(
           GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
           reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)),
           static_cast<GLint>(cmd.VtxOffset));
+#endif
       ++stats_.uiDrawCalls;
       stats_.triangles += cmd.ElemCount / 3;
     }

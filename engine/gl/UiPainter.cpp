@@ -58,7 +58,9 @@ UiPainter::UiPainter(const std::filesystem::path& fontFolder) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no settings file: no ImGui windows are used
   io.LogFilename = nullptr;
-  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+#ifndef __EMSCRIPTEN__
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // WebGL2 has no base vertex: 32-bit indices there
+#endif
   io.Fonts->Flags |= ImFontAtlasFlags_NoMouseCursors;
   fonts_ = std::make_unique<FontLibrary>(*io.Fonts);
   fonts_->LoadFaces(fontFolder);

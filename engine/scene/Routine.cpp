@@ -441,7 +441,7 @@ void RoutineScheduler::ResumeDelayed() {
     const Entry e = frameReady_[i];
     Hot& hot = hot_[e.slot];
     if (hot.generation != e.generation || hot.running) continue;  // stopped (or on the stack)
-    const Handle h = hot.handle;
+    Handle h = hot.handle;  // not const: an older library's resume() is not a const member
     hot.running = true;
     h.resume();
     Hot& after = hot_[e.slot];  // the vector may have grown meanwhile

@@ -128,6 +128,17 @@ class DataController {
 
   template <class Body>
   static void RunWorker(Body body) {
+#ifdef __EMSCRIPTEN__
+    // A browser page has no threads to spare; the caller waited for the worker anyway.
+    try {
+      body();
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("Concurrent data operation failed: ") + e.what());
+    } catch (...) {
+      engine::Log::Error("Concurrent data operation failed: unknown failure");
+    }
+    return;
+#endif
     std::thread worker([&body] {
       try {
         body();

@@ -1,0 +1,34 @@
+#pragma once
+// The browser's back ends for the engine's haptics and sound.
+//   WebHaptics  a light pulse vibrates 15 ms, a medium one 35 ms, through navigator.vibrate where
+//               the browser has it (phones); elsewhere pulses do nothing.
+//   WebAudio    the effects of engine/audio/EffectSynth.h rendered once at 48 kHz and handed to
+//               the page's Web Audio context, which plays each as a one-shot buffer. Browsers start
+//               a page's audio only after a user gesture; until then effects are dropped silently.
+// Main thread only.
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/Audio.h"
+#include "engine/haptics/Haptics.h"
+
+namespace engine {
+
+class WebHaptics final : public HapticsBackend {
+ public:
+  void Pulse(HapticPulse pulse) override;
+};
+
+class WebAudio final : public AudioBackend {
+ public:
+  static constexpr int kSampleRate = 48000;
+  WebAudio();
+  void Play(std::string_view effect) override;
+
+ private:
+  std::set<std::string, std::less<>> known_;
+};
+
+}  // namespace engine
