@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Windowed.h"
+#include "engine/core/Letterbox.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
@@ -16,9 +17,15 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
+#include "game/bot/Autopilot.h"
+#include "game/bot/HeadlessPlay.h"
+#include "game/bot/Recording.h"
+#include "game/bot/StateHash.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelCheck.h"
 #include "game/flow/LevelManager.h"
+#include "gamedebug/GameScene.h"
+#include "gamedebug/LevelWatcher.h"
 #include "toolkit/ui/InputPanel.h"
 
 namespace beltway {
@@ -96,27 +103,46 @@ int RunGame(const Options& options) {
   EngineOptions engineOptions;
   engineOptions.dataFolder = options.dataFolder;
   engineOptions.randomSeed = options.seedGiven ? options.seed : kDefaultSeed;
-  Screen::SetSize(options.screenWidth, options.screenHeight);
+  // A headless screen shows the letterboxed picture, inside its safe area, as a window does.
+  const PixelRect picture =
+      FitLetterbox(options.screenWidth, options.screenHeight, {options.safeAreaTop, options.safeAreaBottom, 0, 0},
+                   static_cast<float>(options.aspectWidth) / static_cast<float>(options.aspectHeight));
+  Screen::SetSize(picture.width, picture.height);
   Engine engine(engineOptions);
   engine.AddSubsystem<AssetStore>(assets);
   engine.AddSubsystem<EventSystem>();  // taps and drags reach the input surface and the joystick
 
-  engine.LoadSceneNow(RegisterSceneAsset(engine, kGameScene));
+  if (options.watch) engine.AddSubsystem<LevelWatcher>();
+
+  engine.LoadSceneNow(RegisterGameScene(engine, kGameScene, !options.noDebug));
   if (const std::string wrong = WhatIsWrong(engine, assets); !wrong.empty()) return Refuse(wrong);
   WarnUnlistedLevels(assets, *engine.scene().FindObjectOfType<LevelManager>());
 
   const int level = Settings::Stored().GetInt(std::string(LevelManager::PrefsLevelKey)) + 1;
   std::printf("Beltway, level %d (data folder %s)\n", level, engine.dataFolder().string().c_str());
+  if (options.autoplay) engine.AddSubsystem<Autopilot>().retryOnLoss = true;  // watched on screen
+  Recorder* recorder = nullptr;
+  if (!options.recordFile.empty()) {
+    // A played session may reach any level from here on: the recording names them all.
+    LevelManager& levelList = *engine.scene().FindObjectOfType<LevelManager>();
+    const int remaining = std::max(1, static_cast<int>(levelList.levels.size()) - level + 1);
+    RecordingHeader header;
+    std::string why;
+    if (!DescribeRun(levelList, assets, engineOptions.randomSeed, level, remaining, header, why)) return Refuse(why);
+    recorder = &engine.AddSubsystem<Recorder>(options.recordFile, header);
+  }
+  auto finish = [&](int rc) {
+    if (recorder) recorder->Finish(HashGameState());
+    return rc;
+  };
   if (!options.headless) {
     const int rc = RunWindowed(engine, options);
-    if (rc != kNoDisplay) return rc;
+    if (rc != kNoDisplay) return finish(rc);
   }
-  if (options.autoplay)
-    std::printf("the autopilot is not part of this build: the run waits for a tap instead\n");
   while (Time::time() < options.seconds) engine.Step(options.frameTime);
   std::printf("after %llu frames and %.2f s of game time: %s\n", static_cast<unsigned long long>(Time::frameCount()),
               Time::time(), Phase(engine).c_str());
-  return 0;
+  return finish(0);
 }
 
 }  // namespace beltway

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -62,6 +64,42 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
+// "A<sep>B", each a whole number in `range`.
+bool ParsePair(std::string_view text, char sep, Range<int> range, int& a, int& b) {
+  const size_t at = text.find(sep);
+  int x = 0, y = 0;
+  if (at == std::string_view::npos || !ParseNumber(text.substr(0, at), x) || !ParseNumber(text.substr(at + 1), y) ||
+      !range.Contains(x) || !range.Contains(y))
+    return false;
+  a = x;
+  b = y;
+  return true;
+}
+
+// A POSIX locale name: language[_TERRITORY][.codeset][@modifier] ("de_DE", "fr", "pt_BR.UTF-8",
+// "C", "POSIX"): letters for the language and the territory, then letters, digits, '-' and '_'.
+bool IsLocaleName(std::string_view text) {
+  auto letters = [](std::string_view part) {
+    return !part.empty() && part.size() <= 8 &&
+           std::all_of(part.begin(), part.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  };
+  auto word = [](std::string_view part) {
+    return !part.empty() && part.size() <= 32 && std::all_of(part.begin(), part.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+  };
+  std::string_view rest = text;
+  const size_t at = rest.find('@');
+  if (at != std::string_view::npos && !word(rest.substr(at + 1))) return false;
+  rest = rest.substr(0, at);
+  const size_t dot = rest.find('.');
+  if (dot != std::string_view::npos && !word(rest.substr(dot + 1))) return false;
+  rest = rest.substr(0, dot);
+  const size_t bar = rest.find('_');
+  if (bar != std::string_view::npos && !letters(rest.substr(bar + 1))) return false;
+  return letters(rest.substr(0, bar));
+}
+
 // Help: the flags, their value's name, what they mean, the range, and the default when the flag
 // has one worth stating.
 class HelpFormatter : public CLI::Formatter {
@@ -114,6 +152,29 @@ class FlagTable {
                  [](std::string& text) { return !text.empty() && text.front() != '-'; });
   }
 
+  // A word checked by `check`; `what` says what it must be.
+  template <class Check>
+  CLI::Option* Word(const std::string& name, const std::string& valueName, std::string& field,
+                    const std::string& what, Check check, const std::string& help) {
+    return Value(app_.add_option(name, field, help), valueName, what,
+                 [check](std::string& text) { return check(std::string_view(text)); });
+  }
+
+  // A flag with an optional file: alone it keeps the field's default, with a value it sets it.
+  CLI::Option* OptionalPath(const std::string& name, const std::string& valueName, bool& given,
+                            std::filesystem::path& field, const std::string& help) {
+    return Value(app_.add_option_function<std::vector<std::string>>(
+                         name,
+                         [&given, &field](const std::vector<std::string>& values) {
+                           given = true;
+                           if (!values.empty() && !values.front().empty()) field = values.front();
+                         },
+                         help)
+                     ->expected(0, 1),
+                 valueName, "a file", [](std::string& text) { return !text.empty() && text.front() != '-'; })
+        ->default_str(field.string());
+  }
+
   // WIDTHxHEIGHT into two fields.
   CLI::Option* Size(const std::string& name, int& width, int& height, const std::string& help) {
     const std::string needs = "WIDTHxHEIGHT, each in " + kSide.Text();
@@ -126,6 +187,21 @@ class FlagTable {
                    return ParseSize(text, w, h);
                  })
         ->default_str(std::to_string(width) + "x" + std::to_string(height));
+  }
+
+  // Two whole numbers in `range` written "A<sep>B" (valueName says which), into two fields.
+  CLI::Option* Pair(const std::string& name, const std::string& valueName, char sep, int& a, int& b,
+                    Range<int> range, const std::string& help) {
+    const std::string needs = valueName + ", each a whole number in " + range.Text();
+    return Value(app_.add_option_function<std::string>(
+                     name, [&a, &b, sep, range](const std::string& text) { ParsePair(text, sep, range, a, b); },
+                     help + ", each in " + range.Text()),
+                 valueName, needs,
+                 [sep, range](std::string& text) {
+                   int x = 0, y = 0;
+                   return ParsePair(text, sep, range, x, y);
+                 })
+        ->default_str(std::to_string(a) + std::string(1, sep) + std::to_string(b));
   }
 
   // What `name`'s value must be, or nullptr when `name` is no valued flag of the table.
@@ -169,10 +245,28 @@ void AddFlags(FlagTable& t, Options& o) {
       ->default_str("");
   t.Size("--screen", o.screenWidth, o.screenHeight, "headless screen size in pixels");
   t.Size("--window", o.windowWidth, o.windowHeight, "window size in screen points");
+  t.Pair("--safe-area", "TOP,BOTTOM", ',', o.safeAreaTop, o.safeAreaBottom, Range<int>{0, 4096},
+         "safe-area insets (a notch, a home bar): pixels of --screen headless, points of --window");
+  t.Pair("--aspect", "W:H", ':', o.aspectWidth, o.aspectHeight, Range<int>{1, 100},
+         "aspect of the picture, letterboxed inside the screen or window");
+  t.Path("--capture", "DIR", o.captureFolder, "a folder",
+         "save the window's frames as numbered PNGs in this folder while the game runs");
+  t.Number("--capture-every", "S", o.captureEvery, Range<float>{0.01f, 60.f},
+           "seconds of real time between two captured frames");
   t.Path("--screenshot", "PATH", o.screenshotPath, "a file",
          "save the window's frame as a PNG after a while, then quit");
   t.Number("--screenshot-after", "S", o.screenshotAfter, Range<float>{0.f, 3600.f},
            "seconds before the screenshot");
+  t.Number("--level", "N", o.level, Range<int>{1, 100000}, "first level of an autoplay run, as the player sees it");
+  t.Number("--levels", "K", o.levels, Range<int>{1, 100000}, "levels an autoplay run plays, on through the win panel");
+  t.Number("--timeout", "S", o.timeout, Range<float>{0.f, 86400.f, kLowOpen}, "game seconds a level may last, then lost");
+  t.OptionalPath("--report", "[FILE]", o.report, o.reportFile, "play every level over seeds 1..10, write the report");
+  t.Path("--record", "FILE", o.recordFile, "a file", "write a recording of the run (seed, level, input per frame)");
+  t.Path("--replay", "FILE", o.replayFile, "a file", "play a recording back headless and print its hash");
+  t.Flag("--no-debug", o.noDebug, "play without the debug tools (F1 panel, frame counter, value rows)");
+  t.Flag("--watch", o.watch, "reload the level when its level file changes on disk");
+  t.Word("--locale", "NAME", o.locale, "a locale name such as de_DE", IsLocaleName,
+         "number culture of this locale (decimal comma or point), e.g. de_DE");
   t.Flag("--version", o.version, "print the version and quit");
   t.Flag("-h,--help", o.help, "print this text and quit");
 }

@@ -25,6 +25,20 @@ struct Options {
   int windowWidth = 540, windowHeight = 960;    ///< window size in screen points, each 1..16384
   std::filesystem::path screenshotPath;         ///< not empty: save the window's frame there, then quit
   float screenshotAfter = 1.f;                  ///< seconds of real time before the screenshot, [0, 3600]
+  int level = 1;                                ///< --level: first level of an autoplay run, 1 = first
+  int levels = 1;                               ///< --levels: how many levels an autoplay run plays
+  float timeout = 600.f;                        ///< --timeout: game seconds a level may last, then lost
+  bool report = false;                          ///< --report: write the level report, then quit
+  std::filesystem::path reportFile = "docs/level-report.md";  ///< where --report writes
+  std::filesystem::path recordFile;             ///< --record: write a recording of the run there
+  std::filesystem::path replayFile;             ///< --replay: play that recording back headless
+  int safeAreaTop = 0, safeAreaBottom = 0;      ///< insets, 0..4096: pixels of the screen, points of the window
+  int aspectWidth = 9, aspectHeight = 16;       ///< the picture's aspect, each 1..100; letterboxed
+  std::filesystem::path captureFolder;          ///< not empty: save the window's frames there as PNGs
+  float captureEvery = 0.1f;                    ///< seconds of real time between captured frames, [0.01, 60]
+  bool noDebug = false;  ///< true: the game scene is played without its debug tools
+  bool watch = false;    ///< true: an edit of the level file being played reloads the level
+  std::string locale;    ///< not empty: the number culture of this POSIX locale name, e.g. de_DE
 };
 
 // Parses argv (argv[0] is the program). On a bad command line (an unknown flag, a missing value, a

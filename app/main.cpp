@@ -5,9 +5,11 @@
 #include <exception>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/Game.h"
 #include "app/Options.h"
-#include "game/GameTypes.h"
+#include "engine/core/NumberCulture.h"
+#include "gamedebug/GameDebugTypes.h"
 
 int main(int argc, char** argv) {
   beltway::Options options;
@@ -21,9 +23,14 @@ int main(int argc, char** argv) {
     std::fputs(text.c_str(), stdout);
     return 0;
   }
+  // Numbers for people (the frame counter, the value rows) in the chosen culture, in every mode.
+  if (!options.locale.empty()) engine::NumberCulture::SetCurrent(engine::NumberCulture::FromLocaleName(options.locale));
   try {
     // Every type that scene data may name is registered before the first scene is read.
-    RegisterGameTypes();  // the engine's, the toolkit's, then the game's
+    RegisterGameDebugTypes();  // the engine's, the toolkit's, the game's and the debug tools'
+    if (!options.replayFile.empty()) return beltway::RunReplay(options);
+    if (options.report) return beltway::RunReport(options);
+    if (options.headless && options.autoplay) return beltway::RunAutoplay(options);
     return beltway::RunGame(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "beltway: %s\n", e.what());

@@ -15,6 +15,7 @@
 #include "game/hall/Passenger.h"
 #include "game/hall/Section.h"
 #include "game/screens/Panel.h"
+#include "game/screens/SettingsPanel.h"
 #include "game/screens/UIManager.h"
 #include "toolkit/ToolkitTypes.h"
 
@@ -24,6 +25,7 @@ void RegisterGameTypes() {
   // Named types before the types whose fields name them; a base before its derived types.
   Panel::Register(types);
   UIManager::Register(types);
+  SettingsPanel::Register(types);
   Element::Register(types);
   ElementSpawner::Register(types);
   Ground::Register(types);

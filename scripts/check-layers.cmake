@@ -7,11 +7,11 @@
 #
 # A unit is a module folder of engine/ (engine/core, engine/scene, ...), the top of engine/ itself
 # (engine/EngineTypes.*, the registration of every engine type), or a whole top-level folder
-# (toolkit, debug, game, app, bench, fuzz); tests/ splits into the test binaries and their support
-# folder. A quoted include resolves as the compiler resolves it: beside the including file, then
-# from the project folder, then (for tests) from tests/. Includes that resolve to nothing of ours
-# (system headers) are not checked here; the third-party rules at the end cover the ones that
-# matter.
+# (toolkit, debug, game, gamedebug, app, bench, fuzz); tests/ splits into the test binaries and
+# their support folder. A quoted include resolves as the compiler resolves it: beside the
+# including file, then from the project folder, then (for tests) from tests/. Includes that
+# resolve to nothing of ours (system headers) are not checked here; the third-party rules at the
+# end cover the ones that matter.
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<project folder> -P check-layers.cmake")
@@ -20,13 +20,13 @@ get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
 # ---- the allowed graph ------------------------------------------------------------------------
 # Order: core < math < scene < data < {physics, render, ui, input, gui, tween, animation, haptics,
-# analytics} < engine (top) < {gl, sdl}. Within the middle group a module includes a sibling only
-# where the code needs it: ui uses input's pointer record, gui lays out with ui's text options and
+# audio, analytics} < engine (top) < {gl, sdl}. Within the middle group a module includes a sibling
+# only where the code needs it: ui uses input's pointer record, gui lays out with ui's text options and
 # reads input, tween fades ui's images; sdl drives gl. A unit may always include itself.
 # (Space-separated, as the rows are text.)
 set(base "engine/core engine/math engine/scene engine/data")
 set(headless "${base} engine/physics engine/render engine/ui engine/input engine/gui engine/tween \
-engine/animation engine/haptics engine/analytics engine")
+engine/animation engine/haptics engine/audio engine/analytics engine")
 set(window "engine/gl engine/sdl")
 
 set(LAYERS
@@ -44,13 +44,17 @@ set(LAYERS
   "engine/animation         | ${base}"
   "engine/haptics           | ${base}"
   "engine/analytics         | ${base}"
+  "engine/audio             | ${base}"
   "engine                   | ${headless}"
   "engine/gl                | ${headless}"
   "engine/sdl               | ${headless} engine/gl"
   "toolkit                  | ${headless}"
   "debug                    | ${headless} toolkit"
   "game                     | ${headless} toolkit"
-  "app                      | ${headless} ${window} toolkit debug game"
+  # The debug tools in the running game: the one unit that sees both the game and the debug
+  # library, so that neither of those two sees the other.
+  "gamedebug                | ${headless} toolkit debug game"
+  "app                      | ${headless} ${window} toolkit debug game gamedebug"
   # tests may include the layer under test (and what it stands on) and their own support code;
   # only the window layer's tests (tests/engine/gl, tests/engine/sdl) link the window layer.
   "tests/support            | ${headless} toolkit debug game"
@@ -59,7 +63,8 @@ set(LAYERS
   "tests/toolkit            | ${headless} toolkit tests/support"
   "tests/debug              | ${headless} toolkit debug tests/support"
   "tests/game               | ${headless} toolkit game tests/support"
-  "tests/app                | ${headless} ${window} toolkit debug game app tests/support"
+  "tests/gamedebug          | ${headless} toolkit debug game gamedebug tests/support"
+  "tests/app                | ${headless} ${window} toolkit debug game gamedebug app tests/support"
   "bench                    | ${headless} toolkit debug game"
   "fuzz                     | ${headless} toolkit debug game"
 )
@@ -77,8 +82,9 @@ set(THIRD_PARTY
   # Bullet stays behind the physics sources: their .cpp files and internal headers, never a public
   # header; the physics benchmark has a raw Bullet baseline of its own.
   "^(bt[A-Z][A-Za-z0-9_]*\\.h|Bullet[A-Za-z]*/.*|LinearMath/.*)$ | ^engine/physics/([^/]+\\.cpp|detail/.*)$ ^bench/physics_bench\\.cpp$"
-  # The display stack: only the window layer, its tests and the windowed half of the app.
-  "^(SDL[A-Za-z0-9_]*\\.h|SDL2/.*|GL/.*|imgui[A-Za-z0-9_]*\\.h|stb_[A-Za-z0-9_]*\\.h)$ | ^engine/(gl|sdl)/ ^tests/engine/(gl|sdl)/ ^app/"
+  # The display stack: only the window layer, its tests, the windowed half of the app and the
+  # app's tests in a window (tests/app/window, a program of its own that opens the real game).
+  "^(SDL[A-Za-z0-9_]*\\.h|SDL2/.*|GL/.*|imgui[A-Za-z0-9_]*\\.h|stb_[A-Za-z0-9_]*\\.h)$ | ^engine/(gl|sdl)/ ^tests/engine/(gl|sdl)/ ^app/ ^tests/app/window/"
 )
 
 # ---- units -------------------------------------------------------------------------------------
@@ -98,7 +104,7 @@ function(unit_of rel out)
     set(unit "tests/engine-window")
   elseif(rel MATCHES "^tests/([^/]+)/")
     set(unit "tests/${CMAKE_MATCH_1}")
-  elseif(rel MATCHES "^(toolkit|debug|game|app|bench|fuzz)/")
+  elseif(rel MATCHES "^(toolkit|debug|game|gamedebug|app|bench|fuzz)/")
     set(unit "${CMAKE_MATCH_1}")
   endif()
   set(${out} "${unit}" PARENT_SCOPE)
@@ -134,7 +140,7 @@ endforeach()
 
 # ---- the walk ----------------------------------------------------------------------------------
 set(files "")
-foreach(top engine toolkit debug game app tests bench fuzz)
+foreach(top engine toolkit debug game gamedebug app tests bench fuzz)
   if(IS_DIRECTORY "${SOURCE_DIR}/${top}")
     file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}"
          "${SOURCE_DIR}/${top}/*.h" "${SOURCE_DIR}/${top}/*.hpp" "${SOURCE_DIR}/${top}/*.inl"

@@ -1,6 +1,7 @@
 #include "engine/data/AssetStore.h"
 
 #include <cctype>
+#include <optional>
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -197,15 +198,66 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
   try {
     root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this, depth);
   } catch (const std::exception& e) {
-    why = dynamic_cast<const DataError*>(&e)
-              ? "the template " + Quoted(where.name) + " has bad data"
+    const auto* bad = dynamic_cast<const DataError*>(&e);
+    why = bad ? "the template " + Quoted(where.name) + " has bad data"
               : "the template " + Quoted(where.name) + " failed to load: " + e.what();
+    firstIssue_ = bad && !bad->issues().empty() ? bad->issues().front().ToString() : std::string();
   }
   loading_.pop_back();
   if (!root) return nullptr;
   templates_[where.name] = TemplateEntry{where.name, Ref<SceneObject>(root)};
   templateRoots_[root->GetInstanceID()] = where.name;
   return root;
+}
+
+std::filesystem::path AssetStore::FileOf(std::string_view name, std::string& why) const {
+  Located where;
+  if (!Locate(name, kJson, where, why)) return {};
+  return where.path;
+}
+
+bool AssetStore::Reload(std::string_view name, std::string& why, const TemplateCheck& accept) {
+  Located where;
+  if (!Locate(name, kJson, where, why)) return false;
+  if (!loading_.empty()) {
+    why = "the asset " + Quoted(name) + " cannot be reloaded while templates are being built";
+    return false;
+  }
+  // Set the cached entries aside; they come back when the new file cannot be used.
+  std::optional<Json> oldDocument;
+  if (auto it = documents_.find(where.file); it != documents_.end()) {
+    oldDocument = std::move(it->second);
+    documents_.erase(it);
+  }
+  std::optional<TemplateEntry> oldTemplate;
+  if (auto it = templates_.find(where.name); it != templates_.end()) {
+    oldTemplate = std::move(it->second);
+    templates_.erase(it);
+  }
+  auto restore = [&] {
+    documents_.erase(where.file);
+    if (oldDocument) documents_[where.file] = std::move(*oldDocument);
+    if (auto it = templates_.find(where.name); it != templates_.end()) {
+      if (it->second.root) templateRoots_.erase(it->second.root->GetInstanceID());
+      templates_.erase(it);
+    }
+    if (oldTemplate) templates_[where.name] = std::move(*oldTemplate);
+    return false;
+  };
+
+  if (!oldTemplate || !oldTemplate->root) {
+    if (!FindOrLoadJson(where.file, why)) return restore();
+    return true;
+  }
+  firstIssue_.clear();
+  SceneObject* root = FindOrLoadTemplate(where.name, false, why);
+  if (!root) {
+    if (!firstIssue_.empty()) why += " (" + firstIssue_ + ")";
+    return restore();
+  }
+  if (accept && !accept(*root, why)) return restore();
+  templateRoots_.erase(oldTemplate->root->GetInstanceID());
+  return true;
 }
 
 SceneObject* AssetStore::LoadTemplate(std::string_view name) {

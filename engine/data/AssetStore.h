@@ -23,6 +23,7 @@
 // and reach it with engine::Assets(). Main thread only.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,21 @@ class AssetStore : public Subsystem {
   T* LoadObject(std::string_view name) {
     return static_cast<T*>(LoadObject(name, typeid(T), LoaderOf<T>()));
   }
+
+  // ---- reading a changed file again (live editing) ----
+  // The file of the asset `name` (a JSON asset: ".json" is tried first), or empty (with `why`)
+  // when it is refused or missing.
+  std::filesystem::path FileOf(std::string_view name, std::string& why) const;
+  // Reads the JSON asset `name` again from its file and, when it was loaded as a template, builds
+  // that template again; `accept` (may be empty) then judges the new root. When the file does not
+  // parse, the template has bad data (`why` names its first issue) or `accept` answers false (with
+  // its reason in `why`), the store keeps what it had, so play goes on with the old asset, and
+  // answers false with `why` set.
+  // On success later loads get the new document and template; the old template's tree is no
+  // longer listed (objects that refer to it keep it) and stays dormant until the store goes.
+  // Records and object assets are not reloaded.
+  using TemplateCheck = std::function<bool(SceneObject& root, std::string& why)>;
+  bool Reload(std::string_view name, std::string& why, const TemplateCheck& accept = {});
 
   // The dormant scene that holds every loaded template.
   Scene& templates() { return *dormant_; }
@@ -152,6 +168,7 @@ class AssetStore : public Subsystem {
     SceneObject* root = nullptr;  ///< once its tree is built (references may then point at it)
   };
   std::vector<Loading> loading_;                              // templates being built, outermost first
+  std::string firstIssue_;                                    // of the last template with bad data
   mutable std::unordered_map<std::string, Located> located_;  // names found before, by kind and name
 };
 

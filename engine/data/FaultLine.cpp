@@ -14,12 +14,18 @@
 namespace engine {
 
 namespace {
+// Built by appending: g++ 12 at -O3 misreads the `"'" + path + "'"` concatenation (-Wrestrict).
+std::string Quoted(const SceneObject& object) {
+  std::string text(1, '\'');
+  text.append(HierarchyPath(object)).append(1, '\'');
+  return text;
+}
+
 std::string Describe(const Object& subject) {
-  if (auto* o = dynamic_cast<const SceneObject*>(&subject)) return "'" + HierarchyPath(*o) + "'";
+  if (auto* o = dynamic_cast<const SceneObject*>(&subject)) return Quoted(*o);
   // A transform is its object's pose (a tween's usual target): the object says it all.
-  if (auto* t = dynamic_cast<const Transform*>(&subject)) return "'" + HierarchyPath(t->sceneObject()) + "'";
-  if (auto* c = dynamic_cast<const Component*>(&subject))
-    return TypeNameOf(*c) + " on '" + HierarchyPath(c->sceneObject()) + "'";
+  if (auto* t = dynamic_cast<const Transform*>(&subject)) return Quoted(t->sceneObject());
+  if (auto* c = dynamic_cast<const Component*>(&subject)) return TypeNameOf(*c).append(" on ").append(Quoted(c->sceneObject()));
   return TypeNameOf(subject);
 }
 

@@ -217,6 +217,8 @@ void GlRenderer::Shutdown() {
   for (uint32_t* buffer : {&particleVbo_, &uiVbo_, &uiIbo_})
     if (*buffer) gl.DeleteBuffers(1, buffer), *buffer = 0;
   if (atlasTexture_) gl.DeleteTextures(1, &atlasTexture_), atlasTexture_ = 0;
+  for (uint32_t& texture : overlayTextures_) gl.DeleteTextures(1, &texture);
+  overlayTextures_.clear();
   gl_ = nullptr;
 }
 
@@ -287,18 +289,39 @@ void* GlRenderer::UploadAtlas(const unsigned char* pixels, int width, int height
   return reinterpret_cast<void*>(static_cast<intptr_t>(atlasTexture_));
 }
 
-void GlRenderer::RenderFrame(int width, int height) {
+void* GlRenderer::UploadAlphaTexture(const unsigned char* pixels, int width, int height) {
+  const GlFunctions& gl = *gl_;
+  uint32_t texture = 0;
+  gl.GenTextures(1, &texture);
+  overlayTextures_.push_back(texture);
+  gl.BindTexture(GL_TEXTURE_2D, texture);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  return reinterpret_cast<void*>(static_cast<intptr_t>(texture));
+}
+
+void GlRenderer::RenderFrame(int width, int height, int originX, int originY) {
   if (!gl_ || width <= 0 || height <= 0) return;
   const GlFunctions& gl = *gl_;
-  gl.Viewport(0, 0, width, height);
-  gl.Disable(GL_SCISSOR_TEST);
+  originX_ = originX;
+  originY_ = originY;
+  gl.Viewport(originX, originY, width, height);
+  gl.Enable(GL_SCISSOR_TEST);  // the clear stays inside the picture
+  gl.Scissor(originX, originY, width, height);
   const Camera* camera = Engine::HasCurrent() ? Camera::main() : nullptr;
   const Color bg = camera ? camera->backgroundColor : Color::black();
   gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
   gl.DepthMask(GL_TRUE);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.Disable(GL_SCISSOR_TEST);
   if (camera) DrawScene(width, height);
   DrawUi(painter_->Paint(width, height), width, height);
+  if (overlay_)
+    if (const ImDrawData* overlay = overlay_(width, height)) DrawUi(*overlay, width, height);
   gl.BindVertexArray(0);
 }
 
@@ -449,7 +472,7 @@ void GlRenderer::DrawUi(const ImDrawData& data, int width, int height) {
       const float x1 = std::min(clip.z, static_cast<float>(width)),
                   y1 = std::min(clip.w, static_cast<float>(height));
       if (x1 <= x0 || y1 <= y0) continue;
-      gl.Scissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(height) - y1),
+      gl.Scissor(originX_ + static_cast<GLint>(x0), originY_ + static_cast<GLint>(static_cast<float>(height) - y1),
                  static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
       gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
       gl.DrawElementsBaseVertex(

@@ -8,7 +8,8 @@
 //      blended and without depth writes;
 //   3. the particles of every enabled particle system on an active object, as camera-facing
 //      squares of their size, colour and rotation, blended;
-//   4. the screen canvases, then the immediate-mode GUI (UiPainter.h), blended, without depth.
+//   4. the screen canvases, then the immediate-mode GUI (UiPainter.h), blended, without depth;
+//   5. the overlay, if one is set (SetOverlay).
 // Meshes the game makes are uploaded when first drawn and again when their data change; the
 // upload of a mesh that is gone is freed. Front faces are clockwise (Matrix4.h); a mirroring scale
 // flips the winding for that draw.
@@ -16,9 +17,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/gl/GlFunctions.h"
 #include "engine/gl/Matrix4.h"
@@ -57,10 +60,20 @@ class GlRenderer {
   // Frees every GL object (the context must still be current). Also done by the destructor.
   void Shutdown();
 
-  // Draws one frame of the current engine into the default framebuffer of width x height pixels.
-  void RenderFrame(int width, int height);
+  // Draws one frame of the current engine into the width x height pixels of the default
+  // framebuffer whose bottom-left corner is at (originX, originY); the rest is left untouched.
+  void RenderFrame(int width, int height, int originX = 0, int originY = 0);
   // The back buffer as it is now, rows top first, opaque.
   PixelImage ReadBackBuffer(int width, int height) const;
+
+  // Drawn over everything else, after the screen UI (the inspector): called each frame with the
+  // drawable's size, answers ImGui draw data whose textures are single-channel coverage, or
+  // nullptr for nothing.
+  using Overlay = std::function<const ImDrawData*(int width, int height)>;
+  void SetOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
+  // Uploads a single-channel texture (an overlay's font atlas); answers its id for draw commands.
+  // Freed with the renderer.
+  void* UploadAlphaTexture(const unsigned char* pixels, int width, int height);
 
  private:
   struct GpuMesh {
@@ -95,7 +108,10 @@ class GlRenderer {
   uint32_t particleVao_ = 0, particleVbo_ = 0;
   uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   uint32_t atlasTexture_ = 0;
+  int originX_ = 0, originY_ = 0;  // of the frame being drawn
   std::unique_ptr<UiPainter> painter_;
+  Overlay overlay_;
+  std::vector<uint32_t> overlayTextures_;
 };
 
 }  // namespace engine::gl

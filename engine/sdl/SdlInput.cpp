@@ -28,9 +28,9 @@ InputAction KeyAction(KeyCode key, bool down) {
   return a;
 }
 
-InputAction QuitAction() {
+InputAction Action(InputAction::Kind kind) {
   InputAction a;
-  a.kind = InputAction::Kind::Quit;
+  a.kind = kind;
   return a;
 }
 
@@ -43,12 +43,25 @@ void SdlInputMapper::SetSizes(int windowWidth, int windowHeight, int drawableWid
   drawableHeight_ = static_cast<float>(std::max(drawableHeight, 1));
 }
 
+void SdlInputMapper::SetViewport(PixelRect viewport) {
+  viewport_ = viewport;
+  viewportSet_ = true;
+}
+
 Vector2 SdlInputMapper::MousePosition(float x, float y) const {
-  return {x * drawableWidth_ / windowWidth_, drawableHeight_ - y * drawableHeight_ / windowHeight_};
+  const Vector2 origin(static_cast<float>(viewport_.x), static_cast<float>(viewport_.y));
+  return Vector2(x * drawableWidth_ / windowWidth_, drawableHeight_ - y * drawableHeight_ / windowHeight_) - origin;
 }
 
 Vector2 SdlInputMapper::FingerPosition(float x, float y) const {
-  return {x * drawableWidth_, (1.f - y) * drawableHeight_};
+  const Vector2 origin(static_cast<float>(viewport_.x), static_cast<float>(viewport_.y));
+  return Vector2(x * drawableWidth_, (1.f - y) * drawableHeight_) - origin;
+}
+
+bool SdlInputMapper::InViewport(Vector2 p) const {
+  if (!viewportSet_) return true;
+  return p.x >= 0.f && p.y >= 0.f && p.x < static_cast<float>(viewport_.width) &&
+         p.y < static_cast<float>(viewport_.height);
 }
 
 KeyCode SdlInputMapper::KeyFromSdl(SDL_Keycode key) {
@@ -56,6 +69,8 @@ KeyCode SdlInputMapper::KeyFromSdl(SDL_Keycode key) {
     return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
   if (key >= SDLK_0 && key <= SDLK_9)
     return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
+  if (key >= SDLK_F1 && key <= SDLK_F12)  // contiguous in SDL's key codes
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
   switch (key) {
     case SDLK_UP:
       return KeyCode::UpArrow;
@@ -116,11 +131,15 @@ void SdlInputMapper::Translate(const SDL_Event& event, std::vector<InputAction>&
   using Kind = PointerInputEvent::Kind;
   switch (event.type) {
     case SDL_QUIT:
-      out.push_back(QuitAction());
+      out.push_back(Action(InputAction::Kind::Quit));
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back(QuitAction());
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll(out);
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back(Action(InputAction::Kind::Quit));
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        ReleaseAll(out);
+        out.push_back(Action(InputAction::Kind::FocusLost));
+      }
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out.push_back(Action(InputAction::Kind::FocusGained));
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -132,7 +151,7 @@ void SdlInputMapper::Translate(const SDL_Event& event, std::vector<InputAction>&
       if (keysHeld_.test(k) == down) break;  // a release the engine never saw pressed, or a second press
       keysHeld_.set(k, down);
       out.push_back(KeyAction(key, down));
-      if (down && key == KeyCode::Escape) out.push_back(QuitAction());
+      if (down && (key == KeyCode::Escape || key == KeyCode::P)) out.push_back(Action(InputAction::Kind::Pause));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -142,8 +161,10 @@ void SdlInputMapper::Translate(const SDL_Event& event, std::vector<InputAction>&
       if (b < 0) break;
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
       if (mouseHeld_[b] == down) break;
+      const Vector2 at = MousePosition(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+      if (down && !InViewport(at)) break;  // on a bar
       mouseHeld_[b] = down;
-      mouseAt_ = MousePosition(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+      mouseAt_ = at;
       Pointer(out, down ? Kind::Down : Kind::Up, kMousePointer[b], mouseAt_);
       break;
     }
@@ -165,6 +186,7 @@ void SdlInputMapper::Translate(const SDL_Event& event, std::vector<InputAction>&
       while (std::any_of(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }))
         ++id;
       const Vector2 at = FingerPosition(event.tfinger.x, event.tfinger.y);
+      if (!InViewport(at)) break;  // on a bar
       fingers_.push_back({event.tfinger.fingerId, id, at});
       Pointer(out, Kind::Down, id, at);
       break;
@@ -212,7 +234,10 @@ void DeliverInput(std::span<const InputAction> actions) {
           Input::PushKeyUp(a.key);
         break;
       case InputAction::Kind::Quit:
-        break;
+      case InputAction::Kind::Pause:
+      case InputAction::Kind::FocusLost:
+      case InputAction::Kind::FocusGained:
+        break;  // the window system's
     }
   }
 }

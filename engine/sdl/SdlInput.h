@@ -8,16 +8,22 @@
 //   touch fingers      each finger is a pointer with the smallest free id from 0, kept until it is
 //                      lifted (SDL's own finger ids are arbitrary numbers); touches SDL made up
 //                      from the mouse are ignored.
-//   positions          pixels of the drawable with the origin at the bottom-left and y up: mouse
-//                      points are scaled by drawable / window size and flipped; finger positions
-//                      (0..1 of the window, y down) are scaled to the drawable and flipped.
-//   keys               arrows, A-Z, 0-9, space, return (and keypad enter), escape, tab,
+//   positions          pixels of the game's viewport (the letterboxed picture inside the
+//                      drawable, engine/core/Letterbox.h; the whole drawable until SetViewport)
+//                      with the origin at its bottom-left and y up: mouse points are scaled by
+//                      drawable / window size and flipped; finger positions (0..1 of the window,
+//                      y down) are scaled to the drawable and flipped; then the viewport's origin
+//                      is taken off. A press or finger that goes down on the bars is ignored (with
+//                      its moves and release); one that started inside is followed outside too.
+//   keys               arrows, A-Z, 0-9, F1-F12, space, return (and keypad enter), escape, tab,
 //                      backspace and both shifts, by the key's meaning in the active layout; key
 //                      repeats are dropped.
-//   quit               the window's close button, SDL's quit request, or Escape going down (Escape
-//                      still reaches the engine as a key).
+//   quit               the window's close button or SDL's quit request.
+//   pause              Escape or P going down (the key still reaches the engine as a key); the
+//                      window system toggles its pause with it.
 //   focus lost         every held pointer is cancelled and every held key released, so nothing
-//                      stays pressed while the window is in the background.
+//                      stays pressed while the window is in the background; then FocusLost.
+//   focus gained       FocusGained.
 // Translate is pure (no SDL calls), so tests feed it made-up events. Main thread only.
 
 #include <SDL_events.h>
@@ -27,12 +33,13 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/Letterbox.h"
 #include "engine/input/Input.h"
 
 namespace engine {
 
 struct InputAction {
-  enum class Kind : uint8_t { Pointer, Key, Quit };
+  enum class Kind : uint8_t { Pointer, Key, Quit, Pause, FocusLost, FocusGained };
   Kind kind = Kind::Pointer;
   PointerInputEvent pointer;    ///< Pointer
   KeyCode key = KeyCode::None;  ///< Key
@@ -43,6 +50,8 @@ class SdlInputMapper {
  public:
   // The window's size in points and its drawable's in pixels.
   void SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+  // The game's picture inside the drawable, in drawable pixels, origin bottom-left.
+  void SetViewport(PixelRect viewport);
 
   // Appends what `event` means (nothing for events the engine does not use).
   void Translate(const SDL_Event& event, std::vector<InputAction>& out);
@@ -50,8 +59,9 @@ class SdlInputMapper {
   void ReleaseAll(std::vector<InputAction>& out);
 
   static KeyCode KeyFromSdl(SDL_Keycode key);
-  Vector2 MousePosition(float x, float y) const;   ///< window points, y down -> pixels, y up
-  Vector2 FingerPosition(float x, float y) const;  ///< 0..1, y down -> pixels, y up
+  Vector2 MousePosition(float x, float y) const;   ///< window points, y down -> viewport pixels, y up
+  Vector2 FingerPosition(float x, float y) const;  ///< 0..1, y down -> viewport pixels, y up
+  bool InViewport(Vector2 position) const;         ///< a viewport position on the picture, not a bar
 
  private:
   struct Finger {
@@ -63,13 +73,15 @@ class SdlInputMapper {
   int FingerId(SDL_FingerID sdl) const;
 
   float windowWidth_ = 1.f, windowHeight_ = 1.f, drawableWidth_ = 1.f, drawableHeight_ = 1.f;
+  PixelRect viewport_;
+  bool viewportSet_ = false;
   bool mouseHeld_[3] = {};  // left, right, middle
   Vector2 mouseAt_;
   std::vector<Finger> fingers_;
   std::bitset<static_cast<size_t>(KeyCode::Count)> keysHeld_;
 };
 
-// Feeds the pointer and key actions to the current engine's input; quit actions are the caller's.
+// Feeds the pointer and key actions to the current engine's input; the others are the caller's.
 void DeliverInput(std::span<const InputAction> actions);
 
 }  // namespace engine

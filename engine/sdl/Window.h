@@ -4,12 +4,15 @@
 //
 // Portrait by default (540 x 960 screen points), shrunk to fit the display's usable area with its
 // proportions kept; resizable; high-DPI aware, so on a dense display the drawable (pixels) is
-// larger than the window (points). The engine's screen is the drawable: Open and RefreshSize set
-// Screen::SetSize to the drawable size and Screen::SetDpi to the display's density in pixels.
+// larger than the window (points). Open and RefreshSize set Screen::SetSize to the drawable size
+// and Screen::SetDpi to the display's density in pixels (the window system then narrows the
+// screen to its letterboxed picture).
 // Multisampling is asked for and dropped when the display cannot give it. Main thread only.
 
 #include <memory>
 #include <string>
+
+#include "engine/core/Letterbox.h"
 
 struct SDL_Window;
 
@@ -23,6 +26,11 @@ struct WindowOptions {
   bool vsync = true;     ///< synchronise with the display when it can
   bool hidden = false;   ///< no window on screen (rendering still works; for tests)
   int multisamples = 4;  ///< 0: none
+  // The game's picture: this aspect (width / height; 0 fills the window), letterboxed inside the
+  // window less these safe-area insets (screen points, as a phone's notch and home bar are given).
+  // The window system applies them (WindowSystem.h); the window itself is the whole drawable.
+  float aspect = kPortraitAspect;
+  Insets safeArea;
 };
 
 class Window {

@@ -2,10 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/gui/Gui.h"
 
 namespace engine {
 
@@ -31,13 +37,20 @@ WindowSystem* WindowSystem::Open(Engine& engine, const WindowOptions& options, s
   Log::Info(std::string("Window ") + std::to_string(window->drawableWidth()) + "x" +
             std::to_string(window->drawableHeight()) + " px, OpenGL " + (version ? version : "?") + " on " +
             (device ? device : "?") + (window->vsync() ? ", vsync" : ""));
-  return &engine.AddSubsystem<WindowSystem>(std::move(window), std::move(functions), std::move(renderer));
+  return &engine.AddSubsystem<WindowSystem>(std::move(window), std::move(functions), std::move(renderer), options);
 }
 
 WindowSystem::WindowSystem(std::unique_ptr<Window> window, std::unique_ptr<gl::GlFunctions> functions,
-                           std::unique_ptr<gl::GlRenderer> renderer)
-    : window_(std::move(window)), functions_(std::move(functions)), renderer_(std::move(renderer)) {
+                           std::unique_ptr<gl::GlRenderer> renderer, const WindowOptions& options)
+    : window_(std::move(window)),
+      functions_(std::move(functions)),
+      renderer_(std::move(renderer)),
+      aspect_(options.aspect),
+      safeArea_(options.safeArea) {
   frequency_ = SDL_GetPerformanceFrequency();
+  inspector_.SetAtlasUploader(
+      [this](const unsigned char* pixels, int w, int h) { return renderer_->UploadAlphaTexture(pixels, w, h); });
+  renderer_->SetOverlay([this](int w, int h) { return inspector_.Paint(w, h, frameSeconds_); });
   SizesChanged();
 }
 
@@ -52,7 +65,71 @@ double WindowSystem::Now() const {
 
 void WindowSystem::SizesChanged() {
   window_->RefreshSize();
-  mapper_.SetSizes(window_->width(), window_->height(), window_->drawableWidth(), window_->drawableHeight());
+  const int w = window_->drawableWidth(), h = window_->drawableHeight();
+  // Insets come in points; the drawable may have several pixels per point.
+  const float sx = static_cast<float>(w) / static_cast<float>(std::max(window_->width(), 1));
+  const float sy = static_cast<float>(h) / static_cast<float>(std::max(window_->height(), 1));
+  auto px = [](int points, float scale) { return static_cast<int>(std::lround(static_cast<float>(points) * scale)); };
+  const Insets insets{px(safeArea_.top, sy), px(safeArea_.bottom, sy), px(safeArea_.left, sx), px(safeArea_.right, sx)};
+  viewport_ = FitLetterbox(w, h, insets, aspect_);
+  Screen::SetSize(viewport_.width, viewport_.height);
+  mapper_.SetSizes(window_->width(), window_->height(), w, h);
+  mapper_.SetViewport(viewport_);
+  inspector_.SetSizes(window_->width(), window_->height(), w, h);
+}
+
+int WindowSystem::frameRate() const {
+  if (background_) return kBackgroundFrameRate;
+  return PlanPacing(Application::targetFrameRate(), window_->refreshRate(), window_->vsync()).frameRate;
+}
+
+void WindowSystem::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  resumePressed_ = false;
+  Log::Info(paused ? (background_ ? "Paused (the window lost the focus)" : "Paused") : "Resumed");
+  if (paused) {
+    scaleBeforePause_ = Time::timeScale();
+    Time::SetTimeScale(0.f);
+    // Nothing stays pressed under the overlay: the joystick lets go, keys come up.
+    std::vector<InputAction> released;
+    mapper_.ReleaseAll(released);
+    if (pumping_)
+      delivered_.insert(delivered_.end(), released.begin(), released.end());
+    else
+      DeliverInput(released);
+  } else {
+    Time::SetTimeScale(scaleBeforePause_);
+  }
+}
+
+void WindowSystem::Handle(const InputAction& a) {
+  switch (a.kind) {
+    case InputAction::Kind::Quit:
+      if (!quit_) Settings::Stored().Save();  // nothing of the session is lost however the engine goes
+      quit_ = true;
+      return;
+    case InputAction::Kind::Pause:
+      SetPaused(!paused_);
+      return;
+    case InputAction::Kind::FocusLost:
+      background_ = true;
+      SetPaused(true);
+      return;
+    case InputAction::Kind::FocusGained:
+      background_ = false;
+      return;
+    case InputAction::Kind::Pointer:
+      if (!paused_) break;
+      // Paused: a tap on the picture resumes; the game sees none of it.
+      if (a.pointer.kind == PointerInputEvent::Kind::Down) resumePressed_ = true;
+      if (a.pointer.kind == PointerInputEvent::Kind::Up && resumePressed_) SetPaused(false);
+      return;
+    case InputAction::Kind::Key:
+      if (paused_ && a.down) return;
+      break;  // a release the game saw pressed still reaches it
+  }
+  delivered_.push_back(a);
 }
 
 bool WindowSystem::PumpEvents() {
@@ -63,11 +140,14 @@ bool WindowSystem::PumpEvents() {
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                           event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
       SizesChanged();
+    if (inspector_.HandleEvent(event)) continue;  // the inspector's alone: the game never sees it
     mapper_.Translate(event, actions_);
   }
-  for (const InputAction& a : actions_)
-    if (a.kind == InputAction::Kind::Quit) quit_ = true;
-  DeliverInput(actions_);
+  delivered_.clear();
+  pumping_ = true;
+  for (const InputAction& a : actions_) Handle(a);
+  pumping_ = false;
+  DeliverInput(delivered_);
   return !quit_;
 }
 
@@ -75,11 +155,35 @@ float WindowSystem::NextFrameTime() {
   const double now = Now();
   const double elapsed = frameStart_ < 0.0 ? 1.0 / kDefaultFrameRate : now - frameStart_;
   frameStart_ = now;
-  return ClampFrameTime(elapsed);
+  frameSeconds_ = ClampFrameTime(elapsed);
+  return frameSeconds_;
+}
+
+void WindowSystem::GuiPass() {
+  if (!paused_) return;
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  GuiStyle shade = Gui::skin().label;
+  shade.background = Color(0.f, 0.f, 0.f, 0.55f);
+  Gui::Label(Rect(0.f, 0.f, w, h), "", shade);  // a label draws its style's background too
+  GuiStyle title = Gui::skin().label;
+  title.alignment = TextAnchor::MiddleCenter;
+  title.fontStyle = FontStyle::Bold;
+  title.fontSize = std::max(1, static_cast<int>(std::lround(h * 0.06f)));
+  Gui::Label(Rect(0.f, h * 0.38f, w, h * 0.1f), "Paused", title);
+  GuiStyle hint = title;
+  hint.fontStyle = FontStyle::Normal;
+  hint.fontSize = std::max(1, static_cast<int>(std::lround(h * 0.025f)));
+  Gui::Label(Rect(0.f, h * 0.5f, w, h * 0.05f), "Tap, or press Esc or P, to resume", hint);
 }
 
 void WindowSystem::RenderPass() {
-  renderer_->RenderFrame(window_->drawableWidth(), window_->drawableHeight());
+  const gl::GlFunctions& gl = *functions_;
+  // The bars: the whole drawable black, then the picture over it.
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Viewport(0, 0, window_->drawableWidth(), window_->drawableHeight());
+  gl.ClearColor(0.f, 0.f, 0.f, 1.f);
+  gl.Clear(GL_COLOR_BUFFER_BIT);
+  renderer_->RenderFrame(viewport_.width, viewport_.height, viewport_.x, viewport_.y);
   rendered_ = true;
 }
 
@@ -101,8 +205,8 @@ bool WindowSystem::SaveScreenshot(const std::filesystem::path& path) {
 void WindowSystem::Present() {
   window_->SwapBuffers();
   rendered_ = false;
-  const PacingPlan plan =
-      PlanPacing(Application::targetFrameRate(), window_->refreshRate(), window_->vsync());
+  const PacingPlan plan = PlanPacing(background_ ? kBackgroundFrameRate : Application::targetFrameRate(),
+                                     window_->refreshRate(), window_->vsync());
   if (frameStart_ < 0.0) return;
   const double due = frameStart_ + plan.minFrameSeconds;
   // Sleep most of the wait, then yield for the last stretch: sleeps overshoot by a millisecond or so.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/audio/Audio.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/physics/Collider.h"
@@ -53,6 +54,7 @@ void Human::OnCollisionEnter(const Collision& collision) {
   if (!bag || !hall::IsColourTag(other->tag())) return;
 
   Haptics::MediumPulse();
+  Audio::Play("Pickup");
   if (RigidBody* body = bag->rb.get()) body->isKinematic = true;
   if (Collider* collider = bag->col.get()) collider->SetEnabled(false);
   RemoveFromRoster(GameManager::Instance().activeElements, bag);
@@ -104,6 +106,7 @@ Routine Human::ElementThrowRoutine(Ref<Section> ground) {
 
 void Human::ElementPlacement(Element& element, Section& ground) {
   Haptics::MediumPulse();
+  Audio::Play("HandOver");
   Ref<Passenger> front = ground.passengers.empty() ? Ref<Passenger>() : ground.passengers.front();
   Passenger* passenger = front.get();
   if (!passenger) return;  // nobody to serve: the bag stays in the stack

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
@@ -89,6 +90,7 @@ void GameManager::EndLevel(bool won) {
   levelEnded_ = true;
   Analytics::SendLevelComplete(ShownLevel(), 0, won);
   Haptics::MediumPulse();
+  Audio::Play(won ? "Win" : "Lose");
   UIManager::Instance().ShowPanel(won ? PanelType::Win : PanelType::Lose, true);
   Human* carrier = human.get();
   if (carrier) carrier->StopAllRoutines();

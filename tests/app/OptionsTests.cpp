@@ -48,6 +48,8 @@ TEST(Options, NoFlagsGiveTheDefaults) {
   EXPECT_EQ(o.windowWidth, 540);
   EXPECT_EQ(o.windowHeight, 960);
   EXPECT_EQ(o.screenshotAfter, 1.f);
+  EXPECT_FALSE(o.noDebug || o.watch);
+  EXPECT_TRUE(o.locale.empty());
 }
 
 TEST(Options, GoodCommandLinesSetTheirFields) {
@@ -86,6 +88,22 @@ TEST(Options, GoodCommandLinesSetTheirFields) {
          EXPECT_EQ(o.seconds, 1e-3f);
          EXPECT_EQ(o.screenshotAfter, 3600.f);
        }},
+      // The autoplay, report and replay flags; --report takes its file or none.
+      {{"--level", "100000", "--levels", "1", "--timeout", "86400", "--report", "--record", "run.jsonl"},
+       [](const Options& o) {
+         EXPECT_EQ(o.level, 100000);
+         EXPECT_EQ(o.levels, 1);
+         EXPECT_EQ(o.timeout, 86400.f);
+         EXPECT_TRUE(o.report);
+         EXPECT_EQ(o.reportFile, "docs/level-report.md");
+         EXPECT_EQ(o.recordFile, "run.jsonl");
+       }},
+      {{"--report", "out/report.md", "--replay", "run.jsonl"},
+       [](const Options& o) {
+         EXPECT_TRUE(o.report);
+         EXPECT_EQ(o.reportFile, "out/report.md");
+         EXPECT_EQ(o.replayFile, "run.jsonl");
+       }},
       // A seed is decimal, leading zeros and all; seed 0 is a given seed too.
       {{"--seed", "010"}, [](const Options& o) { EXPECT_TRUE(o.seedGiven && o.seed == 10u); }},
       {{"--seed", "0"}, [](const Options& o) { EXPECT_TRUE(o.seedGiven && o.seed == 0u); }},
@@ -98,6 +116,24 @@ TEST(Options, GoodCommandLinesSetTheirFields) {
        }},
       // A path that starts with a dash is reached through ./
       {{"--data-dir", "./-odd"}, [](const Options& o) { EXPECT_EQ(o.dataFolder, "./-odd"); }},
+      // A phone with a notch, its aspect, and a capture of its frames.
+      {{"--screen", "1080x2340", "--safe-area", "132,0", "--aspect", "1:2", "--capture", "frames",
+        "--capture-every", "0.05"},
+       [](const Options& o) {
+         EXPECT_EQ(o.safeAreaTop, 132);
+         EXPECT_EQ(o.safeAreaBottom, 0);
+         EXPECT_EQ(o.aspectWidth, 1);
+         EXPECT_EQ(o.aspectHeight, 2);
+         EXPECT_EQ(o.captureFolder, "frames");
+         EXPECT_EQ(o.captureEvery, 0.05f);
+       }},
+      {{"--no-debug", "--watch", "--locale", "de_DE"},
+       [](const Options& o) {
+         EXPECT_TRUE(o.noDebug && o.watch);
+         EXPECT_EQ(o.locale, "de_DE");
+       }},
+      {{"--locale", "pt_BR.UTF-8@euro"}, [](const Options& o) { EXPECT_EQ(o.locale, "pt_BR.UTF-8@euro"); }},
+      {{"--locale", "C"}, [](const Options& o) { EXPECT_EQ(o.locale, "C"); }},
       {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help && !o.version); }},
       {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
       {{"--version"}, [](const Options& o) { EXPECT_TRUE(o.version && !o.help); }},
@@ -133,6 +169,10 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
       {{"--frame-time", "1.5"}, frameTime + "'1.5'"},
       {{"--frame-time", "-inf"}, frameTime + "'-inf'"},
       {{"--screenshot-after", "3601"}, "--screenshot-after needs a number in [0, 3600], not '3601'"},
+      {{"--level", "0"}, "--level needs a whole number in [1, 100000], not '0'"},
+      {{"--levels", "100001"}, "--levels needs a whole number in [1, 100000], not '100001'"},
+      {{"--timeout", "0"}, "--timeout needs a number in (0, 86400], not '0'"},
+      {{"--replay"}, "--replay needs a value: a file"},
       // Not numbers at all, or not quite.
       {{"--seconds", "abc"}, seconds + "'abc'"},
       {{"--seconds", "5s"}, seconds + "'5s'"},
@@ -148,6 +188,10 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
       {{"--screen", "x10"}, screen + "'x10'"},
       {{"--screen", "10x-5"}, screen + "'10x-5'"},
       {{"--window", "100x200x3"}, "--window needs WIDTHxHEIGHT, each in [1, 16384], not '100x200x3'"},
+      {{"--safe-area", "10"}, "--safe-area needs TOP,BOTTOM, each a whole number in [0, 4096], not '10'"},
+      {{"--safe-area", "-1,5"}, "--safe-area needs TOP,BOTTOM, each a whole number in [0, 4096], not '-1,5'"},
+      {{"--aspect", "9x16"}, "--aspect needs W:H, each a whole number in [1, 100], not '9x16'"},
+      {{"--aspect", "0:16"}, "--aspect needs W:H, each a whole number in [1, 100], not '0:16'"},
       // A missing value, also when the next word is another flag.
       {{"--seconds"}, "--seconds needs a value: a number in (0, 86400]"},
       {{"--headless", "--screenshot"}, "--screenshot needs a value: a file"},
@@ -157,10 +201,17 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
       // A bad value stays bad when a good one follows it.
       {{"--seconds", "inf", "--seconds", "1"}, seconds + "'inf'"},
       {{"--seconds", "1", "--seconds", "inf"}, seconds + "'inf'"},
+      // Locale names: letters, then _TERRITORY, .codeset, @modifier; nothing that could be a path.
+      {{"--locale", "de DE"}, "--locale needs a locale name such as de_DE, not 'de DE'"},
+      {{"--locale", "../de"}, "--locale needs a locale name such as de_DE, not '../de'"},
+      {{"--locale", "de_"}, "--locale needs a locale name such as de_DE, not 'de_'"},
+      {{"--locale", ""}, "--locale needs a locale name such as de_DE, not ''"},
+      {{"--locale"}, "--locale needs a value: a locale name such as de_DE"},
+      {{"--watch=yes"}, "--watch takes no value"},
       // Unknown words, and values given to flags that take none.
       {{"--bogus"}, "unknown flag '--bogus'"},
       {{"--headless", "-x"}, "unknown flag '-x'"},
-      {{"--level", "3"}, "unknown flag '--level'"},
+      {{"--lvl", "3"}, "unknown flag '--lvl'"},
       {{"stray"}, "unexpected argument 'stray'"},
       {{"--headless=maybe"}, "--headless takes no value"},
       {{"--help=1"}, "--help takes no value"},
@@ -177,7 +228,9 @@ TEST(Options, HelpListsEveryFlagWithItsRangeAndDefault) {
   const std::string usage = Usage();
   for (const char* line : {"--headless ", "--autoplay ", "--seconds S ", "--frame-time S ", "--data-dir DIR ",
                            "--assets-dir DIR ", "--seed N ", "--screen WxH ", "--window WxH ",
-                           "--screenshot PATH ", "--screenshot-after S ", "--version ", "-h,--help "})
+                           "--screenshot PATH ", "--screenshot-after S ", "--safe-area TOP,BOTTOM ",
+                           "--aspect W:H ", "--capture DIR ", "--capture-every S ", "--no-debug ", "--watch ",
+                           "--locale NAME ", "--version ", "-h,--help "})
     EXPECT_NE(usage.find(std::string("\n  ") + line), std::string::npos) << line << " in\n" << usage;
   for (const char* range : {"in (0, 86400] (default 10)\n", "in [0.0001, 1] (default 1/60)\n",
                             "in [0, 4294967295]\n", "each in [1, 16384] (default 1080x1920)\n",

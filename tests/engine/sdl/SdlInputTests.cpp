@@ -130,12 +130,14 @@ TEST_F(SdlInputTest, KeysMapByMeaningWithoutRepeats) {
                         {SDLK_SPACE, KeyCode::Space},
                         {SDLK_KP_ENTER, KeyCode::Return},
                         {SDLK_RSHIFT, KeyCode::RightShift},
-                        {SDLK_F1, KeyCode::None},
+                        {SDLK_F1, KeyCode::F1},
+                        {SDLK_F12, KeyCode::F12},
+                        {SDLK_F13, KeyCode::None},
                         {SDLK_LCTRL, KeyCode::None}};
   for (const Case& c : cases) EXPECT_EQ(SdlInputMapper::KeyFromSdl(c.sdl), c.key) << c.sdl;
 
   auto out = Feed(
-      {Key(true, SDLK_w), Key(true, SDLK_w, 1), Key(true, SDLK_F1), Key(false, SDLK_a), Key(false, SDLK_w)});
+      {Key(true, SDLK_w), Key(true, SDLK_w, 1), Key(true, SDLK_F13), Key(false, SDLK_a), Key(false, SDLK_w)});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].key, KeyCode::W);
   EXPECT_TRUE(out[0].down);
@@ -143,28 +145,72 @@ TEST_F(SdlInputTest, KeysMapByMeaningWithoutRepeats) {
   EXPECT_FALSE(out[1].down);
 }
 
-TEST_F(SdlInputTest, CloseQuitAndEscapeAskToQuit) {
+TEST_F(SdlInputTest, CloseAndQuitAskToQuitEscapeAndPAskToPause) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
-  auto out = Feed(
-      {quit, WindowEvent(SDL_WINDOWEVENT_CLOSE), WindowEvent(SDL_WINDOWEVENT_MOVED), Key(true, SDLK_ESCAPE)});
-  ASSERT_EQ(out.size(), 4u);
+  auto out = Feed({quit, WindowEvent(SDL_WINDOWEVENT_CLOSE), WindowEvent(SDL_WINDOWEVENT_MOVED),
+                   Key(true, SDLK_ESCAPE), Key(true, SDLK_p), Key(true, SDLK_p, 1), Key(false, SDLK_p)});
+  ASSERT_EQ(out.size(), 7u);
   EXPECT_EQ(out[0].kind, InputAction::Kind::Quit);
   EXPECT_EQ(out[1].kind, InputAction::Kind::Quit);
   EXPECT_EQ(out[2].kind, InputAction::Kind::Key);  // Escape reaches the game too
   EXPECT_EQ(out[2].key, KeyCode::Escape);
-  EXPECT_EQ(out[3].kind, InputAction::Kind::Quit);
+  EXPECT_EQ(out[3].kind, InputAction::Kind::Pause);
+  EXPECT_EQ(out[4].key, KeyCode::P);
+  EXPECT_EQ(out[5].kind, InputAction::Kind::Pause);  // once per press: the repeat adds none
+  EXPECT_EQ(out[6].kind, InputAction::Kind::Key);
+  EXPECT_FALSE(out[6].down);
+}
+
+// A landscape window of 800 x 450 points (1600 x 900 pixels, two per point) holding a 9:16 picture
+// of 506 x 900 pixels between bars 547 pixels wide.
+TEST_F(SdlInputTest, PositionsAreThePicturesAndPressesOnTheBarsAreIgnored) {
+  mapper_.SetSizes(800, 450, 1600, 900);
+  const PixelRect picture = FitLetterbox(1600, 900, {});
+  ASSERT_EQ(picture, (PixelRect{547, 0, 506, 900}));
+  mapper_.SetViewport(picture);
+  // The picture's corners: (273.5, 0) points is its left edge at the bottom of the window.
+  EXPECT_EQ(mapper_.MousePosition(273.5f, 450.f), Vector2(0.f, 0.f));
+  EXPECT_EQ(mapper_.MousePosition(400.f, 225.f), Vector2(253.f, 450.f));
+  EXPECT_EQ(mapper_.FingerPosition(0.5f, 0.f), Vector2(253.f, 900.f));
+
+  auto out = Feed({MouseButton(true, SDL_BUTTON_LEFT, 100, 200),    // on the left bar
+                   MouseButton(false, SDL_BUTTON_LEFT, 400, 200),   // its release is ignored too
+                   Finger(SDL_FINGERDOWN, 4, 0.95f, 0.5f),          // on the right bar
+                   Finger(SDL_FINGERUP, 4, 0.5f, 0.5f)});
+  ASSERT_EQ(out.size(), 0u);
+  out = Feed({MouseButton(true, SDL_BUTTON_LEFT, 400, 200), MouseMotion(700, 100),  // drags out onto a bar
+              MouseButton(false, SDL_BUTTON_LEFT, 700, 100)});
+  ASSERT_EQ(out.size(), 3u);
+  ExpectPointer(out[0], Kind::Down, Input::kMouseLeft, {253.f, 500.f});
+  ExpectPointer(out[1], Kind::Move, Input::kMouseLeft, {853.f, 700.f});
+  ExpectPointer(out[2], Kind::Up, Input::kMouseLeft, {853.f, 700.f});
+
+  // A phone-shaped window with a notch: 390 x 844 points, 3 pixels per point, insets of 47 and
+  // 34 points; the picture is 1170 x 2080 pixels, from 102 + 104 pixels above the bottom.
+  mapper_.SetSizes(390, 844, 1170, 2532);
+  const PixelRect phone = FitLetterbox(1170, 2532, {141, 102, 0, 0});
+  ASSERT_EQ(phone, (PixelRect{0, 206, 1170, 2080}));
+  mapper_.SetViewport(phone);
+  EXPECT_NEAR(mapper_.MousePosition(195.f, 844.f - 206.f / 3.f).y, 0.f, 1e-3f);
+  EXPECT_NEAR(mapper_.MousePosition(195.f, 844.f - 206.f / 3.f).x, 585.f, 1e-3f);
+  out = Feed({Finger(SDL_FINGERDOWN, 1, 0.5f, 0.02f)});  // under the notch: not the game's
+  EXPECT_TRUE(out.empty());
 }
 
 TEST_F(SdlInputTest, LosingFocusLetsGoOfEverythingHeld) {
   Feed({MouseButton(true, SDL_BUTTON_LEFT, 10, 10), Finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f),
         Key(true, SDLK_RIGHT)});
   auto out = Feed({WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
-  ASSERT_EQ(out.size(), 3u);
+  ASSERT_EQ(out.size(), 4u);
   ExpectPointer(out[0], Kind::Cancel, Input::kMouseLeft, {});
   ExpectPointer(out[1], Kind::Cancel, 0, {});
   EXPECT_EQ(out[2].key, KeyCode::RightArrow);
   EXPECT_FALSE(out[2].down);
+  EXPECT_EQ(out[3].kind, InputAction::Kind::FocusLost);  // after the releases
+  out = Feed({WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, InputAction::Kind::FocusGained);
   // Nothing is held any more: releases that follow are not repeated.
   EXPECT_TRUE(Feed({MouseButton(false, SDL_BUTTON_LEFT, 10, 10), Finger(SDL_FINGERUP, 9, 0.5f, 0.5f),
                     Key(false, SDLK_RIGHT)})

@@ -205,13 +205,14 @@ TEST_F(WindowSmokeTest, DrawsEveryLayerWhereItBelongs) {
   Rgb white = Pixel(shot, w - 35, 35);
   EXPECT_EQ(white.r + white.g + white.b, 3 * 255);
 
-  // A resize reaches the engine's screen.
+  // A resize reaches the engine's screen: the 9:16 picture letterboxed inside 300 x 500.
   SDL_SetWindowSize(window->window().handle(), 300, 500);
-  for (int i = 0; i < 50 && Screen::width() != 300; ++i) {
+  for (int i = 0; i < 50 && window->window().width() != 300; ++i) {
     SDL_Delay(10);
     window->PumpEvents();
   }
-  EXPECT_EQ(Screen::width(), 300);
+  EXPECT_EQ(window->window().width(), 300);
+  EXPECT_EQ(Screen::width(), 281);
   EXPECT_EQ(Screen::height(), 500);
 
   // Closing the window is quitting.

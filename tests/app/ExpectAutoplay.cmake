@@ -1,0 +1,26 @@
+# Runs `beltway --headless --autoplay` with ARGS and checks its exit code, the number of level lines
+# on stdout that match LINE, and the last line "hash <16 hex digits>".
+#   cmake -DBELTWAY=<exe> -DWORK=<scratch folder> "-DARGS=--levels;12" -DRC=0 -DLINE=<regex> -DCOUNT=12 -P ExpectAutoplay.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${BELTWAY}" --headless --autoplay --data-dir "${WORK}" ${ARGS}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc STREQUAL "${RC}")
+  message(FATAL_ERROR "expected exit code ${RC}, got '${rc}'\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+string(REGEX REPLACE "\n$" "" trimmed "${out}")
+string(REPLACE "\n" ";" lines "${trimmed}")
+list(LENGTH lines total)
+math(EXPR expected "${COUNT} + 1")
+if(NOT total EQUAL expected)
+  message(FATAL_ERROR "expected ${COUNT} level lines and a hash line, got ${total} lines:\n${out}")
+endif()
+list(POP_BACK lines last)
+if(NOT last MATCHES "^hash [0-9a-f]+$" OR NOT last MATCHES "[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]$")
+  message(FATAL_ERROR "the last line is not 'hash <16 hex digits>': '${last}'")
+endif()
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "${LINE}")
+    message(FATAL_ERROR "a level line does not match '${LINE}': '${line}'")
+  endif()
+endforeach()
