@@ -686,6 +686,7 @@ void PhysicsWorld::Impl::Step(float stepDt) {
 
 void PhysicsWorld::Impl::SyncBefore() {
   Flush();
+  const bool posesMoved = Transform::poseClock() != poseClockAfterWriteBack;
   for (size_t i = 0; i < bodies.size(); ++i) {
     if (i + kPrefetch < bodies.size()) {
       const BodyRefs& ahead = bodyRefs[i + kPrefetch];
@@ -698,7 +699,7 @@ void PhysicsWorld::Impl::SyncBefore() {
     if (SettingsChanged(s.applied, body)) ApplySettingsIfChanged(s, body);
     btRigidBody& rb = *s.rb;
     const Transform& t = *s.transform;
-    uint64_t stamp = ChainStamp(t);
+    const uint64_t stamp = posesMoved ? ChainStamp(t) : s.stamp;
     if (stamp != s.stamp) {
       // Moved from outside: a teleport. A changed world scale rebuilds the shapes.
       s.stamp = stamp;
@@ -812,6 +813,7 @@ void PhysicsWorld::Impl::SyncBefore() {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
+  bool wrote = false;
   for (size_t i = 0; i < bodies.size(); ++i) {
     if (i + kPrefetch < bodies.size()) {
       __builtin_prefetch(bodyRefs[i + kPrefetch].state);
@@ -829,7 +831,11 @@ void PhysicsWorld::Impl::WriteBack() {
     Transform& t = *s.transform;
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
     s.stamp = t.poseVersion();  // our own write is not a move from outside
+    wrote = true;
   }
+  // A write may move another body's parent, which that body sees as a move from outside: only a
+  // step that wrote nothing (everything asleep) lets the next one skip the search.
+  poseClockAfterWriteBack = wrote ? 0 : Transform::poseClock();
 }
 
 }  // namespace engine

@@ -82,6 +82,8 @@ class Transform final : public Component {
   void SetAsLastSibling();
 
   uint64_t poseVersion() const { return poseVersion_; }
+  // The newest pose version handed out to any transform: unchanged means no pose anywhere changed.
+  static uint64_t poseClock() { return poseClock_; }
 
   bool CanBeDisabled() const override { return false; }
 

@@ -239,6 +239,9 @@ struct PhysicsWorld::Impl {
   std::map<ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
   std::shared_ptr<btCollisionShape> SharedShape(const ShapeKey& key);  // awake for one step, so sleeping neighbours are tested
   bool hasPending = false;
+  // Transform::poseClock() after a write-back that wrote nothing (0 otherwise): while it has not
+  // moved, no pose was changed from outside, and the step skips looking for teleported bodies.
+  uint64_t poseClockAfterWriteBack = 0;
 
   std::vector<detail::PairRecord> pairs;
   std::vector<uint32_t> freePairs;
