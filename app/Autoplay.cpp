@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AssetsFolder.h"
 #include "game/bot/HeadlessPlay.h"
 #include "game/bot/Recording.h"
 #include "game/bot/StateHash.h"
@@ -18,8 +19,11 @@ namespace {
 constexpr int kReportSeeds = 10;
 constexpr uint32_t kDefaultSeed = 1;
 
+// The assets folder as app/AssetsFolder.h finds it; when there is none, the place a refusal names.
 std::filesystem::path AssetsOf(const Options& options) {
-  return options.assetsFolder.empty() ? std::filesystem::path(BELTWAY_ASSETS_DIR) : options.assetsFolder;
+  const AssetsLookup lookup = FindAssetsFolder(options.assetsFolder);
+  if (!lookup.folder.empty()) return lookup.folder;
+  return lookup.searched.empty() ? options.assetsFolder : lookup.searched.front();
 }
 
 PlayOptions PlayOptionsOf(const Options& options) {

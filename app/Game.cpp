@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AssetsFolder.h"
 #include "app/Windowed.h"
 #include "engine/core/Letterbox.h"
 #include "engine/core/Log.h"
@@ -93,12 +94,16 @@ std::string Phase(Engine& engine) {
 }  // namespace
 
 int RunGame(const Options& options) {
-  const std::filesystem::path assets =
-      options.assetsFolder.empty() ? BELTWAY_ASSETS_DIR : options.assetsFolder;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(assets, ec))
-    return Refuse("the assets folder " + assets.string() + " does not exist or is not a folder" +
-                  " (give one with --assets-dir)");
+  const AssetsLookup lookup = FindAssetsFolder(options.assetsFolder);
+  if (lookup.folder.empty()) {
+    if (!options.assetsFolder.empty())
+      return Refuse("the assets folder " + options.assetsFolder.string() + " does not exist or is not a folder" +
+                    " (give one with --assets-dir)");
+    std::string searched;
+    for (const std::filesystem::path& place : lookup.searched) searched += (searched.empty() ? "" : ", ") + place.string();
+    return Refuse("no assets folder found (looked in " + searched + "; give one with --assets-dir)");
+  }
+  const std::filesystem::path& assets = lookup.folder;
 
   EngineOptions engineOptions;
   engineOptions.dataFolder = options.dataFolder;
@@ -119,7 +124,8 @@ int RunGame(const Options& options) {
   WarnUnlistedLevels(assets, *engine.scene().FindObjectOfType<LevelManager>());
 
   const int level = Settings::Stored().GetInt(std::string(LevelManager::PrefsLevelKey)) + 1;
-  std::printf("Beltway, level %d (data folder %s)\n", level, engine.dataFolder().string().c_str());
+  std::printf("Beltway, level %d (assets folder %s, data folder %s)\n", level, assets.string().c_str(),
+              engine.dataFolder().string().c_str());
   if (options.autoplay) engine.AddSubsystem<Autopilot>().retryOnLoss = true;  // watched on screen
   Recorder* recorder = nullptr;
   if (!options.recordFile.empty()) {

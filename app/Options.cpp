@@ -267,6 +267,7 @@ void AddFlags(FlagTable& t, Options& o) {
   t.Flag("--watch", o.watch, "reload the level when its level file changes on disk");
   t.Word("--locale", "NAME", o.locale, "a locale name such as de_DE", IsLocaleName,
          "number culture of this locale (decimal comma or point), e.g. de_DE");
+  t.Flag("--dump-types", o.dumpTypes, "print the scene file format (every registered type) as Markdown and quit");
   t.Flag("--version", o.version, "print the version and quit");
   t.Flag("-h,--help", o.help, "print this text and quit");
 }

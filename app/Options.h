@@ -13,12 +13,13 @@ namespace beltway {
 struct Options {
   bool help = false;      ///< --help: print Usage() and quit
   bool version = false;   ///< --version: print VersionLine() and quit
+  bool dumpTypes = false;  ///< --dump-types: print the registered types as Markdown and quit
   bool headless = false;  ///< true: no window, a fixed simulated frame time
   bool autoplay = false;
   float seconds = 10.f;                ///< how long a headless run lasts, in game seconds, (0, 86400]
   float frameTime = 1.f / 60.f;        ///< simulated frame time of a headless run, in seconds, [1e-4, 1]
   std::filesystem::path dataFolder;    ///< empty: the per-user data folder
-  std::filesystem::path assetsFolder;  ///< empty: the source tree's assets folder (BELTWAY_ASSETS_DIR)
+  std::filesystem::path assetsFolder;  ///< empty: looked for, see app/AssetsFolder.h
   unsigned seed = 0;
   bool seedGiven = false;
   int screenWidth = 1080, screenHeight = 1920;  ///< headless screen size in pixels, each 1..16384

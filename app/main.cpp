@@ -9,6 +9,8 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "engine/core/NumberCulture.h"
+#include "engine/data/TypeReference.h"
+#include "engine/data/TypeRegistry.h"
 #include "gamedebug/GameDebugTypes.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
   try {
     // Every type that scene data may name is registered before the first scene is read.
     RegisterGameDebugTypes();  // the engine's, the toolkit's, the game's and the debug tools'
+    if (options.dumpTypes) {
+      std::fputs((engine::WriteTypeReference(engine::Types()) + "\n").c_str(), stdout);
+      return 0;
+    }
     if (!options.replayFile.empty()) return beltway::RunReplay(options);
     if (options.report) return beltway::RunReport(options);
     if (options.headless && options.autoplay) return beltway::RunAutoplay(options);

@@ -9,6 +9,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -62,6 +63,7 @@ void RegisterRenderTypes(TypeRegistry& types) {
   MeshRenderer::Register(types);
   SkinnedMeshRenderer::Register(types);
   ParticleSystem::Register(types);
+  Light::Register(types);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #
 # A unit is a module folder of engine/ (engine/core, engine/scene, ...), the top of engine/ itself
 # (engine/EngineTypes.*, the registration of every engine type), or a whole top-level folder
-# (toolkit, debug, game, gamedebug, app, bench, fuzz); tests/ splits into the test binaries and
-# their support folder. A quoted include resolves as the compiler resolves it: beside the
-# including file, then from the project folder, then (for tests) from tests/. Includes that
+# (toolkit, debug, game, gamedebug, app, bench, fuzz, docs, examples); tests/ splits into the test
+# binaries and their support folder. A quoted include resolves as the compiler resolves it: beside
+# the including file, then from the project folder, then (for tests) from tests/. Includes that
 # resolve to nothing of ours (system headers) are not checked here; the third-party rules at the
 # end cover the ones that matter.
 
@@ -65,8 +65,14 @@ set(LAYERS
   "tests/game               | ${headless} toolkit game tests/support"
   "tests/gamedebug          | ${headless} toolkit debug game gamedebug tests/support"
   "tests/app                | ${headless} ${window} toolkit debug game gamedebug app tests/support"
-  "bench                    | ${headless} toolkit debug game"
+  "tests/kill               | ${headless} toolkit"
+  # the packaging tests link the installed library, the window layer included
+  "tests/package            | ${headless} ${window} toolkit"
+  "bench                    | ${headless} ${window} toolkit debug game"
   "fuzz                     | ${headless} toolkit debug game"
+  # the guides' examples and the example games: what a game of its own may use
+  "docs                     | ${headless} toolkit"
+  "examples                 | ${headless} toolkit"
 )
 
 # Known upward includes, each with its reason; an entry is "including file | unit it may name".
@@ -104,7 +110,7 @@ function(unit_of rel out)
     set(unit "tests/engine-window")
   elseif(rel MATCHES "^tests/([^/]+)/")
     set(unit "tests/${CMAKE_MATCH_1}")
-  elseif(rel MATCHES "^(toolkit|debug|game|gamedebug|app|bench|fuzz)/")
+  elseif(rel MATCHES "^(toolkit|debug|game|gamedebug|app|bench|fuzz|docs|examples)/")
     set(unit "${CMAKE_MATCH_1}")
   endif()
   set(${out} "${unit}" PARENT_SCOPE)
@@ -140,7 +146,7 @@ endforeach()
 
 # ---- the walk ----------------------------------------------------------------------------------
 set(files "")
-foreach(top engine toolkit debug game gamedebug app tests bench fuzz)
+foreach(top engine toolkit debug game gamedebug app tests bench fuzz docs examples)
   if(IS_DIRECTORY "${SOURCE_DIR}/${top}")
     file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}"
          "${SOURCE_DIR}/${top}/*.h" "${SOURCE_DIR}/${top}/*.hpp" "${SOURCE_DIR}/${top}/*.inl"

@@ -101,10 +101,12 @@ bool NestsTooDeeply(std::string_view text, std::string& error) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
+      if (c == '\\') {
+        if (++i == text.size()) break;  // a backslash at the very end: the parser refuses the text
+        c = text[i];
+      } else if (c == '"') {
         inString = false;
+      }
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
@@ -116,7 +118,7 @@ bool NestsTooDeeply(std::string_view text, std::string& error) {
     } else if (c == ']' || c == '}') {
       --depth;
     }
-    if (text[i] == '\n') {
+    if (c == '\n') {
       ++line;
       lineStart = i + 1;
     }

@@ -288,6 +288,13 @@ std::vector<const TypeInfo*> TypeRegistry::types() const {
   return out;
 }
 
+std::vector<const EnumInfo*> TypeRegistry::enums() const {
+  std::vector<const EnumInfo*> out;
+  out.reserve(enums_.size());
+  for (const auto& e : enums_) out.push_back(e.get());
+  return out;
+}
+
 TypeRegistry& Types() {
   static TypeRegistry registry;
   return registry;

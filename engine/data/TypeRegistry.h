@@ -390,6 +390,8 @@ class TypeRegistry {
 
   // Every registered type, in registration order.
   std::vector<const TypeInfo*> types() const;
+  // Every registered enumeration and set of flags, in registration order.
+  std::vector<const EnumInfo*> enums() const;
 
  private:
   // A new registration, or nullptr when `type` is registered already (or `name` is taken).

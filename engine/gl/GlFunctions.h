@@ -66,7 +66,18 @@
   X(PFNGLBINDTEXTUREPROC, BindTexture, "glBindTexture")                                     \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture, "glActiveTexture")                               \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D, "glTexImage2D")                                        \
-  X(PFNGLTEXPARAMETERIPROC, TexParameteri, "glTexParameteri")
+  X(PFNGLTEXPARAMETERIPROC, TexParameteri, "glTexParameteri")                                \
+  X(PFNGLUNIFORM1FPROC, Uniform1f, "glUniform1f")                                           \
+  X(PFNGLUNIFORM2FPROC, Uniform2f, "glUniform2f")                                           \
+  X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor, "glVertexAttribDivisor")             \
+  X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced, "glDrawElementsInstanced")       \
+  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers, "glGenFramebuffers")                         \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers, "glDeleteFramebuffers")                \
+  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer, "glBindFramebuffer")                         \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D, "glFramebufferTexture2D")          \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus, "glCheckFramebufferStatus")    \
+  X(PFNGLDRAWBUFFERSPROC, DrawBuffers, "glDrawBuffers")                                     \
+  X(PFNGLFINISHPROC, Finish, "glFinish")
 
 namespace engine::gl {
 

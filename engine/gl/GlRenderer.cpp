@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -12,6 +15,7 @@
 #include "engine/gl/ShaderSources.h"
 #include "engine/gl/UiPainter.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -142,16 +146,20 @@ bool GlRenderer::BuildProgram(int which, Program& out, std::string& error) {
   out = {};
   out.id = id;
   auto at = [&](const char* name) { return gl.GetUniformLocation(id, name); };
-  out.model = at("uModel");
   out.viewProjection = at("uViewProjection");
-  out.normalMatrix = at("uNormalMatrix");
-  out.color = at("uColor");
   out.lightDirection = at("uLightDirection");
   out.lightColor = at("uLightColor");
   out.skyAmbient = at("uSkyAmbient");
   out.groundAmbient = at("uGroundAmbient");
   out.projection = at("uProjection");
   out.texture = at("uTexture");
+  out.lightViewProjection = at("uLightViewProjection");
+  out.shadowMap = at("uShadowMap");
+  out.shadowStrength = at("uShadowStrength");
+  out.shadowSoft = at("uShadowSoft");
+  out.shadowTexel = at("uShadowTexel");
+  out.shadowBias = at("uShadowBias");
+  out.shadowNormalBias = at("uShadowNormalBias");
   return true;
 }
 
@@ -160,12 +168,23 @@ bool GlRenderer::Initialize(const GlFunctions& gl, std::string& error) {
   gl_ = &gl;
   if (!BuildProgram(static_cast<int>(ShaderProgram::Lit), lit_, error) ||
       !BuildProgram(static_cast<int>(ShaderProgram::Particle), particle_, error) ||
-      !BuildProgram(static_cast<int>(ShaderProgram::Ui), ui_, error)) {
+      !BuildProgram(static_cast<int>(ShaderProgram::Ui), ui_, error) ||
+      !BuildProgram(static_cast<int>(ShaderProgram::Shadow), shadow_, error)) {
     Shutdown();
     return false;
   }
-  for (size_t p = 1; p < primitives_.size(); ++p)
-    primitives_[p] = Upload(BuildPrimitive(static_cast<PrimitiveType>(p)));
+  gl.GenBuffers(1, &instanceVbo_);  // before the shapes: their vertex arrays point into it
+  GLint maxTextureSize = 0;
+  gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+  maxTextureSize_ = maxTextureSize > 0 ? static_cast<int>(maxTextureSize) : 2048;
+  for (size_t p = 1; p < primitives_.size(); ++p) {
+    const auto type = static_cast<PrimitiveType>(p);
+    primitives_[p] = Upload(BuildPrimitive(type));
+    if (type == PrimitiveType::Sphere || type == PrimitiveType::Capsule || type == PrimitiveType::Cylinder) {
+      coarsePrimitives_[p] = Upload(BuildPrimitive(type, PrimitiveDetail::Coarse));
+      primitives_[p].caster = &coarsePrimitives_[p];
+    }
+  }
 
   gl.GenVertexArrays(1, &particleVao_);
   gl.GenBuffers(1, &particleVbo_);
@@ -206,17 +225,21 @@ void GlRenderer::Shutdown() {
   const GlFunctions& gl = *gl_;
   painter_.reset();
   for (GpuMesh& m : primitives_) Free(m);
+  for (GpuMesh& m : coarsePrimitives_) Free(m);
   for (auto& [id, cached] : meshes_) Free(cached.gpu);
   meshes_.clear();
-  for (Program* p : {&lit_, &particle_, &ui_}) {
+  for (Program* p : {&lit_, &particle_, &ui_, &shadow_}) {
     if (p->id) gl.DeleteProgram(p->id);
     *p = {};
   }
   for (uint32_t* vao : {&particleVao_, &uiVao_})
     if (*vao) gl.DeleteVertexArrays(1, vao), *vao = 0;
-  for (uint32_t* buffer : {&particleVbo_, &uiVbo_, &uiIbo_})
+  for (uint32_t* buffer : {&particleVbo_, &uiVbo_, &uiIbo_, &instanceVbo_})
     if (*buffer) gl.DeleteBuffers(1, buffer), *buffer = 0;
   if (atlasTexture_) gl.DeleteTextures(1, &atlasTexture_), atlasTexture_ = 0;
+  if (shadowMap_.framebuffer) gl.DeleteFramebuffers(1, &shadowMap_.framebuffer);
+  if (shadowMap_.texture) gl.DeleteTextures(1, &shadowMap_.texture);
+  shadowMap_ = {};
   for (uint32_t& texture : overlayTextures_) gl.DeleteTextures(1, &texture);
   overlayTextures_.clear();
   gl_ = nullptr;
@@ -244,8 +267,19 @@ GlRenderer::GpuMesh GlRenderer::Upload(const MeshData& data) {
   gl.EnableVertexAttribArray(1);
   gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  for (GLuint a = 2; a <= 9; ++a) {  // per instance; pointed at each batch's slice when drawn
+    gl.EnableVertexAttribArray(a);
+    gl.VertexAttribDivisor(a, 1);
+  }
   gl.BindVertexArray(0);
   m.indexCount = static_cast<int32_t>(data.indices.size());
+  if (!data.positions.empty()) {
+    m.boundsMin = m.boundsMax = data.positions.front();
+    for (const Vector3& p : data.positions) {
+      m.boundsMin = Vector3::Min(m.boundsMin, p);
+      m.boundsMax = Vector3::Max(m.boundsMax, p);
+    }
+  }
   return m;
 }
 
@@ -307,51 +341,56 @@ void* GlRenderer::UploadAlphaTexture(const unsigned char* pixels, int width, int
 void GlRenderer::RenderFrame(int width, int height, int originX, int originY) {
   if (!gl_ || width <= 0 || height <= 0) return;
   const GlFunctions& gl = *gl_;
+  stats_ = {};
   originX_ = originX;
   originY_ = originY;
-  gl.Viewport(originX, originY, width, height);
-  gl.Enable(GL_SCISSOR_TEST);  // the clear stays inside the picture
-  gl.Scissor(originX, originY, width, height);
   const Camera* camera = Engine::HasCurrent() ? Camera::main() : nullptr;
-  const Color bg = camera ? camera->backgroundColor : Color::black();
-  gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
-  gl.DepthMask(GL_TRUE);
-  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  gl.Disable(GL_SCISSOR_TEST);
-  if (camera) DrawScene(width, height);
+  if (camera)
+    DrawScene(width, height);  // the shadow map first, then it clears the picture and draws the view
+  else
+    ClearPicture(Color::black(), width, height);
   DrawUi(painter_->Paint(width, height), width, height);
   if (overlay_)
     if (const ImDrawData* overlay = overlay_(width, height)) DrawUi(*overlay, width, height);
   gl.BindVertexArray(0);
+  stats_.drawCalls = stats_.shadowDrawCalls + stats_.sceneDrawCalls + stats_.particleDrawCalls + stats_.uiDrawCalls;
+  RenderStats::Publish(stats_);
 }
 
-void GlRenderer::DrawScene(int width, int height) {
+void GlRenderer::ClearPicture(Color background, int width, int height) {
   const GlFunctions& gl = *gl_;
-  const Camera& camera = *Camera::main();
-  const Transform& eye = camera.transform();
-  const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const Matrix4 viewProjection =
-      Matrix4::CameraProjection(camera.fieldOfView, aspect, camera.nearClipPlane, camera.farClipPlane) *
-      Matrix4::CameraView(eye.position(), eye.rotation());
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.Viewport(originX_, originY_, width, height);
+  gl.Enable(GL_SCISSOR_TEST);  // the clear stays inside the picture
+  gl.Scissor(originX_, originY_, width, height);
+  gl.ClearColor(background.r, background.g, background.b, 1.f);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.Disable(GL_SCISSOR_TEST);
+}
 
-  struct Draw {
-    const GpuMesh* mesh;
-    Matrix4 model;
-    Matrix3 normal;
-    Color color;
-    float distance;
-  };
-  std::vector<Draw> opaque, transparent;
+void GlRenderer::Finish() const {
+  if (gl_) gl_->Finish();
+}
+
+void GlRenderer::CollectRenderers(Vector3 eye) {
+  pending_.clear();
   auto add = [&](const Renderer& r, PrimitiveType primitive, const Ref<Mesh>& mesh) {
     if (!Drawn(r)) return;
+    const Color color = SurfaceColor(r);
+    if (color.a <= 0.f) return;
     const GpuMesh* gpu = ShapeOf(primitive, mesh);
     if (!gpu) return;
     const Transform& t = r.transform();
     const Vector3 scale = t.lossyScale();
-    Draw d{gpu, Matrix4::TRS(t.position(), t.rotation(), scale), Matrix3::Normal(t.rotation(), scale),
-           SurfaceColor(r), Vector3::Distance(t.position(), eye.position())};
-    if (d.color.a <= 0.f) return;
-    (d.color.a < 1.f ? transparent : opaque).push_back(d);
+    const Matrix4 model = Matrix4::TRS(t.position(), t.rotation(), scale);
+    const Matrix3 normal = Matrix3::Normal(t.rotation(), scale);
+    Pending p{gpu, model.Determinant3() < 0.f, Vector3::Distance(t.position(), eye), {}};
+    std::copy(model.m.begin(), model.m.end(), p.instance.model);
+    std::copy(normal.m.begin(), normal.m.end(), p.instance.normal);
+    p.instance.color[0] = color.r, p.instance.color[1] = color.g, p.instance.color[2] = color.b,
+    p.instance.color[3] = color.a;
+    pending_.push_back(p);
   };
   for (const MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) add(*r, r->primitive, r->mesh);
   for (const SkinnedMeshRenderer* r : FindObjectsOfType<SkinnedMeshRenderer>())
@@ -364,37 +403,237 @@ void GlRenderer::DrawScene(int width, int height) {
     Free(it->second.gpu);
     it = meshes_.erase(it);
   }
-  std::sort(transparent.begin(), transparent.end(),
-            [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+}
 
-  const Vector3 light = kLightDirection.normalized();
+// Opaque objects are grouped by shape and winding (their order does not matter with depth
+// testing); transparent ones stay far to near, and only neighbours of one shape share a batch.
+void GlRenderer::BuildBatches() {
+  instances_.clear();
+  opaqueBatches_.clear();
+  transparentBatches_.clear();
+  auto opaqueEnd = std::stable_partition(pending_.begin(), pending_.end(),
+                                         [](const Pending& p) { return p.instance.color[3] >= 1.f; });
+  std::sort(pending_.begin(), opaqueEnd, [](const Pending& a, const Pending& b) {
+    return a.mesh != b.mesh ? std::less<const GpuMesh*>()(a.mesh, b.mesh) : a.mirrored < b.mirrored;
+  });
+  std::sort(opaqueEnd, pending_.end(), [](const Pending& a, const Pending& b) { return a.distance > b.distance; });
+  auto group = [&](auto begin, auto end, std::vector<Batch>& out) {
+    for (auto it = begin; it != end; ++it) {
+      if (out.empty() || out.back().mesh != it->mesh || out.back().mirrored != it->mirrored)
+        out.push_back({it->mesh, it->mirrored, static_cast<int>(instances_.size()), 0});
+      instances_.push_back(it->instance);
+      ++out.back().count;
+    }
+  };
+  group(pending_.begin(), opaqueEnd, opaqueBatches_);
+  group(opaqueEnd, pending_.end(), transparentBatches_);
+  if (instances_.empty()) return;
+  const GlFunctions& gl = *gl_;
+  gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+                GL_STREAM_DRAW);
+}
+
+void GlRenderer::PointInstances(const Batch& batch, const GpuMesh& shape) {
+  const GlFunctions& gl = *gl_;
+  gl.BindVertexArray(shape.vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t base = static_cast<size_t>(batch.first) * sizeof(Instance);
+  auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+  for (GLuint c = 0; c < 4; ++c)
+    gl.VertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                           at(offsetof(Instance, model) + c * 4 * sizeof(float)));
+  for (GLuint c = 0; c < 3; ++c)
+    gl.VertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                           at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+  gl.VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
+}
+
+void GlRenderer::DrawBatch(const Batch& batch, const GpuMesh& shape, int32_t& calls) {
+  PointInstances(batch, shape);
+  gl_->DrawElementsInstanced(GL_TRIANGLES, shape.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
+  ++calls;
+  stats_.triangles += static_cast<int64_t>(shape.indexCount / 3) * batch.count;
+}
+
+bool GlRenderer::PrepareShadowMap(int size) {
+  if (shadowMap_.size == size && (shadowMap_.framebuffer || shadowMap_.failed)) return !shadowMap_.failed;
+  const GlFunctions& gl = *gl_;
+  if (shadowMap_.framebuffer) gl.DeleteFramebuffers(1, &shadowMap_.framebuffer);
+  if (shadowMap_.texture) gl.DeleteTextures(1, &shadowMap_.texture);
+  shadowMap_ = {};
+  shadowMap_.size = size;
+  gl.GenTextures(1, &shadowMap_.texture);
+  gl.BindTexture(GL_TEXTURE_2D, shadowMap_.texture);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // Linear filtering of a comparing depth texture blends the 2 x 2 nearest comparisons.
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl.GenFramebuffers(1, &shadowMap_.framebuffer);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.texture, 0);
+  const GLenum none = GL_NONE;
+  gl.DrawBuffers(1, &none);
+  gl.ReadBuffer(GL_NONE);
+  const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Log::Error("The shadow map of " + std::to_string(size) + " x " + std::to_string(size) +
+               " texels cannot be drawn into on this GPU; the scene is drawn without shadows");
+    gl.DeleteFramebuffers(1, &shadowMap_.framebuffer);
+    gl.DeleteTextures(1, &shadowMap_.texture);
+    shadowMap_.framebuffer = shadowMap_.texture = 0;
+    shadowMap_.failed = true;
+  }
+  return complete;
+}
+
+bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& light, Matrix4& lightViewProjection,
+                               float& texelWorld) {
+  if (opaqueBatches_.empty()) return false;
+  const int size = std::clamp(light.shadowResolution, 256, std::max(256, std::min(4096, maxTextureSize_)));
+  const Matrix4 lightView = Matrix4::CameraView(Vector3::zero(), light.transform().rotation());
+
+  // The part of the view that gets shadows: the camera's frustum up to shadowDistance.
+  const Transform& eye = camera.transform();
+  const float tanHalf = std::tan(camera.fieldOfView * Mathf::Deg2Rad * 0.5f);
+  const float nearPlane = camera.nearClipPlane;
+  const float farPlane = std::clamp(light.shadowDistance, nearPlane + 0.01f, std::max(camera.farClipPlane, nearPlane + 0.01f));
+  const float inf = std::numeric_limits<float>::infinity();
+  Vector3 viewMin(inf, inf, inf), viewMax(-inf, -inf, -inf);
+  for (float d : {nearPlane, farPlane})
+    for (float sx : {-1.f, 1.f})
+      for (float sy : {-1.f, 1.f}) {
+        const Vector3 world = eye.position() + eye.rotation() * Vector3(sx * tanHalf * aspect * d, sy * tanHalf * d, d);
+        const Vector3 p = lightView.MultiplyPoint(world);
+        viewMin = Vector3::Min(viewMin, p);
+        viewMax = Vector3::Max(viewMax, p);
+      }
+  // The casters' and receivers' bounds, in light space.
+  Vector3 sceneMin(inf, inf, inf), sceneMax(-inf, -inf, -inf);
+  for (const Batch& batch : opaqueBatches_)
+    for (int i = batch.first; i < batch.first + batch.count; ++i) {
+      Matrix4 model;
+      std::copy(std::begin(instances_[static_cast<size_t>(i)].model), std::end(instances_[static_cast<size_t>(i)].model),
+                model.m.begin());
+      const Matrix4 toLight = lightView * model;
+      const Vector3 lo = batch.mesh->boundsMin, hi = batch.mesh->boundsMax;
+      for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 local((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+        const Vector3 p = toLight.MultiplyPoint(local);
+        sceneMin = Vector3::Min(sceneMin, p);
+        sceneMax = Vector3::Max(sceneMax, p);
+      }
+    }
+  Vector3 boxMin(std::max(viewMin.x, sceneMin.x), std::max(viewMin.y, sceneMin.y), sceneMin.z - 0.5f);
+  Vector3 boxMax(std::min(viewMax.x, sceneMax.x), std::min(viewMax.y, sceneMax.y), sceneMax.z + 0.5f);
+  if (!(boxMax.x > boxMin.x && boxMax.y > boxMin.y && boxMax.z > boxMin.z)) return false;
+  // Texels that stay put while the view moves: a square box whose side changes in whole steps
+  // of 2 world units, its corner on the texel grid. Moving edges would make shadows shimmer.
+  const float side = std::ceil(std::max(boxMax.x - boxMin.x, boxMax.y - boxMin.y) / 2.f) * 2.f;
+  texelWorld = side / static_cast<float>(size);
+  const Vector3 centre = (boxMin + boxMax) * 0.5f;
+  boxMin.x = std::floor((centre.x - side * 0.5f) / texelWorld) * texelWorld;
+  boxMin.y = std::floor((centre.y - side * 0.5f) / texelWorld) * texelWorld;
+  boxMax.x = boxMin.x + side;
+  boxMax.y = boxMin.y + side;
+  lightViewProjection = Matrix4::Orthographic(boxMin, boxMax) * lightView;
+
+  if (!PrepareShadowMap(size)) return false;
+  const GlFunctions& gl = *gl_;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer);
+  gl.Viewport(0, 0, size, size);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_BLEND);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  // Both sides cast, so open shapes (planes, quads) do too; the receiver's bias keeps lit faces clean.
+  gl.Disable(GL_CULL_FACE);
+  gl.UseProgram(shadow_.id);
+  gl.UniformMatrix4fv(shadow_.lightViewProjection, 1, GL_FALSE, lightViewProjection.data());
+  for (const Batch& batch : opaqueBatches_)
+    DrawBatch(batch, batch.mesh->caster ? *batch.mesh->caster : *batch.mesh, stats_.shadowDrawCalls);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+void GlRenderer::DrawScene(int width, int height) {
+  const GlFunctions& gl = *gl_;
+  const Camera& camera = *Camera::main();
+  const Transform& eye = camera.transform();
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const Matrix4 viewProjection =
+      Matrix4::CameraProjection(camera.fieldOfView, aspect, camera.nearClipPlane, camera.farClipPlane) *
+      Matrix4::CameraView(eye.position(), eye.rotation());
+
+  CollectRenderers(eye.position());
+  BuildBatches();
+  for (const Batch& b : opaqueBatches_) stats_.meshesDrawn += b.count;
+  for (const Batch& b : transparentBatches_) stats_.meshesDrawn += b.count;
+
+  // The light: the scene's, or the fixed one.
+  const Light* light = Light::main();
+  Vector3 toLight = kLightDirection.normalized();
+  Vector3 lightColor = kLightColor, sky = kSkyAmbient, ground = kGroundAmbient;
+  if (light) {
+    toLight = -(light->transform().rotation() * Vector3::forward()).normalized();
+    const float intensity = std::max(light->intensity, 0.f);
+    lightColor = Vector3(light->color.r, light->color.g, light->color.b) * intensity;
+    sky = Vector3(light->skyAmbient.r, light->skyAmbient.g, light->skyAmbient.b);
+    ground = Vector3(light->groundAmbient.r, light->groundAmbient.g, light->groundAmbient.b);
+  }
+  Matrix4 lightViewProjection;
+  float texelWorld = 0.f;
+  const bool shadowed = light && light->shadows != LightShadows::None && light->shadowStrength > 0.f &&
+                        DrawShadowMap(camera, aspect, *light, lightViewProjection, texelWorld);
+
+  ClearPicture(camera.backgroundColor, width, height);
+
   gl.UseProgram(lit_.id);
   gl.UniformMatrix4fv(lit_.viewProjection, 1, GL_FALSE, viewProjection.data());
-  gl.Uniform3f(lit_.lightDirection, light.x, light.y, light.z);
-  gl.Uniform3f(lit_.lightColor, kLightColor.x, kLightColor.y, kLightColor.z);
-  gl.Uniform3f(lit_.skyAmbient, kSkyAmbient.x, kSkyAmbient.y, kSkyAmbient.z);
-  gl.Uniform3f(lit_.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
+  gl.Uniform3f(lit_.lightDirection, toLight.x, toLight.y, toLight.z);
+  gl.Uniform3f(lit_.lightColor, lightColor.x, lightColor.y, lightColor.z);
+  gl.Uniform3f(lit_.skyAmbient, sky.x, sky.y, sky.z);
+  gl.Uniform3f(lit_.groundAmbient, ground.x, ground.y, ground.z);
+  gl.Uniform1i(lit_.shadowMap, 1);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, shadowed ? shadowMap_.texture : 0);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.Uniform1f(lit_.shadowStrength, shadowed ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
+  if (shadowed) {
+    gl.UniformMatrix4fv(lit_.lightViewProjection, 1, GL_FALSE, lightViewProjection.data());
+    gl.Uniform1i(lit_.shadowSoft, light->shadows == LightShadows::Soft ? 1 : 0);
+    const float texel = 1.f / static_cast<float>(shadowMap_.size);
+    gl.Uniform2f(lit_.shadowTexel, texel, texel);
+    gl.Uniform1f(lit_.shadowBias, std::max(light->shadowBias, 0.f));
+    gl.Uniform1f(lit_.shadowNormalBias, std::max(light->shadowNormalBias, 0.f) * texelWorld);
+  }
   gl.Enable(GL_DEPTH_TEST);
   gl.DepthFunc(GL_LEQUAL);
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_BACK);
-  auto draw = [&](const Draw& d) {
-    gl.FrontFace(d.model.Determinant3() < 0.f ? GL_CCW : GL_CW);
-    gl.UniformMatrix4fv(lit_.model, 1, GL_FALSE, d.model.data());
-    gl.UniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, d.normal.data());
-    gl.Uniform4f(lit_.color, d.color.r, d.color.g, d.color.b, d.color.a);
-    gl.BindVertexArray(d.mesh->vao);
-    gl.DrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  auto draw = [&](const Batch& b) {
+    gl.FrontFace(b.mirrored ? GL_CCW : GL_CW);
+    DrawBatch(b, *b.mesh, stats_.sceneDrawCalls);
   };
   gl.Disable(GL_BLEND);
   gl.DepthMask(GL_TRUE);
-  for (const Draw& d : opaque) draw(d);
+  for (const Batch& b : opaqueBatches_) draw(b);
   gl.Enable(GL_BLEND);
   gl.BlendEquation(GL_FUNC_ADD);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl.DepthMask(GL_FALSE);
-  for (const Draw& d : transparent) draw(d);
+  for (const Batch& b : transparentBatches_) draw(b);
   gl.FrontFace(GL_CW);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, 0);
+  gl.ActiveTexture(GL_TEXTURE0);
 
   DrawParticles(camera, viewProjection);
   gl.DepthMask(GL_TRUE);
@@ -437,6 +676,9 @@ void GlRenderer::DrawParticles(const Camera& camera, const Matrix4& viewProjecti
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ParticleVertex)),
                 vertices.data(), GL_STREAM_DRAW);
   gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  ++stats_.particleDrawCalls;
+  stats_.triangles += static_cast<int64_t>(vertices.size() / 3);
+  stats_.particlesDrawn = static_cast<int>(vertices.size() / 6);
 }
 
 void GlRenderer::DrawUi(const ImDrawData& data, int width, int height) {
@@ -479,6 +721,8 @@ void GlRenderer::DrawUi(const ImDrawData& data, int width, int height) {
           GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
           reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)),
           static_cast<GLint>(cmd.VtxOffset));
+      ++stats_.uiDrawCalls;
+      stats_.triangles += cmd.ElemCount / 3;
     }
   }
   gl.Disable(GL_SCISSOR_TEST);

@@ -1,15 +1,22 @@
 #pragma once
 // GlRenderer: draws the current engine's scene with OpenGL 3.3 core, in this order:
-//   1. clear to Camera::main()'s background colour (black with no main camera);
-//   2. through the main camera: every enabled MeshRenderer and SkinnedMeshRenderer on an active
-//      object — its shape (a primitive, or its mesh) lit by one fixed directional light and a
-//      sky/ground ambient, in the colour of its first shared material ("_BaseColor", else
-//      "_Color", else white). Opaque ones first; ones with alpha below 1 after them, far to near,
-//      blended and without depth writes;
-//   3. the particles of every enabled particle system on an active object, as camera-facing
-//      squares of their size, colour and rotation, blended;
-//   4. the screen canvases, then the immediate-mode GUI (UiPainter.h), blended, without depth;
-//   5. the overlay, if one is set (SetOverlay).
+//   1. with a main camera and a Light::main() that has shadows: the light's depth map of every
+//      opaque renderer, fitted to the part of the camera's view within the light's
+//      shadowDistance (and to the scene's bounds), its texels kept still while the view moves;
+//   2. clear the picture to Camera::main()'s background colour (black with no main camera);
+//   3. through the main camera: every enabled MeshRenderer and SkinnedMeshRenderer on an active
+//      object — its shape (a primitive, or its mesh) lit by the light (Light.h; without one a
+//      fixed light without shadows) and its sky/ground ambient, in the colour of its first shared
+//      material ("_BaseColor", else "_Color", else white). Opaque ones first; ones with alpha
+//      below 1 after them, far to near, blended and without depth writes;
+//   4. the particles of every enabled particle system on an active object, as camera-facing
+//      squares of their size, colour and rotation, blended, in one draw;
+//   5. the screen canvases, then the immediate-mode GUI (UiPainter.h), blended, without depth;
+//   6. the overlay, if one is set (SetOverlay).
+// Draw calls: renderers of one shape (and one winding) are drawn as instances of one call, in the
+// shadow map and in the view alike; consecutive transparent ones of one shape share a call too.
+// So a frame costs about two calls per shape in use, one for particles and the UI's commands,
+// whatever the number of objects. stats() (and RenderStats::lastFrame()) count them.
 // Meshes the game makes are uploaded when first drawn and again when their data change; the
 // upload of a mesh that is gone is freed. Front faces are clockwise (Matrix4.h); a mirroring scale
 // flips the winding for that draw.
@@ -26,14 +33,17 @@
 #include "engine/gl/GlFunctions.h"
 #include "engine/gl/Matrix4.h"
 #include "engine/gl/Screenshot.h"
+#include "engine/math/Color.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/PrimitiveType.h"
+#include "engine/render/RenderStats.h"
 #include "engine/scene/Ref.h"
 
 struct ImDrawData;
 
 namespace engine {
 class Camera;
+class Light;
 }
 
 namespace engine::gl {
@@ -65,6 +75,10 @@ class GlRenderer {
   void RenderFrame(int width, int height, int originX = 0, int originY = 0);
   // The back buffer as it is now, rows top first, opaque.
   PixelImage ReadBackBuffer(int width, int height) const;
+  // What the last RenderFrame drew.
+  const RenderStats& stats() const { return stats_; }
+  // Waits until the GPU has finished every command given so far (for timing).
+  void Finish() const;
 
   // Drawn over everything else, after the screen UI (the inspector): called each frame with the
   // drawable's size, answers ImGui draw data whose textures are single-channel coverage, or
@@ -79,6 +93,25 @@ class GlRenderer {
   struct GpuMesh {
     uint32_t vao = 0, vbo = 0, ibo = 0;
     int32_t indexCount = 0;
+    Vector3 boundsMin, boundsMax;  // local space
+    const GpuMesh* caster = nullptr;  // what the shadow map draws instead (a coarser shape), if any
+  };
+  // One drawn object, as the instance attributes carry it (ShaderSources.h, locations 2-9).
+  struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+  };
+  struct Batch {
+    const GpuMesh* mesh;
+    bool mirrored;
+    int first, count;  // in instances_
+  };
+  struct Pending {  // an object before it is sorted into batches
+    const GpuMesh* mesh;
+    bool mirrored;
+    float distance;
+    Instance instance;
   };
   struct CachedMesh {
     Ref<Mesh> mesh;
@@ -87,9 +120,16 @@ class GlRenderer {
   };
   struct Program {
     uint32_t id = 0;
-    int32_t model = -1, viewProjection = -1, normalMatrix = -1, color = -1;
+    int32_t viewProjection = -1;
     int32_t lightDirection = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1;
     int32_t projection = -1, texture = -1;
+    int32_t lightViewProjection = -1, shadowMap = -1, shadowStrength = -1, shadowSoft = -1, shadowTexel = -1;
+    int32_t shadowBias = -1, shadowNormalBias = -1;
+  };
+  struct ShadowMap {
+    uint32_t framebuffer = 0, texture = 0;
+    int size = 0;
+    bool failed = false;  // the driver refused this size: no shadows until the size changes
   };
 
   bool BuildProgram(int which, Program& out, std::string& error);
@@ -97,17 +137,36 @@ class GlRenderer {
   void Free(GpuMesh& mesh);
   const GpuMesh* ShapeOf(PrimitiveType primitive, const Ref<Mesh>& mesh);
   void DrawScene(int width, int height);
+  // Clears the picture's rectangle (at the origin of the frame being drawn) of the default framebuffer.
+  void ClearPicture(Color background, int width, int height);
+  void CollectRenderers(Vector3 eye);
+  void BuildBatches();
+  void PointInstances(const Batch& batch, const GpuMesh& shape);
+  void DrawBatch(const Batch& batch, const GpuMesh& shape, int32_t& calls);
+  bool PrepareShadowMap(int size);
+  // Fits the light's box and draws the depth map; answers false when there is nothing to shadow.
+  bool DrawShadowMap(const Camera& camera, float aspect, const Light& light, Matrix4& lightViewProjection,
+                     float& texelWorld);
   void DrawParticles(const Camera& camera, const Matrix4& viewProjection);
   void DrawUi(const ImDrawData& data, int width, int height);
   void* UploadAtlas(const unsigned char* pixels, int width, int height);
 
   const GlFunctions* gl_ = nullptr;
-  Program lit_, particle_, ui_;
+  Program lit_, particle_, ui_, shadow_;
   std::array<GpuMesh, 7> primitives_{};         // by PrimitiveType
+  std::array<GpuMesh, 7> coarsePrimitives_{};   // by PrimitiveType, round ones only
   std::unordered_map<int, CachedMesh> meshes_;  // by the mesh's instance id
   uint32_t particleVao_ = 0, particleVbo_ = 0;
   uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   uint32_t atlasTexture_ = 0;
+  uint32_t instanceVbo_ = 0;
+  int maxTextureSize_ = 2048;
+  ShadowMap shadowMap_;
+  // This frame's objects, reused from frame to frame so steady play allocates nothing here.
+  std::vector<Pending> pending_;
+  std::vector<Instance> instances_;
+  std::vector<Batch> opaqueBatches_, transparentBatches_;
+  RenderStats stats_;
   int originX_ = 0, originY_ = 0;  // of the frame being drawn
   std::unique_ptr<UiPainter> painter_;
   Overlay overlay_;

@@ -85,6 +85,18 @@ Matrix4 Matrix4::CameraView(Vector3 position, Quaternion rotation) {
   return out;
 }
 
+Matrix4 Matrix4::Orthographic(Vector3 min, Vector3 max) {
+  Matrix4 out;
+  const Vector3 size = max - min;
+  out.at(0, 0) = 2.f / size.x;
+  out.at(1, 1) = 2.f / size.y;
+  out.at(2, 2) = 2.f / size.z;
+  out.at(0, 3) = -(max.x + min.x) / size.x;
+  out.at(1, 3) = -(max.y + min.y) / size.y;
+  out.at(2, 3) = -(max.z + min.z) / size.z;
+  return out;
+}
+
 Matrix4 Matrix4::CameraProjection(float fieldOfView, float aspect, float nearPlane, float farPlane) {
   const float f = 1.f / std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
   const float depth = farPlane - nearPlane;

@@ -39,6 +39,9 @@ struct Matrix4 {
   static Matrix4 CameraView(Vector3 position, Quaternion rotation);
   // Camera space to clip space; `fieldOfView` vertical, in degrees.
   static Matrix4 CameraProjection(float fieldOfView, float aspect, float nearPlane, float farPlane);
+  // The box from `min` to `max` (in the view's space: x right, y up, z forward) to clip space,
+  // without perspective; depth runs -1 at min.z to 1 at max.z.
+  static Matrix4 Orthographic(Vector3 min, Vector3 max);
   // Pixels with the origin at the top-left, y down, to clip space.
   static Matrix4 PixelProjection(float width, float height);
 };

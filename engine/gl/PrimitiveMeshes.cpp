@@ -8,9 +8,14 @@ namespace engine::gl {
 
 namespace {
 
-constexpr int kSegments = 32;  // around the y axis
-constexpr int kCapRings = 10;  // per hemisphere, pole to equator
 constexpr float kRadius = 0.5f;
+
+struct Tessellation {
+  int segments;  // around the y axis
+  int capRings;  // per hemisphere, pole to equator
+};
+constexpr Tessellation kFull{24, 8};
+constexpr Tessellation kCoarse{12, 3};
 
 uint32_t AddVertex(MeshData& mesh, Vector3 position, Vector3 normal) {
   mesh.positions.push_back(position);
@@ -45,19 +50,19 @@ struct ProfilePoint {
 
 // Sweeps the profile (top to bottom) round the y axis. Rings of radius 0 are poles: they get one
 // triangle per segment instead of a quad, so no triangle is degenerate.
-void AddRevolution(MeshData& mesh, const std::vector<ProfilePoint>& profile) {
+void AddRevolution(MeshData& mesh, const std::vector<ProfilePoint>& profile, int segments) {
   const uint32_t first = static_cast<uint32_t>(mesh.positions.size());
-  const uint32_t ring = kSegments + 1;  // the seam's vertex is repeated to close the ring
+  const uint32_t ring = segments + 1;  // the seam's vertex is repeated to close the ring
   for (const ProfilePoint& p : profile)
-    for (int s = 0; s <= kSegments; ++s) {
-      float angle = 2.f * Mathf::PI * static_cast<float>(s % kSegments) / kSegments;
+    for (int s = 0; s <= segments; ++s) {
+      float angle = 2.f * Mathf::PI * static_cast<float>(s % segments) / segments;
       float cx = std::cos(angle), cz = std::sin(angle);
       AddVertex(mesh, {p.radius * cx, p.y, p.radius * cz},
                 {p.normalRadial * cx, p.normalY, p.normalRadial * cz});
     }
   for (size_t r = 0; r + 1 < profile.size(); ++r) {
     const bool topPole = profile[r].radius <= 0.f, bottomPole = profile[r + 1].radius <= 0.f;
-    for (uint32_t s = 0; s < static_cast<uint32_t>(kSegments); ++s) {
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
       uint32_t a = first + static_cast<uint32_t>(r) * ring + s, b = a + 1;
       uint32_t c = a + ring, d = c + 1;
       if (!topPole) AddTriangle(mesh, a, b, d);
@@ -67,23 +72,23 @@ void AddRevolution(MeshData& mesh, const std::vector<ProfilePoint>& profile) {
 }
 
 // A flat disc at height y facing up (+1) or down (-1).
-void AddDisc(MeshData& mesh, float y, float facing) {
+void AddDisc(MeshData& mesh, float y, float facing, int segments) {
   const Vector3 normal(0.f, facing, 0.f);
   uint32_t center = AddVertex(mesh, {0.f, y, 0.f}, normal);
   uint32_t first = static_cast<uint32_t>(mesh.positions.size());
-  for (int s = 0; s < kSegments; ++s) {
-    float angle = 2.f * Mathf::PI * static_cast<float>(s) / kSegments;
+  for (int s = 0; s < segments; ++s) {
+    float angle = 2.f * Mathf::PI * static_cast<float>(s) / segments;
     AddVertex(mesh, {kRadius * std::cos(angle), y, kRadius * std::sin(angle)}, normal);
   }
-  for (uint32_t s = 0; s < static_cast<uint32_t>(kSegments); ++s)
-    AddTriangle(mesh, center, first + s, first + (s + 1) % kSegments);
+  for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s)
+    AddTriangle(mesh, center, first + s, first + (s + 1) % segments);
 }
 
 // Quarter circles of a sphere of kRadius centred at height `centerY`, from the pole to the equator
 // (top) or from the equator to the pole (bottom).
-void AppendHemisphere(std::vector<ProfilePoint>& profile, float centerY, bool top) {
-  for (int i = 0; i <= kCapRings; ++i) {
-    float t = static_cast<float>(top ? i : kCapRings - i) / kCapRings;  // 0 at the pole, 1 at the equator
+void AppendHemisphere(std::vector<ProfilePoint>& profile, float centerY, bool top, int capRings) {
+  for (int i = 0; i <= capRings; ++i) {
+    float t = static_cast<float>(top ? i : capRings - i) / capRings;  // 0 at the pole, 1 at the equator
     float polar = t * Mathf::PI * 0.5f;
     float radial = std::sin(polar), vertical = std::cos(polar) * (top ? 1.f : -1.f);
     profile.push_back({kRadius * radial, centerY + kRadius * vertical, radial, vertical});
@@ -92,7 +97,8 @@ void AppendHemisphere(std::vector<ProfilePoint>& profile, float centerY, bool to
 
 }  // namespace
 
-MeshData BuildPrimitive(PrimitiveType type) {
+MeshData BuildPrimitive(PrimitiveType type, PrimitiveDetail detail) {
+  const Tessellation t = detail == PrimitiveDetail::Full ? kFull : kCoarse;
   MeshData mesh;
   switch (type) {
     case PrimitiveType::None:
@@ -108,23 +114,23 @@ MeshData BuildPrimitive(PrimitiveType type) {
     }
     case PrimitiveType::Sphere: {
       std::vector<ProfilePoint> profile;
-      AppendHemisphere(profile, 0.f, true);
+      AppendHemisphere(profile, 0.f, true, t.capRings);
       profile.pop_back();  // the equator once
-      AppendHemisphere(profile, 0.f, false);
-      AddRevolution(mesh, profile);
+      AppendHemisphere(profile, 0.f, false, t.capRings);
+      AddRevolution(mesh, profile, t.segments);
       break;
     }
     case PrimitiveType::Capsule: {
       std::vector<ProfilePoint> profile;
-      AppendHemisphere(profile, 0.5f, true);
-      AppendHemisphere(profile, -0.5f, false);
-      AddRevolution(mesh, profile);
+      AppendHemisphere(profile, 0.5f, true, t.capRings);
+      AppendHemisphere(profile, -0.5f, false, t.capRings);
+      AddRevolution(mesh, profile, t.segments);
       break;
     }
     case PrimitiveType::Cylinder:
-      AddRevolution(mesh, {{kRadius, 1.f, 1.f, 0.f}, {kRadius, -1.f, 1.f, 0.f}});
-      AddDisc(mesh, 1.f, 1.f);
-      AddDisc(mesh, -1.f, -1.f);
+      AddRevolution(mesh, {{kRadius, 1.f, 1.f, 0.f}, {kRadius, -1.f, 1.f, 0.f}}, t.segments);
+      AddDisc(mesh, 1.f, 1.f, t.segments);
+      AddDisc(mesh, -1.f, -1.f, t.segments);
       break;
     case PrimitiveType::Plane:
       AddQuad(mesh, Vector3::zero(), Vector3(5.f, 0.f, 0.f), Vector3(0.f, 0.f, 5.f), Vector3::up());

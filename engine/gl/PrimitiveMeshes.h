@@ -20,7 +20,11 @@ struct MeshData {
   std::vector<uint32_t> indices;  ///< three per triangle
 };
 
+// Full: what the camera sees (24 segments round, 8 rings per hemisphere). Coarse: for shadow
+// casting, where a silhouette a few texels wide shows no facets (12 segments, 3 rings).
+enum class PrimitiveDetail : uint8_t { Full, Coarse };
+
 // The shape of `type`; empty for PrimitiveType::None.
-MeshData BuildPrimitive(PrimitiveType type);
+MeshData BuildPrimitive(PrimitiveType type, PrimitiveDetail detail = PrimitiveDetail::Full);
 
 }  // namespace engine::gl

@@ -60,9 +60,26 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   w->videoStarted_ = true;
   // Without a display SDL falls back to drawing nowhere; that is no window for a player. Asked for
   // by name (SDL_VIDEODRIVER=offscreen), it renders for screenshots without a display server.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+  auto fellBack = [asked](std::string& driver) {
+    driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    return (driver == "offscreen" || driver == "dummy") && !(asked && driver == asked);
+  };
+  std::string driver;
+#if defined(__linux__) && !defined(__ANDROID__)
+  // A display server is named, yet SDL fell back: connecting to a busy server fails now and then.
+  // Ask for its driver by name a few more times before giving up on a window.
+  const char* named = SDL_getenv("WAYLAND_DISPLAY") ? "wayland" : "x11";
+  for (int attempt = 0; attempt < 3 && !asked && fellBack(driver); ++attempt) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Delay(20 << attempt);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, named);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) SDL_InitSubSystem(SDL_INIT_VIDEO);  // keep the count Window's destructor ends
+  }
+#endif
+  if (fellBack(driver)) {
     error = "no display: SDL has only its '" + driver + "' video driver";
     return nullptr;
   }

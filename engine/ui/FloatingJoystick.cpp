@@ -1,8 +1,11 @@
 #include "engine/ui/FloatingJoystick.h"
 
+#include <algorithm>
+
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
 
@@ -22,8 +25,46 @@ Vector2 FloatingJoystick::KeyboardInput() {
 
 void FloatingJoystick::Awake() { ShowBackground(false); }
 
+void FloatingJoystick::Update() {
+  const Vector2 keys = !touched_ && keyboardFallback ? KeyboardInput() : Vector2::zero();
+  if (keys != Vector2::zero())
+    ShowGhost(keys);
+  else if (ghost_)
+    HideGhost();
+}
+
+void FloatingJoystick::ShowGhost(Vector2 direction) {
+  RectTransform* ring = background.get();
+  RectTransform* area = GetComponent<RectTransform>();
+  if (!ring || !area) return;
+  if (!ghost_) {
+    ghost_ = true;
+    const float share = std::clamp(ghostAlpha, 0.f, 1.f);
+    if (Image* image = ring->GetComponent<Image>()) ringAlpha_ = image->alpha(), image->SetAlpha(ringAlpha_ * share);
+    if (RectTransform* knob = handle.get())
+      if (Image* image = knob->GetComponent<Image>()) knobAlpha_ = image->alpha(), image->SetAlpha(knobAlpha_ * share);
+    ShowBackground(true);
+  }
+  const Rect r = area->rect();
+  ring->MovePivotTo(r.position() + Vector2(r.width * ghostPosition.x, r.height * ghostPosition.y));
+  if (RectTransform* knob = handle.get()) knob->anchoredPosition = direction * (ring->rect().width * 0.5f * handleRange);
+}
+
+void FloatingJoystick::HideGhost() {
+  if (!ghost_) return;
+  ghost_ = false;
+  if (RectTransform* ring = background.get())
+    if (Image* image = ring->GetComponent<Image>()) image->SetAlpha(ringAlpha_);
+  if (RectTransform* knob = handle.get()) {
+    if (Image* image = knob->GetComponent<Image>()) image->SetAlpha(knobAlpha_);
+    knob->anchoredPosition = Vector2::zero();
+  }
+  ShowBackground(false);
+}
+
 void FloatingJoystick::OnPointerDown(PointerEventData& eventData) {
   if (touched_ && eventData.pointerId != pointerId_) return;
+  HideGhost();
   touched_ = true;
   pointerId_ = eventData.pointerId;
   if (RectTransform* ring = background.get()) {
@@ -42,7 +83,16 @@ void FloatingJoystick::OnPointerUp(PointerEventData& eventData) {
 }
 
 // Activation is left alone here: this runs inside the engine's own (de)activation walk.
-void FloatingJoystick::OnDisable() { Release(false); }
+void FloatingJoystick::OnDisable() {
+  if (ghost_) {  // the alphas come back; the ring's activation is left as it is
+    ghost_ = false;
+    if (RectTransform* ring = background.get())
+      if (Image* image = ring->GetComponent<Image>()) image->SetAlpha(ringAlpha_);
+    if (RectTransform* knob = handle.get())
+      if (Image* image = knob->GetComponent<Image>()) image->SetAlpha(knobAlpha_);
+  }
+  Release(false);
+}
 
 void FloatingJoystick::Follow(Vector2 screenPosition) {
   input_ = Vector2::zero();
@@ -75,7 +125,9 @@ void FloatingJoystick::Register(TypeRegistry& types) {
       .Field("handle", &FloatingJoystick::handle)
       .Field("handleRange", &FloatingJoystick::handleRange)
       .Field("deadZone", &FloatingJoystick::deadZone)
-      .Field("keyboardFallback", &FloatingJoystick::keyboardFallback);
+      .Field("keyboardFallback", &FloatingJoystick::keyboardFallback)
+      .Field("ghostPosition", &FloatingJoystick::ghostPosition)
+      .Field("ghostAlpha", &FloatingJoystick::ghostAlpha);
 }
 
 }  // namespace engine

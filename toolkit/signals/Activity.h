@@ -15,8 +15,9 @@
 //   inactive  TryStop, ForceStop            -                                  inactive  none
 // Activity<T> has no bypass rows. Every other refusal answers false without a line.
 //
-// Threads: adding and removing start and stop listeners is safe from several threads at once
-// (each replaces the list by compare-and-swap until it succeeds). Nothing else is synchronised:
+// Threads: adding and removing start and stop listeners is safe from several threads at once, and
+// while another thread starts or stops (each change builds a new list under a lock and puts it in
+// place; a start or stop calls the list it took under that lock). Nothing else is synchronised:
 // the state, the times and the tryers are plain fields, so one thread at a time starts, stops or
 // tries an activity. A failure raised by an approver or listener ends the operation where it is
 // and reaches the caller (with a failing start listener the activity is already active and
@@ -24,8 +25,9 @@
 //
 // Plain Activity is written Activity<> where the type cannot be deduced (as a member, say).
 
-#include <atomic>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "engine/core/Delegate.h"
@@ -41,43 +43,78 @@ inline constexpr const char* kNoStartTryerWarning =
     "[Activity] - You tried to start an activity which has no tryer (if no one checks if the activity "
     "can start, it won't start).";
 
-// A listener list that several threads may add to and remove from at once: every change builds a
-// new list and swaps it in by compare-and-swap, retried until no other change came in between.
+// A listener list that several threads may add to and remove from at once, with the rules of
+// ListenerList (append; remove the last equal entry; call the list as it was when the call began;
+// entries of a destroyed owner are skipped, then dropped). Its entries are an immutable vector:
+// each change builds a new one and puts it in place under the lock; Invoke takes the current one
+// under the lock (a pointer copy, no allocation) and calls it after letting go, so a listener may
+// add or remove listeners. Nothing shared is ever written outside the lock: dropping the entries
+// of dead owners builds a new vector too. (A mutex rather than an atomic shared pointer: the
+// thread sanitizer can check a mutex, while libstdc++'s std::atomic<std::shared_ptr> is reported
+// racy by it.) Invoke runs on the thread that starts and stops the activity.
 class SharedListenerList {
  public:
-  using List = engine::ListenerList<void()>;
+  using Entry = engine::ListenerList<void()>::Entry;
+  using Entries = engine::ListenerList<void()>::Entries;
 
-  void Add(const engine::Delegate<void()>& listener) {
-    Replace([&](List& list) {
-      list.Add(listener);
-      return true;
-    });
-  }
+  void Add(const engine::Delegate<void()>& listener) { Append(Entry{listener}); }
   void Add(const engine::Object& owner, const engine::Delegate<void()>& listener) {
-    Replace([&](List& list) {
-      list.Add(owner, listener);
-      return true;
-    });
+    Append(Entry{listener, &owner, owner.liveSlot(), owner.liveGeneration()});
   }
   void Remove(const engine::Delegate<void()>& listener) {
-    Replace([&](List& list) { return list.Remove(listener); });
-  }
-
-  // The list as it stands now; later changes do not affect it.
-  std::shared_ptr<const List> Snapshot() const { return list_.load(); }
-
- private:
-  template <class Change>
-  void Replace(Change change) {
-    std::shared_ptr<const List> current = list_.load();
-    for (;;) {
-      auto next = current ? std::make_shared<List>(*current) : std::make_shared<List>();
-      if (!change(*next)) return;  // nothing to change (an absent listener)
-      if (list_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
+    std::lock_guard lock(mutex_);
+    if (!entries_) return;
+    for (std::size_t i = entries_->size(); i-- > 0;) {
+      if ((*entries_)[i].listener == listener) {
+        auto next = std::make_shared<Entries>(*entries_);
+        next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+        Publish(std::move(next));
+        return;
+      }
     }
   }
 
-  std::atomic<std::shared_ptr<const List>> list_;
+  // Calls every live entry of the list as it stands now; answers whether it had one. A listener's
+  // failure ends the call and reaches the caller.
+  bool Invoke() {
+    std::shared_ptr<const Entries> snapshot;
+    {
+      std::lock_guard lock(mutex_);
+      snapshot = entries_;
+    }
+    if (!snapshot) return false;
+    bool any = false, dead = false;
+    for (const Entry& entry : *snapshot) (entry.live() ? any : dead) = true;
+    if (dead) DropDead();
+    for (const Entry& entry : *snapshot)
+      if (entry.live()) entry.listener();
+    return any;
+  }
+
+ private:
+  void Append(Entry entry) {
+    std::lock_guard lock(mutex_);
+    auto next = entries_ ? std::make_shared<Entries>(*entries_) : std::make_shared<Entries>();
+    next->push_back(std::move(entry));
+    entries_ = std::move(next);
+  }
+  void DropDead() {
+    std::lock_guard lock(mutex_);
+    if (!entries_) return;
+    auto next = std::make_shared<Entries>();
+    for (const Entry& entry : *entries_)
+      if (entry.live()) next->push_back(entry);
+    if (next->size() != entries_->size()) Publish(std::move(next));
+  }
+  void Publish(std::shared_ptr<Entries> next) {  // under the lock
+    if (next->empty())
+      entries_.reset();
+    else
+      entries_ = std::move(next);
+  }
+
+  std::mutex mutex_;
+  std::shared_ptr<const Entries> entries_;
 };
 
 // Asks the approvers one by one in the order of adding; the first no ends the walk.
@@ -120,19 +157,11 @@ class ActivityCore {
 
   void StartStep() {
     isActive = true;
-    auto callbacks = StartCallbacks.Snapshot();
-    if (callbacks && !callbacks->Empty()) {
-      callbacks->Invoke();
-      lastStartTime = engine::Time::time();
-    }
+    if (StartCallbacks.Invoke()) lastStartTime = engine::Time::time();
   }
   void StopStep() {
     isActive = false;
-    auto callbacks = StopCallbacks.Snapshot();
-    if (callbacks && !callbacks->Empty()) {
-      callbacks->Invoke();
-      lastEndTime = engine::Time::time();
-    }
+    if (StopCallbacks.Invoke()) lastEndTime = engine::Time::time();
   }
 
   float lastStartTime = 0.f;

@@ -2,8 +2,11 @@
 // stack) and template chains too long to build are refused with one clear answer, never thrown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "DataTestTypes.h"
 #include "engine/core/Files.h"
@@ -44,6 +47,20 @@ TEST(ParseJsonLimits, NumbersBeyondADoubleAndDeepNestingAnswerFalse) {
     Json out;
     std::string error;
     EXPECT_TRUE(ParseJson(text, out, error)) << error;
+  }
+}
+
+// The text is read exactly to its end: a string cut off right after a backslash is refused, and no
+// byte past the view is read (the sanitizer preset catches a read past this exact-size buffer).
+TEST(ParseJsonLimits, TextEndingInsideAnEscapeIsRefusedWithoutReadingPastIt) {
+  for (const std::string& text : {std::string("\"\\"), std::string("{\"a\": [\"x\\")}) {
+    SCOPED_TRACE(text);
+    const std::unique_ptr<char[]> exact(new char[text.size()]);
+    std::copy(text.begin(), text.end(), exact.get());
+    Json out;
+    std::string error;
+    EXPECT_FALSE(ParseJson(std::string_view(exact.get(), text.size()), out, error));
+    EXPECT_FALSE(error.empty());
   }
 }
 

@@ -95,3 +95,22 @@ TEST(RendererTransforms, NormalsStayPerpendicularUnderUnevenScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shadow map's projection: the light's box fills clip space, corners to corners, and a
+// triangle keeps its winding (no axis is flipped).
+TEST(RendererTransforms, OrthographicMapsItsBoxOntoClipSpace) {
+  const Vector3 lo(-3.f, 1.f, 2.f), hi(5.f, 4.f, 12.f);
+  const Matrix4 box = Matrix4::Orthographic(lo, hi);
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vector3 p((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+    const Vector3 clip = box.MultiplyPoint(p);
+    EXPECT_NEAR(clip.x, (corner & 1) ? 1.f : -1.f, 1e-5f) << corner;
+    EXPECT_NEAR(clip.y, (corner & 2) ? 1.f : -1.f, 1e-5f) << corner;
+    EXPECT_NEAR(clip.z, (corner & 4) ? 1.f : -1.f, 1e-5f) << corner;
+  }
+  EXPECT_GT(box.Determinant3(), 0.f);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 using namespace engine;
 using engine::gl::BuildPrimitive;
 using engine::gl::MeshData;
+using engine::gl::PrimitiveDetail;
 
 namespace {
 
@@ -18,6 +19,7 @@ struct ShapeCase {
   const char* name;
   Vector3 min, max;
   bool closed;
+  PrimitiveDetail detail = PrimitiveDetail::Full;
 };
 void PrintTo(const ShapeCase& shape, std::ostream* os) {
   *os << shape.name;
@@ -31,6 +33,13 @@ const ShapeCase kShapes[] = {
     {PrimitiveType::Plane, "Plane", {-5.f, 0.f, -5.f}, {5.f, 0.f, 5.f}, false},
     {PrimitiveType::Quad, "Quad", {-0.5f, -0.5f, 0.f}, {0.5f, 0.5f, 0.f}, false},
 };
+// The shadow casters' coarser round shapes keep every property of the full ones.
+const ShapeCase kCoarseSolids[] = {
+    {PrimitiveType::Sphere, "CoarseSphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true, PrimitiveDetail::Coarse},
+    {PrimitiveType::Capsule, "CoarseCapsule", {-0.5f, -1.f, -0.5f}, {0.5f, 1.f, 0.5f}, true, PrimitiveDetail::Coarse},
+    {PrimitiveType::Cylinder, "CoarseCylinder", {-0.5f, -1.f, -0.5f}, {0.5f, 1.f, 0.5f}, true,
+     PrimitiveDetail::Coarse},
+};
 
 Vector3 FaceNormal(const MeshData& m, size_t t) {
   const Vector3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
@@ -43,7 +52,7 @@ class ClosedPrimitiveShapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(PrimitiveShapes, HaveTheirSizeUnitNormalsAndOutwardClockwiseFaces) {
   const ShapeCase& shape = GetParam();
-  const MeshData m = BuildPrimitive(shape.type);
+  const MeshData m = BuildPrimitive(shape.type, shape.detail);
   ASSERT_FALSE(m.indices.empty());
   ASSERT_EQ(m.indices.size() % 3, 0u);
   ASSERT_EQ(m.normals.size(), m.positions.size());
@@ -74,7 +83,7 @@ TEST_P(PrimitiveShapes, HaveTheirSizeUnitNormalsAndOutwardClockwiseFaces) {
 // no holes, no stray faces, and one consistent winding.
 TEST_P(ClosedPrimitiveShapes, AreWatertight) {
   const ShapeCase& shape = GetParam();
-  const MeshData m = BuildPrimitive(shape.type);
+  const MeshData m = BuildPrimitive(shape.type, shape.detail);
   std::map<std::tuple<long, long, long>, int> welded;
   std::vector<int> weld(m.positions.size());
   for (size_t i = 0; i < m.positions.size(); ++i) {
@@ -98,6 +107,13 @@ std::string ShapeName(const ::testing::TestParamInfo<ShapeCase>& shape) {
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveShapes, ::testing::ValuesIn(kShapes), ShapeName);
 // The first four shapes are the solids.
 INSTANTIATE_TEST_SUITE_P(Solids, ClosedPrimitiveShapes, ::testing::ValuesIn(kShapes, kShapes + 4), ShapeName);
+INSTANTIATE_TEST_SUITE_P(Coarse, PrimitiveShapes, ::testing::ValuesIn(kCoarseSolids), ShapeName);
+INSTANTIATE_TEST_SUITE_P(Coarse, ClosedPrimitiveShapes, ::testing::ValuesIn(kCoarseSolids), ShapeName);
+
+TEST(PrimitiveMeshes, CoarseRoundShapesHaveFewerTriangles) {
+  for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder})
+    EXPECT_LT(BuildPrimitive(type, PrimitiveDetail::Coarse).indices.size(), BuildPrimitive(type).indices.size());
+}
 
 TEST(PrimitiveMeshes, FlatShapesFaceTheWayTheyAreDocumented) {
   const MeshData plane = BuildPrimitive(PrimitiveType::Plane), quad = BuildPrimitive(PrimitiveType::Quad);

@@ -151,6 +151,49 @@ TEST_F(FloatingJoystickTest, TouchOverridesKeysAndKeysStopWhenReleased) {
   ExpectValue({0, 0});
 }
 
+// Steering with the keys shows a faded ghost of the stick at its resting place, knob pushed the
+// keys' way; a touch takes over at once, and the images get their own alphas back.
+TEST_F(FloatingJoystickTest, KeysShowAGhostStickThatATouchReplaces) {
+  Image& ringImage = ring->sceneObject().AddComponent<Image>();
+  ringImage.color.a = 0.4f;
+  Image& knobImage = knob->sceneObject().AddComponent<Image>();
+  knobImage.color.a = 0.8f;
+  stick->ghostPosition = {0.5f, 0.25f};
+  stick->ghostAlpha = 0.5f;
+
+  Input::PushKeyDown(KeyCode::RightArrow);
+  Frames(1);
+  EXPECT_TRUE(stick->isGhostShown());
+  EXPECT_TRUE(ring->sceneObject().activeSelf());
+  EXPECT_EQ(ring->rect().center(), Vector2(540, 240));  // a quarter up the 1080 x 960 area
+  EXPECT_EQ(knob->anchoredPosition, Vector2(100, 0));   // the radius, to the right
+  EXPECT_FLOAT_EQ(ringImage.color.a, 0.2f);
+  EXPECT_FLOAT_EQ(knobImage.color.a, 0.4f);
+  Frames(3);  // held: the fade is applied once
+  EXPECT_FLOAT_EQ(ringImage.color.a, 0.2f);
+
+  Input::PushPointerDown(0, {300, 400});
+  Frames(1);
+  EXPECT_FALSE(stick->isGhostShown());
+  EXPECT_EQ(ring->rect().center(), Vector2(300, 400));
+  EXPECT_EQ(knob->anchoredPosition, Vector2::zero());
+  EXPECT_FLOAT_EQ(ringImage.color.a, 0.4f);
+  EXPECT_FLOAT_EQ(knobImage.color.a, 0.8f);
+  Input::PushPointerUp(0, {300, 400});
+  Input::PushKeyUp(KeyCode::RightArrow);
+  Frames(1);
+  EXPECT_FALSE(ring->sceneObject().activeSelf());
+
+  Input::PushKeyDown(KeyCode::UpArrow);
+  Frames(1);
+  EXPECT_EQ(knob->anchoredPosition, Vector2(0, 100));
+  Input::PushKeyUp(KeyCode::UpArrow);
+  Frames(1);
+  EXPECT_FALSE(stick->isGhostShown());
+  EXPECT_FALSE(ring->sceneObject().activeSelf());
+  EXPECT_FLOAT_EQ(ringImage.color.a, 0.4f);
+}
+
 TEST_F(FloatingJoystickTest, DisablingForgetsTheTouch) {
   Input::PushPointerDown(0, {500, 500});
   Input::PushPointerMove(0, {550, 500});

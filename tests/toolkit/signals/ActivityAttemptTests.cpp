@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/scene/Engine.h"
 #include "support/EngineFixture.h"
 #include "toolkit/signals/Activity.h"
 #include "toolkit/signals/Attempt.h"
@@ -316,6 +318,44 @@ TEST_F(ActivityTest, ListenerRegistrationFromManyThreadsLosesNothing) {
   activity.ForceStart(1);
   activity.ForceStop();
   EXPECT_EQ(calls.load(), kThreads * kPerThread);
+}
+
+// Starting and stopping while other threads add and remove listeners: every start calls a whole
+// list, the listener that stays in it runs once per start, an owned one until its owner goes (its
+// entry is then dropped while the other threads go on changing the list), and nothing races (the
+// thread sanitizer preset runs this).
+class OwnerOfListener : public engine::Component {};
+
+TEST_F(ActivityTest, StartsWhileOtherThreadsChangeTheListeners) {
+  Activity<int> activity;
+  std::atomic<int> calls{0}, ownedCalls{0};
+  activity.AddStartListener([&calls] { calls.fetch_add(1); });
+  OwnerOfListener& owner = engine::SceneObject::Create("Owner").AddComponent<OwnerOfListener>();
+  activity.AddStartListener(owner, [&ownedCalls] { ownedCalls.fetch_add(1); });
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      const engine::Delegate<void()> churn([] {});
+      while (!done.load()) {
+        activity.AddStartListener(churn);
+        activity.RemoveStartListener(churn);
+      }
+    });
+  }
+  constexpr int kStarts = 2000;
+  for (int i = 0; i < kStarts; ++i) {
+    if (i == kStarts / 2) {
+      engine::Destroy(owner.sceneObject());
+      Frames(1);
+    }
+    activity.ForceStart(i);
+    activity.ForceStop();
+  }
+  done = true;
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(calls.load(), kStarts);
+  EXPECT_EQ(ownedCalls.load(), kStarts / 2);
 }
 
 TEST_F(AttemptTest, Table) {

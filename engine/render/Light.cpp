@@ -1,0 +1,31 @@
+#include "engine/render/Light.h"
+
+#include "engine/data/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+Light* Light::main() {
+  if (!Engine::HasCurrent()) return nullptr;
+  for (Light* light : FindObjectsOfType<Light>())
+    if (light->isActiveAndEnabled() && !light->destroyRequested()) return light;
+  return nullptr;
+}
+
+void Light::Register(TypeRegistry& types) {
+  types.Enum<LightShadows>("LightShadows",
+                           {{"None", LightShadows::None}, {"Hard", LightShadows::Hard}, {"Soft", LightShadows::Soft}});
+  types.Type<Light>("Light")
+      .Field("color", &Light::color)
+      .Field("intensity", &Light::intensity)
+      .Field("skyAmbient", &Light::skyAmbient)
+      .Field("groundAmbient", &Light::groundAmbient)
+      .Field("shadows", &Light::shadows)
+      .Field("shadowStrength", &Light::shadowStrength)
+      .Field("shadowDistance", &Light::shadowDistance)
+      .Field("shadowResolution", &Light::shadowResolution)
+      .Field("shadowBias", &Light::shadowBias)
+      .Field("shadowNormalBias", &Light::shadowNormalBias);
+}
+
+}  // namespace engine

@@ -1,0 +1,283 @@
+// The real game scene in a real window (under xvfb-run in CTest; skipped without a display unless
+// BELTWAY_REQUIRE_WINDOW=1): the last level's hall at its busiest — every queue full, the
+// carrier's stack full (elementLimit + 1 bags) and 30 bags free on the belt and the floor — drawn
+// for a few frames. The frame must show a picture, stay within 100 draw calls, and show the sun's
+// shadow: the floor where the carrier's shadow falls is darker than with shadows switched off,
+// and darker than the lit floor on the carrier's other side. BELTWAY_GAME_SCREENSHOT names a file
+// to keep the screenshot in.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/SceneFile.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collision.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderStats.h"
+#include "engine/sdl/WindowSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/FloatingJoystick.h"
+#include "engine/ui/RectTransform.h"
+#include "game/GameTypes.h"
+#include "game/characters/Human.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/hall/Element.h"
+#include "game/screens/UIManager.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kFreeBags = 30;
+constexpr float kFrame = 1.f / 60.f;
+
+class GameScreenSmokeTest : public testsupport::RecordingEngineTest {
+ protected:
+  void SetUp() override {
+    savedWidth_ = Screen::width();
+    savedHeight_ = Screen::height();
+    RecordingEngineTest::SetUp();
+    RegisterGameTypes();
+    engine().AddSubsystem<AssetStore>(BELTWAY_ASSETS_DIR);
+    engine().AddSubsystem<EventSystem>();
+    ASSERT_EQ(RegisterSceneAsset(engine(), "scenes/Game"), 0);
+  }
+  void TearDown() override {
+    RecordingEngineTest::TearDown();
+    Screen::SetSize(savedWidth_, savedHeight_);
+  }
+
+  void Frame(bool present = true) {
+    ASSERT_TRUE(window_->PumpEvents());
+    engine().Step(kFrame);
+    if (present) window_->Present();
+  }
+
+  // A waiting bag made free in the hall at `at`, as the spawner releases one.
+  Element& Release(Vector3 at) {
+    GameManager& hub = GameManager::Instance();
+    Element& bag = *hub.elements.front();
+    hub.elements.erase(hub.elements.begin());
+    bag.transform().SetParent(nullptr);
+    bag.transform().SetPosition(at);
+    bag.sceneObject().SetActive(true);
+    hub.activeElements.push_back(&bag);
+    return bag;
+  }
+
+  // The busiest hall the game can show: play started on the last level, the stack full, 30 bags
+  // free. Bags beyond the level's own are copies of its first.
+  void StageBusiestHall() {
+    Settings::Stored().SetInt(LevelManager::PrefsLevelKey, 11);
+    engine().LoadSceneNow(0);
+    GameManager& hub = GameManager::Instance();
+    ASSERT_TRUE(hub.human);
+    Frame();
+    hub.StartGame();
+    Human& carrier = *hub.human;
+    const size_t stack = static_cast<size_t>(carrier.elementLimit) + 1;
+    ASSERT_FALSE(hub.elements.empty());
+    while (hub.elements.size() < stack + kFreeBags) {
+      Element& original = *hub.elements.front();
+      hub.elements.push_back(&Instantiate(original, original.transform().position(), original.transform().rotation(),
+                                          original.transform().parent()));
+    }
+    for (size_t i = 0; i < stack; ++i) {  // bumped into, one after another, as a player would
+      Element& bag = Release(carrier.transform().position() + Vector3(0.f, 0.5f, 1.5f));
+      Collision contact;
+      contact.sceneObject = &bag.sceneObject();
+      contact.collider = bag.col;
+      contact.rigidBody = bag.rb;
+      contact.contactCount = 1;
+      carrier.OnCollisionEnter(contact);
+    }
+    for (int i = 0; i < kFreeBags; ++i) {  // half on the belt, half on the floor by the sections
+      const bool onBelt = i % 2 == 0;
+      const float along = static_cast<float>(i / 2);
+      Release(onBelt ? Vector3(3.5f, 0.6f, 0.5f + along * 0.9f)
+                     : Vector3(i % 4 == 1 ? -2.6f : -1.8f, 0.5f, 5.f + along * 0.5f));
+    }
+    ASSERT_EQ(hub.activeElements.size(), static_cast<size_t>(kFreeBags));
+    for (int i = 0; i < 90; ++i) Frame();  // the pickups' hops end after 1 s
+    ASSERT_EQ(carrier.elements.size(), stack);
+  }
+
+  // The frame just drawn, as read back, after saving it as a PNG at `path`.
+  gl::PixelImage Shot(const std::filesystem::path& path) {
+    EXPECT_TRUE(window_->SaveScreenshot(path));
+    return window_->renderer().ReadBackBuffer(window_->window().drawableWidth(), window_->window().drawableHeight());
+  }
+
+  WindowSystem* window_ = nullptr;
+  int savedWidth_ = 0, savedHeight_ = 0;
+};
+
+// Mean brightness (0..255) of the 5 x 5 pixels around a screen point (pixels, y up).
+float Brightness(const gl::PixelImage& image, Vector2 screen) {
+  const int cx = static_cast<int>(screen.x), cy = image.height - 1 - static_cast<int>(screen.y);
+  float sum = 0.f;
+  int n = 0;
+  for (int y = cy - 2; y <= cy + 2; ++y)
+    for (int x = cx - 2; x <= cx + 2; ++x) {
+      if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+      const uint32_t p = image.At(x, y);
+      sum += static_cast<float>((p >> 24) + ((p >> 16) & 255) + ((p >> 8) & 255)) / 3.f;
+      ++n;
+    }
+  return n ? sum / static_cast<float>(n) : -1.f;
+}
+float Brightness(const gl::PixelImage& image, const Camera& camera, Vector3 world) {
+  const Vector3 s = camera.WorldToScreenPoint(world);
+  return Brightness(image, Vector2(s.x, s.y));
+}
+
+// Pixels that differ by more than a little between two frames, in the screen rectangle of the
+// world points a and b (pixels, y up).
+int ChangedPixels(const gl::PixelImage& x, const gl::PixelImage& y, const Camera& camera, Vector3 a, Vector3 b) {
+  const Vector3 sa = camera.WorldToScreenPoint(a), sb = camera.WorldToScreenPoint(b);
+  int changed = 0;
+  for (int py = static_cast<int>(std::min(sa.y, sb.y)); py <= static_cast<int>(std::max(sa.y, sb.y)); ++py)
+    for (int px = static_cast<int>(std::min(sa.x, sb.x)); px <= static_cast<int>(std::max(sa.x, sb.x)); ++px) {
+      if (px < 0 || py < 0 || px >= x.width || py >= x.height) continue;
+      const uint32_t p = x.At(px, x.height - 1 - py), q = y.At(px, y.height - 1 - py);
+      int d = 0;
+      for (int shift : {24, 16, 8}) d += std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255));
+      if (d > 30) ++changed;
+    }
+  return changed;
+}
+
+TEST_F(GameScreenSmokeTest, TheBusiestHallDrawsWithinBudgetAndCastsShadows) {
+  std::string whyNot;
+  window_ = WindowSystem::Open(engine(), {}, &whyNot);
+  if (!window_) {
+    const char* require = std::getenv("BELTWAY_REQUIRE_WINDOW");
+    if (require && std::string(require) == "1") FAIL() << "no window: " << whyNot;
+    GTEST_SKIP() << "no window: " << whyNot;
+  }
+  StageBusiestHall();
+  if (HasFatalFailure()) return;
+  Frame(false);
+  const RenderStats stats = RenderStats::lastFrame();
+  EXPECT_EQ(stats.drawCalls, window_->renderer().stats().drawCalls);
+  EXPECT_LE(stats.drawCalls, 100) << stats.shadowDrawCalls << " shadow, " << stats.sceneDrawCalls << " scene, "
+                                  << stats.particleDrawCalls << " particle, " << stats.uiDrawCalls << " UI";
+  EXPECT_GT(stats.shadowDrawCalls, 0);
+  EXPECT_GT(stats.meshesDrawn, 500);  // every bag, passenger and part of the hall
+  const char* keep = std::getenv("BELTWAY_GAME_SCREENSHOT");
+  const std::filesystem::path path = keep && *keep ? std::filesystem::path(keep) : data_.path() / "game.png";
+  const gl::PixelImage lit = Shot(path);
+  ASSERT_GT(lit.width, 0);
+  EXPECT_EQ(window_->gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_GT(gl::CountColors(lit), 500);
+  window_->Present();
+
+  Light* sun = Light::main();
+  ASSERT_NE(sun, nullptr) << "the game scene has no light";
+  ASSERT_NE(sun->shadows, LightShadows::None);
+  sun->shadows = LightShadows::None;
+  Frame(false);
+  const gl::PixelImage unshadowed = Shot(data_.path() / "unshadowed.png");
+  ASSERT_GT(unshadowed.width, 0);
+
+  // Where the ray along the light through the fifth bag of the stack meets the floor (nothing but
+  // floor lies there), and the floor beside the carrier on the light's side.
+  const Camera& camera = *Camera::main();
+  const Vector3 along = sun->transform().forward();
+  ASSERT_LT(along.y, -0.1f);
+  const Human& carrier = *GameManager::Instance().human;
+  const Vector3 bag = carrier.elements[4]->transform().position();
+  const Vector3 shadow = bag + along * (-bag.y / along.y);
+  const Vector3 lightSide = carrier.transform().position() + Vector3(-1.2f, 0.f, -1.f);
+  const float inShadow = Brightness(lit, camera, shadow), withoutShadows = Brightness(unshadowed, camera, shadow);
+  const float litFloor = Brightness(lit, camera, lightSide);
+  EXPECT_GT(inShadow, 5.f) << "off screen or black";
+  EXPECT_LT(inShadow, withoutShadows * 0.8f) << "no shadow where the carrier's falls";
+  EXPECT_LT(inShadow, litFloor * 0.8f) << "the shadow is not darker than the lit floor beside it";
+  EXPECT_NEAR(Brightness(unshadowed, camera, lightSide), litFloor, 3.f) << "the lit floor changed with shadows";
+}
+
+}  // namespace
+
+namespace {
+
+// Play on the first level: the belt's ridges scroll, the joystick's ring and knob appear where
+// the finger went down and where it dragged to, and the win's confetti is drawn (over the win
+// panel: BELTWAY_GAME_SCREENSHOT keeps these frames too, as .play.png and .confetti.png).
+TEST_F(GameScreenSmokeTest, PlayShowsTheBeltScrollingTheJoystickUnderTheFingerAndConfetti) {
+  std::string whyNot;
+  window_ = WindowSystem::Open(engine(), {}, &whyNot);
+  if (!window_) {
+    const char* require = std::getenv("BELTWAY_REQUIRE_WINDOW");
+    if (require && std::string(require) == "1") FAIL() << "no window: " << whyNot;
+    GTEST_SKIP() << "no window: " << whyNot;
+  }
+  Settings::Stored().SetInt(LevelManager::PrefsLevelKey, 0);
+  engine().LoadSceneNow(0);
+  GameManager& hub = GameManager::Instance();
+  ASSERT_TRUE(hub.human);
+  for (int i = 0; i < 40; ++i) Frame();  // the fade reveals the hall
+  const Vector2 middle(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
+  Input::PushPointerDown(0, middle);
+  Input::PushPointerUp(0, middle);
+  Frame();
+  ASSERT_FALSE(hub.elements.empty() && hub.activeElements.empty());
+
+  // The near half of the belt, before the first bag gets there.
+  const Camera& camera = *Camera::main();
+  const Vector3 beltFrom(3.2f, 0.4f, 0.f), beltTo(3.8f, 0.4f, 5.f);
+  Frame(false);
+  const gl::PixelImage before = Shot(data_.path() / "belt-a.png");
+  window_->Present();
+  for (int i = 0; i < 6; ++i) Frame();
+  Frame(false);
+  const gl::PixelImage after = Shot(data_.path() / "belt-b.png");
+  window_->Present();
+  EXPECT_GT(ChangedPixels(before, after, camera, beltFrom, beltTo), 20) << "the belt's ridges do not move";
+
+  // A thumb down low on the screen, dragged right by a third of the ring's radius.
+  const Vector2 down(middle.x - 60.f, static_cast<float>(Screen::height()) * 0.25f);
+  Input::PushPointerDown(1, down);
+  Frame();
+  RectTransform* ring = hub.human->joystick->background.get();
+  ASSERT_NE(ring, nullptr);
+  const float radius = ring->screenRect().width * 0.5f, drag = radius / 3.f;
+  EXPECT_NEAR(ring->screenRect().center().x, down.x, 1.f);
+  Input::PushPointerMove(1, down + Vector2(drag, 0.f));
+  Frame();
+  Frame(false);
+  const char* keep = std::getenv("BELTWAY_GAME_SCREENSHOT");
+  const std::filesystem::path path =
+      keep && *keep ? std::filesystem::path(keep).replace_extension(".play.png") : data_.path() / "play.png";
+  const gl::PixelImage held = Shot(path);
+  window_->Present();
+  EXPECT_GT(hub.human->joystick->Horizontal(), 0.1f);
+  // Ring and knob are white and translucent: the knob's centre (at the drag) is brighter than
+  // the ring's edge region, which is brighter than what it covered a moment before.
+  const Vector2 ringSide = down + Vector2(-0.8f * radius, 0.f);
+  EXPECT_GT(Brightness(held, down + Vector2(drag, 0.f)), Brightness(after, down + Vector2(drag, 0.f)) + 20.f);
+  EXPECT_GT(Brightness(held, ringSide), Brightness(after, ringSide) + 10.f);
+  Input::PushPointerUp(1, down + Vector2(drag, 0.f));
+  Frame();
+
+  ASSERT_TRUE(hub.confetti);
+  hub.confetti->SetActive(true);  // as the win does, with its panel
+  UIManager::Instance().ShowPanel(PanelType::Win, true);
+  for (int i = 0; i < 20; ++i) Frame();
+  Frame(false);
+  EXPECT_EQ(RenderStats::lastFrame().particleDrawCalls, 1);
+  EXPECT_GT(RenderStats::lastFrame().particlesDrawn, 10);
+  if (keep && *keep) Shot(std::filesystem::path(keep).replace_extension(".confetti.png"));
+}
+
+}  // namespace
