@@ -246,8 +246,10 @@ void Sleeping(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   OurScene a(count);
   RawScene b(count);
-  int i = 0;
-  for (; i < kMaxSleepSteps && (a.Awake() > 0 || b.Awake() > 0); ++i) {
+  int i = 0, oursAsleepAt = -1, rawAsleepAt = -1;
+  for (; i < kMaxSleepSteps && (oursAsleepAt < 0 || rawAsleepAt < 0); ++i) {
+    if (oursAsleepAt < 0 && a.Awake() == 0) oursAsleepAt = i;
+    if (rawAsleepAt < 0 && b.Awake() == 0) rawAsleepAt = i;
     a.Step();
     b.Step();
   }
@@ -268,6 +270,8 @@ void Sleeping(benchmark::State& state) {
   state.counters["ours_us_per_step"] = f.oursAsleep * 1e6;
   state.counters["raw_us_per_step"] = f.rawAsleep * 1e6;
   state.counters["steps_to_sleep"] = i;
+  state.counters["ours_steps_to_sleep"] = oursAsleepAt;  // -1: not within kMaxSleepSteps
+  state.counters["raw_steps_to_sleep"] = rawAsleepAt;
   state.counters["awake_left"] = f.awakeLeft;
 }
 

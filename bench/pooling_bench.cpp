@@ -2,13 +2,23 @@
 // The template is a crate: a root and `parts` children (the argument; 3 is the usual case, four
 // objects and seven components). Each object carries a registered component with a few fields (one
 // a reference inside the template), and each child an Image as well.
+//
+// The *LivesAFrame pairs let the object live through a frame (with a physics step) between its
+// hand-out and its return, as a game's does; only the hand-out and the return are timed, and
+// heap_calls counts the allocations (malloc level, Bullet's included) they make per cycle. The bag
+// is a root with a RigidBody and a BoxCollider (the game's bag) above a static floor.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include <chrono>
+
+#include "AllocationCounter.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/EngineTypes.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/scene/Engine.h"
@@ -126,6 +136,84 @@ void BM_InstantiateAndDestroyAtFrameEnd(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_InstantiateAndDestroyAtFrameEnd)->Arg(0)->Arg(3)->Arg(10);
+
+// ---- objects that live through a frame ---------------------------------------------------------
+
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct LivingFixture : Fixture {
+  // parts < 0: the bag (rigid body and box collider on the root, over a floor).
+  explicit LivingFixture(int parts) : Fixture(parts < 0 ? 0 : parts) {
+    if (parts >= 0) return;
+    SceneObject& floor = SceneObject::Create("Floor");
+    floor.transform().SetPosition({0.f, -0.5f, 0.f});
+    floor.AddComponent<engine::BoxCollider>().size = {40.f, 1.f, 40.f};
+    crate->AddComponent<engine::RigidBody>();
+    crate->AddComponent<engine::BoxCollider>().size = {0.9f, 0.7f, 0.65f};
+    crate->SetActive(false);  // a template, as the game's bags are
+  }
+  void Frame() { eng->Step(0.02f); }  // one frame with one physics step
+};
+
+void Report(benchmark::State& state, uint64_t heapCalls) {
+  state.counters["heap_calls"] = static_cast<double>(heapCalls) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PooledLivesAFrame(benchmark::State& state) {
+  LivingFixture f(static_cast<int>(state.range(0)));
+  auto& pooling = EngineExtensions::PoolingManager::Instance();
+  for (int i = 0; i < 4; ++i) {  // makes the pool; the first cycles reach steady state
+    pooling.ReleaseObject(pooling.GetObject(f.crate, kSpot, Quaternion::identity()));
+    f.Frame();
+  }
+  uint64_t heapCalls = 0;
+  for (auto _ : state) {
+    uint64_t before = benchsupport::Allocations();
+    auto start = std::chrono::steady_clock::now();
+    auto obj = pooling.GetObject(f.crate, kSpot, Quaternion::identity());
+    double seconds = Since(start);
+    heapCalls += benchsupport::Allocations() - before;
+    benchmark::DoNotOptimize(obj.get());
+    f.Frame();
+    before = benchsupport::Allocations();
+    start = std::chrono::steady_clock::now();
+    pooling.ReleaseObject(obj);
+    seconds += Since(start);
+    heapCalls += benchsupport::Allocations() - before;
+    state.SetIterationTime(seconds);
+  }
+  Report(state, heapCalls);
+}
+BENCHMARK(BM_PooledLivesAFrame)->Arg(-1)->Arg(3)->UseManualTime()->Unit(benchmark::kNanosecond);
+
+void BM_InstantiatedLivesAFrame(benchmark::State& state) {
+  LivingFixture f(static_cast<int>(state.range(0)));
+  for (int i = 0; i < 4; ++i) {
+    engine::Destroy(engine::Instantiate(*f.crate, kSpot, Quaternion::identity()));
+    f.Frame();
+  }
+  uint64_t heapCalls = 0;
+  for (auto _ : state) {
+    uint64_t before = benchsupport::Allocations();
+    auto start = std::chrono::steady_clock::now();
+    SceneObject& copy = engine::Instantiate(*f.crate, kSpot, Quaternion::identity());
+    copy.SetActive(true);
+    double seconds = Since(start);
+    heapCalls += benchsupport::Allocations() - before;
+    f.Frame();
+    before = benchsupport::Allocations();
+    start = std::chrono::steady_clock::now();
+    engine::DestroyImmediate(&copy);
+    seconds += Since(start);
+    heapCalls += benchsupport::Allocations() - before;
+    state.SetIterationTime(seconds);
+  }
+  Report(state, heapCalls);
+}
+BENCHMARK(BM_InstantiatedLivesAFrame)->Arg(-1)->Arg(3)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

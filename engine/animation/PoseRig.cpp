@@ -1,5 +1,7 @@
 #include "engine/animation/PoseRig.h"
 
+#include <algorithm>
+
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/data/TypeRegistry.h"
@@ -27,7 +29,26 @@ Transform* FindDescendant(Transform& root, const std::string& name) {
 }
 }  // namespace
 
-void PoseRig::OnEnable() { AnimationSystem::Of(Engine::Current()).Add(*this); }
+void PoseRig::OnEnable() {
+  AnimationSystem::Of(Engine::Current()).Add(*this);
+  BindAll();
+}
+
+void PoseRig::BindAll() {
+  // Binding every clip of the controller now, before any pose is written, takes the rest poses
+  // from the model as authored and keeps the first play of a state free of searches and
+  // allocations in steady play.
+  Animator* source = animator ? animator.get() : GetComponent<Animator>();
+  if (!source) return;
+  size_t widest = 0;
+  for (const AnimationClip* clip : source->animationClips()) {
+    if (!clip) continue;
+    Bind(*clip);
+    widest = std::max(widest, clip->parts().size());
+  }
+  rest_.reserve(widest);
+  pose_.reserve(widest);
+}
 
 void PoseRig::OnDisable() {
   if (AnimationSystem* system = AnimationSystem::Find()) system->Remove(*this);

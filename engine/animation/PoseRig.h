@@ -4,8 +4,9 @@
 // Each frame, after the animators have advanced, the rig samples the clip of every playing state,
 // blends them by weight (positions and scales linearly, rotations by normalised sum on the shorter
 // arc) and writes the local pose of every part it has bound. A part is the nearest descendant with
-// the clip's part name, found the first time a clip needs it; its local pose at that moment is its
-// rest pose. Parts that no playing state poses go back to rest; parts a clip names but the model
+// the clip's part name, found when the rig is enabled (for every clip of its animator's
+// controller) or else the first time a clip needs it; its local pose at that moment is its rest
+// pose. Parts that no playing state poses go back to rest; parts a clip names but the model
 // lacks are skipped. While the animator is disabled, inactive or missing, the rig writes nothing,
 // so the pose holds.
 // Main thread only.
@@ -53,6 +54,7 @@ class PoseRig : public Component {
   };
 
   const Binding& Bind(const AnimationClip& clip);
+  void BindAll();  // every clip of the animator's controller
   int32_t PartIndex(const std::string& name);
 
   std::vector<Part> parts_;

@@ -11,7 +11,8 @@ namespace engine {
 
 using namespace detail;
 
-Collider::Collider() = default;
+// Made with the component (at load), so its first activation in play allocates nothing.
+Collider::Collider() : state_(std::make_unique<ColliderState>()) { state_->link.collider = this; }
 
 Collider::~Collider() {
   if (state_ && state_->index >= 0 && world_) world_->impl_->RemoveCollider(*this);

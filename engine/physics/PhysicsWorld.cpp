@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/detail/BulletMemory.h"
 #include "engine/physics/detail/PhysicsState.h"
 #include "engine/scene/Transform.h"
 
@@ -69,8 +70,14 @@ Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}
 constexpr float kMinExtent = 1e-4f;
 constexpr size_t kPrefetch = 6;  // entries ahead in the per-step loops
 constexpr float kBoxMargin = 0.04f;  // Bullet's default, kept inside the box's extents
+constexpr size_t kCompoundTreeFrom = 8;  // solid colliders on one body above which its compound keeps a bounding tree
 
 }  // namespace
+
+btEmptyShape& detail::EmptyShape() {
+  static btEmptyShape* shape = new btEmptyShape;  // bodies may refer to it until the very end
+  return *shape;
+}
 
 // ---- PhysicsWorld ------------------------------------------------------------------------------
 
@@ -104,6 +111,7 @@ size_t PhysicsWorld::pairCount() const { return impl_->pairByKey.size(); }
 // ---- Impl: set-up ------------------------------------------------------------------------------
 
 PhysicsWorld::Impl::Impl() {
+  InstallBulletMemory();
   world.setGravity(ToBt(gravity));
   // Sleeping and static objects keep their bounds; we refresh them when we move such an object.
   world.setForceUpdateAllAabbs(false);
@@ -127,6 +135,12 @@ void PhysicsWorld::Impl::Reset() {
   CallbackScope scope(*this, false);
   while (!colliders.empty()) RemoveCollider(*colliders.back());
   while (!bodies.empty()) RemoveBody(*bodies.back());
+  // Parked bodies leave the Bullet world now: the next scene's world starts empty.
+  btCollisionObjectArray& objects = world.getCollisionObjectArray();
+  for (int i = objects.size(); i-- > 0;) {
+    auto* link = static_cast<PhysicsLink*>(objects[i]->getUserPointer());
+    if (link && link->body && link->body->state_ && link->body->state_->parked) Unpark(*link->body->state_);
+  }
   pendingColliders.clear();
   dirtyBodies.clear();
   movedStatics.clear();
@@ -151,8 +165,7 @@ void PhysicsWorld::Impl::AddBody(RigidBody& body) {
   s.link.body = &body;
   s.transform = &body.transform();
   if (!s.rb) {
-    s.compound = std::make_unique<btCompoundShape>();
-    btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, s.compound.get(), btVector3(1.f, 1.f, 1.f));
+    btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, &EmptyShape(), btVector3(1.f, 1.f, 1.f));
     s.rb = std::make_unique<btRigidBody>(info);
     s.rb->setUserPointer(&s.link);
     s.rb->setFlags(s.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -168,24 +181,28 @@ void PhysicsWorld::Impl::AddBody(RigidBody& body) {
   ApplyDynamics(s);  // mass and factors right away, so impulses before the first step are exact
   MarkDirty(body);
   // Colliders below that belonged elsewhere (static, or an ancestor's body) now belong here.
-  for (Collider* c : body.sceneObject().GetComponentsInChildren<Collider>(true)) {
-    ColliderState* cs = c->state_.get();
-    if (!cs || cs->index < 0 || !cs->placed) continue;
-    if (ResolveBody(*c) != cs->body) {
-      Unplace(*c);
-      MarkPending(*c);
+  // (Walked in place: collecting them in a list would allocate on every activation.)
+  auto visit = [&](auto& self, const SceneObject& o) -> void {
+    for (const auto& component : o.components()) {
+      auto* c = dynamic_cast<Collider*>(component.get());
+      ColliderState* cs = c ? c->state_.get() : nullptr;
+      if (!cs || cs->index < 0 || !cs->placed) continue;
+      if (ResolveBody(*c) != cs->body) {
+        Unplace(*c);
+        MarkPending(*c);
+      }
     }
-  }
+    const Transform& t = o.transform();
+    for (size_t i = 0; i < t.childCount(); ++i) self(self, t.GetChild(i).sceneObject());
+  };
+  visit(visit, body.sceneObject());
 }
 
 void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
   if (!body.state_ || body.state_->index < 0) return;
   BodyState& s = *body.state_;
   CallbackScope scope(*this, true);
-  if (s.inWorld) {
-    world.removeRigidBody(s.rb.get());
-    s.inWorld = false;
-  }
+  if (s.inWorld) Park(s);
   // Its colliders find their new place (an ancestor's body, or static) at the next flush.
   for (Collider* c : s.triggers) {
     ColliderState& cs = *c->state_;
@@ -207,9 +224,9 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
     }
   s.solids.clear();
   s.triggers.clear();
-  s.compound = std::make_unique<btCompoundShape>();
-  s.rb->setCollisionShape(s.compound.get());
-  s.usesCompound = true;
+  // The compound stays for reuse; the colliders' shapes may go, so the body holds none of them.
+  s.rb->setCollisionShape(&EmptyShape());
+  s.usesCompound = false;
   s.rb->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
   s.rb->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
   s.rb->clearForces();
@@ -252,7 +269,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   colliderStates.pop_back();
   cs.index = -1;
   cs.object.reset();
-  cs.shape.reset();
+  // The shape is kept: the shared table finds it again when the collider comes back.
 }
 
 void PhysicsWorld::Impl::MarkPending(Collider& c) {
@@ -441,7 +458,7 @@ void PhysicsWorld::Impl::Unplace(Collider& c) {
     } else {
       EraseValue(bs.solids, &c);
       // The body's shape refers to this collider's shape: rebuild it now, not at the next step.
-      if (bs.inWorld)
+      if (bs.inWorld && bs.index >= 0)
         RebuildBody(*body);
       else
         MarkDirty(*body);
@@ -459,6 +476,8 @@ void PhysicsWorld::Impl::RebuildBody(RigidBody& body) {
   CallbackScope scope(*this, true);
   btRigidBody& rb = *s.rb;
   if (s.inWorld) {
+    // A body in play leaves and joins again (its place in Bullet's order, which the solver's
+    // results depend on, stays as it always was); a parked one comes back in place below.
     world.removeRigidBody(&rb);
     s.inWorld = false;
   }
@@ -473,25 +492,34 @@ void PhysicsWorld::Impl::RebuildBody(RigidBody& body) {
 
   const Transform& bodyTransform = body.transform();
   btTransform pose = WorldPose(bodyTransform);
-  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.solids.size()));
   bool direct = s.solids.size() == 1 && &s.solids[0]->sceneObject() == &body.sceneObject() &&
                 s.solids[0]->state_->desc.center == Vector3::zero();
-  if (direct) {
+  if (s.solids.empty()) {
+    rb.setCollisionShape(&EmptyShape());  // touches nothing (its group and mask are empty below)
+  } else if (direct) {
     ColliderState& cs = *s.solids[0]->state_;
     cs.childIndex = -1;
     cs.local.setIdentity();
     rb.setCollisionShape(cs.shape.get());
   } else {
+    // The compound is reused (a body that comes back often allocates no new one); a bounding tree
+    // pays off only for many children.
+    const bool tree = s.solids.size() > kCompoundTreeFrom;
+    if (!s.compound || (s.compound->getDynamicAabbTree() != nullptr) != tree) {
+      rb.setCollisionShape(&EmptyShape());
+      s.compound = std::make_unique<btCompoundShape>(tree, static_cast<int>(s.solids.size()));
+    }
+    btCompoundShape& compound = *s.compound;
+    while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     for (size_t i = 0; i < s.solids.size(); ++i) {
       ColliderState& cs = *s.solids[i]->state_;
       ShapeLocalPose(*s.solids[i], body, cs.local);
-      compound->addChildShape(cs.local, cs.shape.get());
+      compound.addChildShape(cs.local, cs.shape.get());
       cs.childIndex = static_cast<int32_t>(i);
     }
-    rb.setCollisionShape(compound.get());
+    rb.setCollisionShape(&compound);
   }
-  s.usesCompound = !direct;
-  s.compound = std::move(compound);
+  s.usesCompound = !direct && !s.solids.empty();
   for (Collider* c : s.solids) {
     bool reached = false;
     c->state_->stamp = PathStamp(c->transform(), bodyTransform, reached);
@@ -505,13 +533,21 @@ void PhysicsWorld::Impl::RebuildBody(RigidBody& body) {
     rb.setFriction(m.friction);
     rb.setRestitution(m.bounciness);
   }
+  const bool parked = s.parked;
+  if (parked) {
+    rb.forceActivationState(ACTIVE_TAG);  // simulation back on
+    s.parked = false;
+  }
   ApplyDynamics(s);
 
   const bool kinematic = s.applied.isKinematic;
   int group = kinematic ? kGroupKinematic : kGroupDynamic;
   int mask = kinematic ? kMaskKinematic : kMaskDynamic;
   if (s.solids.empty()) group = mask = 0;  // touches nothing, still moves
-  world.addRigidBody(&rb, group, mask);
+  if (parked)
+    Refilter(rb, group, mask);  // still in the Bullet world: no new broadphase proxy
+  else
+    world.addRigidBody(&rb, group, mask);
   s.inWorld = true;
   if (!kinematic) rb.activate(true);
 
@@ -528,6 +564,47 @@ void PhysicsWorld::Impl::RebuildBody(RigidBody& body) {
     o.forceActivationState(DISABLE_DEACTIVATION);
     cs.objectInWorld = true;
   }
+}
+
+namespace {
+// Adds the pairs of one proxy with every leaf its bounds overlap (the pair cache applies the
+// filter), as Bullet's broadphase does for a proxy that moved.
+struct PairFinder : btDbvt::ICollide {
+  btDbvtBroadphase& broadphase;
+  btDbvtProxy* proxy;
+  PairFinder(btDbvtBroadphase& b, btDbvtProxy* p) : broadphase(b), proxy(p) {}
+  void Process(const btDbvtNode* leaf) override {
+    auto* other = static_cast<btDbvtProxy*>(leaf->data);
+    if (other != proxy) broadphase.m_paircache->addOverlappingPair(proxy, other);
+  }
+};
+}  // namespace
+
+void PhysicsWorld::Impl::Refilter(btCollisionObject& o, int group, int mask) {
+  auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+  if (!proxy) return;
+  proxy->m_collisionFilterGroup = group;
+  proxy->m_collisionFilterMask = mask;
+  broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
+  world.updateSingleAabb(&o);
+  if (group == 0 || mask == 0) return;  // meets nothing
+  PairFinder finder(broadphase, proxy);
+  for (btDbvt& set : broadphase.m_sets) set.collideTV(set.m_root, proxy->leaf->volume, finder);
+}
+
+void PhysicsWorld::Impl::Park(BodyState& s) {
+  btRigidBody& rb = *s.rb;
+  Refilter(rb, 0, 0);  // its pairs end (waking what rested on it) and no new ones start
+  rb.forceActivationState(DISABLE_SIMULATION);
+  s.inWorld = false;
+  s.parked = true;
+}
+
+void PhysicsWorld::Impl::Unpark(BodyState& s) {
+  if (!s.parked) return;
+  CallbackScope scope(*this, true);
+  world.removeRigidBody(s.rb.get());
+  s.parked = false;
 }
 
 void PhysicsWorld::Impl::ApplyDynamics(BodyState& s) {
@@ -609,6 +686,7 @@ void PhysicsWorld::Impl::Step(float stepDt) {
 
 void PhysicsWorld::Impl::SyncBefore() {
   Flush();
+  const bool posesMoved = Transform::poseClock() != poseClockAfterWriteBack;
   for (size_t i = 0; i < bodies.size(); ++i) {
     if (i + kPrefetch < bodies.size()) {
       const BodyRefs& ahead = bodyRefs[i + kPrefetch];
@@ -621,7 +699,7 @@ void PhysicsWorld::Impl::SyncBefore() {
     if (SettingsChanged(s.applied, body)) ApplySettingsIfChanged(s, body);
     btRigidBody& rb = *s.rb;
     const Transform& t = *s.transform;
-    uint64_t stamp = ChainStamp(t);
+    const uint64_t stamp = posesMoved ? ChainStamp(t) : s.stamp;
     if (stamp != s.stamp) {
       // Moved from outside: a teleport. A changed world scale rebuilds the shapes.
       s.stamp = stamp;
@@ -735,6 +813,7 @@ void PhysicsWorld::Impl::SyncBefore() {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
+  bool wrote = false;
   for (size_t i = 0; i < bodies.size(); ++i) {
     if (i + kPrefetch < bodies.size()) {
       __builtin_prefetch(bodyRefs[i + kPrefetch].state);
@@ -752,7 +831,11 @@ void PhysicsWorld::Impl::WriteBack() {
     Transform& t = *s.transform;
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
     s.stamp = t.poseVersion();  // our own write is not a move from outside
+    wrote = true;
   }
+  // A write may move another body's parent, which that body sees as a move from outside: only a
+  // step that wrote nothing (everything asleep) lets the next one skip the search.
+  poseClockAfterWriteBack = wrote ? 0 : Transform::poseClock();
 }
 
 }  // namespace engine

@@ -8,10 +8,21 @@ namespace engine {
 
 using namespace detail;
 
-RigidBody::RigidBody() = default;
+// The Bullet side is made with the component (at load), so a body's first activation in play
+// allocates nothing.
+RigidBody::RigidBody() : state_(std::make_unique<BodyState>()) {
+  state_->link.body = this;
+  btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, &EmptyShape(), btVector3(1.f, 1.f, 1.f));
+  state_->rb = std::make_unique<btRigidBody>(info);
+  state_->rb->setUserPointer(&state_->link);
+  state_->rb->setFlags(state_->rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  state_->solids.reserve(2);
+  state_->triggers.reserve(2);
+}
 
 RigidBody::~RigidBody() {
   if (state_ && state_->index >= 0 && world_) world_->impl_->RemoveBody(*this);
+  if (state_ && state_->parked && world_) world_->impl_->Unpark(*state_);
 }
 
 void RigidBody::OnEnable() {

@@ -134,6 +134,10 @@ WaitList::~WaitList() {
 
 // ---- Scheduler ----------------------------------------------------------------------------------
 
+namespace {
+constexpr size_t kNameBlock = 4096;  // characters of routine names per block
+}  // namespace
+
 RoutineScheduler::RoutineScheduler() {
   hot_.reserve(256);
   records_.reserve(256);
@@ -142,6 +146,10 @@ RoutineScheduler::RoutineScheduler() {
   timed_.reserve(256);
   stepReady_.reserve(64);
   stepPending_.reserve(64);
+  free_.reserve(256);
+  nameTable_.resize(256);
+  nameBlocks_.push_back(std::make_unique<char[]>(kNameBlock));
+  nameBlockSize_ = kNameBlock;
 }
 
 RoutineScheduler::~RoutineScheduler() { StopEverything(); }
@@ -179,6 +187,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
     slot = static_cast<uint32_t>(records_.size());
     records_.emplace_back();
     hot_.emplace_back();
+    free_.reserve(records_.capacity());  // so releasing a routine never grows the free list
   }
   Hot& h = hot_[slot];
   h.handle = routine.Release();
@@ -190,7 +199,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
   h.killRequested = false;
   Record& r = records_[slot];
   r.owner = &owner;
-  r.name.assign(name);
+  r.name = Intern(name);
   r.waitingOn = nullptr;
   r.waitingOnRoutine = detail::kNoSlot;
   r.waiters = {};
@@ -244,6 +253,42 @@ void RoutineScheduler::Settle(uint32_t slot) {
 
 void RoutineScheduler::Stop(RoutineHandle h) {
   if (IsRunning(h)) Kill(h.slot);
+}
+
+namespace {
+size_t NameSlot(std::string_view name, size_t mask) { return std::hash<std::string_view>{}(name) & mask; }
+}  // namespace
+
+std::string_view RoutineScheduler::Intern(std::string_view name) {
+  if (name.empty()) return {};
+  size_t mask = nameTable_.size() - 1;
+  size_t i = NameSlot(name, mask);
+  for (; !nameTable_[i].empty(); i = (i + 1) & mask)
+    if (nameTable_[i] == name) return nameTable_[i];
+  if (nameBlockUsed_ + name.size() > nameBlockSize_) {
+    nameBlockSize_ = std::max(kNameBlock, name.size());
+    nameBlocks_.push_back(std::make_unique<char[]>(nameBlockSize_));
+    nameBlockUsed_ = 0;
+  }
+  char* chars = nameBlocks_.back().get() + nameBlockUsed_;
+  std::copy(name.begin(), name.end(), chars);
+  nameBlockUsed_ += name.size();
+  const std::string_view stored(chars, name.size());
+  nameTable_[i] = stored;
+  if (++nameCount_ * 2 > nameTable_.size()) GrowNameTable();
+  return stored;
+}
+
+void RoutineScheduler::GrowNameTable() {
+  std::vector<std::string_view> old(nameTable_.size() * 2);
+  old.swap(nameTable_);
+  const size_t mask = nameTable_.size() - 1;
+  for (std::string_view name : old) {
+    if (name.empty()) continue;
+    size_t i = NameSlot(name, mask);
+    while (!nameTable_[i].empty()) i = (i + 1) & mask;
+    nameTable_[i] = name;
+  }
 }
 
 void RoutineScheduler::StopNamed(Component& owner, std::string_view name) {
@@ -307,7 +352,7 @@ void RoutineScheduler::Release(uint32_t slot) {
     OwnerHead(*r.owner) = r.ownerNext;
   if (r.ownerNext != detail::kNoSlot) records_[r.ownerNext].ownerPrev = r.ownerPrev;
   r.owner = nullptr;
-  r.name.clear();
+  r.name = {};
   Hot& hot = hot_[slot];
   Handle h = hot.handle;
   hot.handle = {};
@@ -430,23 +475,25 @@ void RoutineScheduler::ResumeAfterFixedStep() {
 }
 
 void RoutineScheduler::ResumeDelayed() {
-  // Frames are scattered in memory: fetch a few ahead while the current one runs.
-  constexpr size_t kAhead = 4;
-  for (size_t i = 0; i < frameReady_.size(); ++i) {
-    if (i + kAhead < frameReady_.size()) {
-      const Hot& ahead = hot_[frameReady_[i + kAhead].slot];
-      if (ahead.handle) __builtin_prefetch(ahead.handle.address());
+  // The slot records and the frames of the entries a few ahead are fetched while the current one
+  // runs; both addresses come from the entry itself, so the loads do not wait on each other.
+  constexpr size_t kAhead = 16;
+  const size_t count = frameReady_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      const FrameEntry& ahead = frameReady_[i + kAhead];
+      __builtin_prefetch(&hot_[ahead.slot]);
+      __builtin_prefetch(ahead.handle.address());
     }
     // Resume inlined: this loop is the hot path of every routine that waits for a frame.
-    const Entry e = frameReady_[i];
+    FrameEntry e = frameReady_[i];  // not const: an older library's resume() is not a const member
     Hot& hot = hot_[e.slot];
     if (hot.generation != e.generation || hot.running) continue;  // stopped (or on the stack)
-    Handle h = hot.handle;  // not const: an older library's resume() is not a const member
     hot.running = true;
-    h.resume();
+    e.handle.resume();
     Hot& after = hot_[e.slot];  // the vector may have grown meanwhile
     after.running = false;
-    if (h.done() || after.killRequested) [[unlikely]]
+    if (e.handle.done() || after.killRequested) [[unlikely]]
       Settle(e.slot);
   }
   frameReady_.clear();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <vector>
 
 #include "engine/scene/Routine.h"
@@ -33,8 +34,10 @@ class RoutineScheduler {
   size_t TotalRunning() const { return running_; }
 
   // Queues used by the awaiters.
-  void WaitFrame(uint32_t slot) { framePending_.push_back({slot, hot_[slot].generation}); }
-  void WaitFrame(uint32_t slot, uint32_t generation) { framePending_.push_back({slot, generation}); }
+  void WaitFrame(uint32_t slot) { framePending_.push_back({hot_[slot].handle, slot, hot_[slot].generation}); }
+  void WaitFrame(Handle handle, uint32_t slot, uint32_t generation) {
+    framePending_.push_back({handle, slot, generation});
+  }
   void WaitSeconds(uint32_t slot, double wakeTime);
   void WaitFixedStep(uint32_t slot);
   void WaitRoutine(uint32_t slot, RoutineHandle target);
@@ -66,7 +69,7 @@ class RoutineScheduler {
   };
   struct Record {
     Component* owner = nullptr;
-    std::string name;
+    std::string_view name;  // interned (see Intern); empty for an unnamed routine
     uint32_t ownerPrev = detail::kNoSlot, ownerNext = detail::kNoSlot;
     // What it waits on: an external list, or another routine's waiters (by slot).
     WaitChain* waitingOn = nullptr;
@@ -75,6 +78,13 @@ class RoutineScheduler {
     WaitChain waiters;  // routines waiting for this one to end
   };
   struct Entry {
+    uint32_t slot;
+    uint32_t generation;
+  };
+  // A next-frame wait carries the coroutine handle, so resuming it need not go through the slot
+  // first (the slot's generation is still checked before the handle is used).
+  struct FrameEntry {
+    Handle handle;
     uint32_t slot;
     uint32_t generation;
   };
@@ -99,14 +109,24 @@ class RoutineScheduler {
   void ResumeChain(WaitChain& chain);
   void OrphanChain(WaitChain& chain);
   uint32_t& OwnerHead(Component& owner);
+  // The one stored copy of `name`, made on its first start. Routine names are few (literals and
+  // registered names), and the table and the first block of characters are reserved up front, so
+  // starting a routine, even by a name not seen before, allocates nothing in steady play.
+  std::string_view Intern(std::string_view name);
+  void GrowNameTable();
+
+  std::vector<std::string_view> nameTable_;  // open addressing, a power of two; empty: free
+  size_t nameCount_ = 0;
+  std::vector<std::unique_ptr<char[]>> nameBlocks_;
+  size_t nameBlockUsed_ = 0, nameBlockSize_ = 0;
 
   std::vector<Hot> hot_;
   std::vector<Record> records_;
   std::vector<uint32_t> free_;
   // Next-frame waits: `framePending_` collects the waits of the current frame; at the start of
   // the next frame it becomes `frameReady_`, which the routine phase empties.
-  std::vector<Entry> frameReady_;
-  std::vector<Entry> framePending_;
+  std::vector<FrameEntry> frameReady_;
+  std::vector<FrameEntry> framePending_;
   std::vector<Timed> timed_;
   // Physics-step waits, likewise per step.
   std::vector<Entry> stepReady_;
@@ -118,7 +138,8 @@ class RoutineScheduler {
 };
 
 inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  h.promise().scheduler->WaitFrame(h.promise().slot, h.promise().generation);
+  Routine::promise_type& p = h.promise();
+  p.scheduler->WaitFrame(h, p.slot, p.generation);
 }
 
 }  // namespace engine

@@ -68,6 +68,8 @@ class Transform final : public Component {
   void SetParent(Transform* parent, bool worldPositionStays = true);
   Transform& root();
   size_t childCount() const { return children_.size(); }
+  // Makes room for `count` children, so parenting that many allocates nothing (a carrier's stack).
+  void ReserveChildren(size_t count) { children_.reserve(count); }
   Transform& GetChild(size_t index) const { return *children_.at(index); }
   const std::vector<Transform*>& children() const { return children_; }
   // A direct child by name, or a path of names separated by '/'.
@@ -80,6 +82,8 @@ class Transform final : public Component {
   void SetAsLastSibling();
 
   uint64_t poseVersion() const { return poseVersion_; }
+  // The newest pose version handed out to any transform: unchanged means no pose anywhere changed.
+  static uint64_t poseClock() { return poseClock_; }
 
   bool CanBeDisabled() const override { return false; }
 

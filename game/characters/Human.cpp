@@ -1,5 +1,6 @@
 #include "game/characters/Human.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/Audio.h"
@@ -27,6 +28,10 @@ constexpr float kReorderStagger = 0.1f;   // between two bags of the reorder
 }  // namespace
 
 void Human::StartGame() {
+  // The stack can reach elementLimit + 1 bags, each a child of the carrier while carried.
+  const size_t stack = static_cast<size_t>(std::max(elementLimit, 0)) + 1;
+  transform().ReserveChildren(transform().childCount() + stack);
+  elements.reserve(stack);
   StartRoutine("InputRoutine");
   UIManager& screens = UIManager::Instance();
   screens.ShowPanel(PanelType::Gameplay, false);

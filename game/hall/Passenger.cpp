@@ -16,6 +16,8 @@ constexpr float kLingerSeconds = 5.f;    // after the walk, before destruction
 
 void Passenger::Start() {
   animator = GetComponent<Animator>();
+  // The hand takes the bag handed over: room for it now, not in play.
+  if (engine::SceneObject* hand = handPos.get()) hand->transform().ReserveChildren(hand->transform().childCount() + 1);
 }
 
 Routine Passenger::CollectRoutine() {

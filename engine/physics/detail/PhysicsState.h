@@ -52,6 +52,9 @@ enum : int {
   kMaskTriggerStatic = kGroupDynamic | kGroupKinematic | kGroupTriggerOnDynamic | kGroupTriggerOnKinematic,
 };
 
+// The shape of a body without solid colliders, and of parked bodies (one per process, never freed).
+btEmptyShape& EmptyShape();
+
 struct PhysicsLink {
   RigidBody* body = nullptr;     // set on a body's btRigidBody
   Collider* collider = nullptr;  // set on a collider's own object
@@ -113,7 +116,11 @@ struct BodyState {
   std::vector<Collider*> triggers;
   uint64_t stamp = 0;  // pose stamp of the transform chain at the last sync
   int32_t index = -1;  // in Impl::bodies; -1: not in the world
-  bool inWorld = false;
+  bool inWorld = false;  // in the Bullet world and simulated
+  // In the Bullet world but switched off (its object is inactive): simulation disabled, empty
+  // broadphase group and mask, the empty shape. Coming back changes it in place, so a pooled body's
+  // return and hand-out add no broadphase proxy and allocate nothing.
+  bool parked = false;
   bool dirty = false;  // listed in Impl::dirtyBodies: the shape must be rebuilt
   bool hasMovePosition = false;
   bool hasMoveRotation = false;
@@ -177,6 +184,11 @@ struct PhysicsWorld::Impl {
   void Place(Collider& c);
   void Unplace(Collider& c);
   void RebuildBody(RigidBody& body);
+  // Changes the broadphase filter of an object already in the world, drops its pairs (their
+  // algorithms may refer to its old shape) and finds its overlaps anew under the new filter.
+  void Refilter(btCollisionObject& o, int group, int mask);
+  void Park(detail::BodyState& s);
+  void Unpark(detail::BodyState& s);  // out of the Bullet world for good (destruction, reset)
   void ApplyDynamics(detail::BodyState& s);
   void SyncBefore();
   void WriteBack();
@@ -227,6 +239,9 @@ struct PhysicsWorld::Impl {
   std::map<ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
   std::shared_ptr<btCollisionShape> SharedShape(const ShapeKey& key);  // awake for one step, so sleeping neighbours are tested
   bool hasPending = false;
+  // Transform::poseClock() after a write-back that wrote nothing (0 otherwise): while it has not
+  // moved, no pose was changed from outside, and the step skips looking for teleported bodies.
+  uint64_t poseClockAfterWriteBack = 0;
 
   std::vector<detail::PairRecord> pairs;
   std::vector<uint32_t> freePairs;

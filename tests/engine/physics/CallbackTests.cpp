@@ -350,4 +350,42 @@ TEST_F(PhysicsTest, SceneReloadLeavesNothingBehind) {
 }
 
 }  // namespace
+TEST_F(PhysicsTest, DeactivatedBodyLeavesContactsAndComesBackWhereItWas) {
+  // A deactivated body stays parked in Bullet's world: nothing may meet it, and on its return it
+  // must find its overlaps again (here the floor it rests on and the bag stacked on it).
+  Floor();
+  SceneObject& under = Object("Under", {0.f, 0.5f, 0.f});
+  Box(under, {1.f, 1.f, 1.f});
+  Body(under);
+  Record(under);
+  SceneObject& over = Object("Over", {0.f, 1.5f, 0.f});
+  Box(over, {1.f, 1.f, 1.f});
+  RigidBody& overBody = Body(over);
+  Steps(30);
+  EXPECT_EQ(Count("Under:CollisionEnter:Over"), 1);
+  EXPECT_NEAR(over.transform().position().y, 1.5f, 0.05f);
+
+  under.SetActive(false);
+  EXPECT_EQ(world().bodyCount(), 1u);
+  Steps(40);  // the bag on top falls through where it stood, to the floor
+  EXPECT_NEAR(over.transform().position().y, 0.5f, 0.05f);
+  EXPECT_EQ(Count("Under:CollisionExit:Over"), 0);  // a pair that ends by leaving gives no exit
+
+  // Back in the air above the bag: it falls, lands on it and is heard again.
+  under.transform().SetPosition({0.f, 3.f, 0.f});
+  under.SetActive(true);
+  EXPECT_EQ(world().bodyCount(), 2u);
+  Steps(60);
+  EXPECT_EQ(Count("Under:CollisionEnter:Over"), 2);
+  EXPECT_NEAR(under.transform().position().y, 1.5f, 0.05f);
+  EXPECT_NEAR(overBody.position().y, 0.5f, 0.05f);
+
+  // Parked bodies leave with the scene like any other.
+  under.SetActive(false);
+  engine().ResetScene();
+  Steps(1);
+  EXPECT_EQ(world().bodyCount(), 0u);
+  EXPECT_EQ(world().pairCount(), 0u);
+}
+
 }  // namespace physicstest

@@ -1,0 +1,17 @@
+#pragma once
+// Bullet's memory, from the engine's own size-class pool (internal to the physics layer).
+//
+// Bullet allocates with malloc whenever a pair of shapes starts touching (collision algorithms,
+// their pair caches and manifold arrays), whenever a body joins the broadphase, and so on. Routed
+// through btAlignedAllocSetCustom into free lists of 16-byte size classes up to 1 KiB, carved
+// from 64 KiB slabs, those blocks are recycled: once play has reached its high-water mark, Bullet
+// reaches the general allocator no more. Larger blocks go to malloc. Blocks from before the pool
+// was installed are recognised by address and handed back to free. The slabs live as long as the
+// process. Any thread (one lock).
+
+namespace engine::detail {
+
+// Installs the pool as Bullet's allocator; later calls do nothing.
+void InstallBulletMemory();
+
+}  // namespace engine::detail
