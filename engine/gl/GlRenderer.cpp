@@ -315,16 +315,22 @@ const GlRenderer::GpuMesh* GlRenderer::ShapeOf(PrimitiveType primitive, const Re
   return cached.gpu.indexCount > 0 ? &cached.gpu : nullptr;
 }
 
-void* GlRenderer::UploadAtlas(const unsigned char* pixels, int width, int height) {
-  const GlFunctions& gl = *gl_;
-  if (!atlasTexture_) gl.GenTextures(1, &atlasTexture_);
-  gl.BindTexture(GL_TEXTURE_2D, atlasTexture_);
+// One-channel (alpha) texture of width x height bytes, linearly filtered and clamped at its edges.
+static void FillAlphaTexture(const GlFunctions& gl, uint32_t texture, const unsigned char* pixels, int width,
+                             int height) {
+  gl.BindTexture(GL_TEXTURE_2D, texture);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+}
+
+void* GlRenderer::UploadAtlas(const unsigned char* pixels, int width, int height) {
+  const GlFunctions& gl = *gl_;
+  if (!atlasTexture_) gl.GenTextures(1, &atlasTexture_);
+  FillAlphaTexture(gl, atlasTexture_, pixels, width, height);
   return reinterpret_cast<void*>(static_cast<intptr_t>(atlasTexture_));
 }
 
@@ -333,13 +339,7 @@ void* GlRenderer::UploadAlphaTexture(const unsigned char* pixels, int width, int
   uint32_t texture = 0;
   gl.GenTextures(1, &texture);
   overlayTextures_.push_back(texture);
-  gl.BindTexture(GL_TEXTURE_2D, texture);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  FillAlphaTexture(gl, texture, pixels, width, height);
   return reinterpret_cast<void*>(static_cast<intptr_t>(texture));
 }
 

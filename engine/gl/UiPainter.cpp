@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/gl/ImGuiContextScope.h"
 #include "engine/gui/Gui.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Canvas.h"
@@ -35,19 +36,7 @@ std::vector<TextSpan> Spans(const std::vector<TextRun>& runs, FontStyle style) {
   return spans;
 }
 
-// Restores the ImGui context that was current before.
-class ContextScope {
- public:
-  explicit ContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
-    ImGui::SetCurrentContext(context);
-  }
-  ~ContextScope() { ImGui::SetCurrentContext(previous_); }
-  ContextScope(const ContextScope&) = delete;
-  ContextScope& operator=(const ContextScope&) = delete;
-
- private:
-  ImGuiContext* previous_;
-};
+using ContextScope = ImGuiContextScope;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/data/detail/DataContext.h"
 #include "engine/gl/FontLibrary.h"
+#include "engine/gl/ImGuiContextScope.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -27,19 +28,7 @@ constexpr float kMargin = 8.f;
 const ImVec4 kHeading(1.f, 0.82f, 0.35f, 1.f);
 const ImVec4 kTitle(0.55f, 0.85f, 1.f, 1.f);
 
-// Restores the ImGui context that was current before.
-class ContextScope {
- public:
-  explicit ContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
-    ImGui::SetCurrentContext(context);
-  }
-  ~ContextScope() { ImGui::SetCurrentContext(previous_); }
-  ContextScope(const ContextScope&) = delete;
-  ContextScope& operator=(const ContextScope&) = delete;
-
- private:
-  ImGuiContext* previous_;
-};
+using ContextScope = ImGuiContextScope;
 
 // What one frame's field editors share.
 struct EditContext {
