@@ -141,8 +141,8 @@ constexpr size_t kNameBlock = 4096;  // characters of routine names per block
 RoutineScheduler::RoutineScheduler() {
   hot_.reserve(256);
   records_.reserve(256);
-  frameQueues_[0].reserve(256);
-  frameQueues_[1].reserve(256);
+  frameQueues_[0].Grow();
+  frameQueues_[1].Grow();
   timed_.reserve(256);
   stepReady_.reserve(64);
   stepPending_.reserve(64);
@@ -177,24 +177,33 @@ void RoutineScheduler::SetClock(uint64_t frameCount, uint64_t fixedStepCount, do
   time_ = time;
 }
 
+void RoutineScheduler::FrameQueue::Grow() {
+  const uint32_t grown = std::max<uint32_t>(256, capacity * 2);
+  auto bigger = std::make_unique<Handle[]>(grown);
+  std::copy(items.get(), items.get() + size, bigger.get());
+  items = std::move(bigger);
+  capacity = grown;
+}
+
 void RoutineScheduler::PromoteFrameWaits() {
   const int readyQueue = 1 - pendingQueue_;
-  std::vector<Handle>& ready = frameQueues_[readyQueue];
-  std::vector<Handle>& pending = frameQueues_[pendingQueue_];
-  if (ready.empty()) {
+  FrameQueue& ready = frameQueues_[readyQueue];
+  FrameQueue& pending = frameQueues_[pendingQueue_];
+  if (ready.size == 0) {
     pendingQueue_ = readyQueue;  // the entries stay where their promises say
     return;
   }
   // Left over from a frame whose routine phase did not run: the new waits queue up behind them.
   const uint8_t state = readyQueue ? detail::kRoutineQueued | detail::kRoutineQueueB : detail::kRoutineQueued;
-  for (Handle h : pending) {
+  for (uint32_t i = 0; i < pending.size; ++i) {
+    Handle h = pending.items[i];
+    const uint32_t at = ready.Push(h);
     if (h) {
-      h.promise().queueIndex = static_cast<uint32_t>(ready.size());
+      h.promise().queueIndex = at;
       h.promise().state = state;
     }
-    ready.push_back(h);
   }
-  pending.clear();
+  pending.size = 0;
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::string_view name) {
@@ -278,7 +287,7 @@ void RoutineScheduler::AfterResume(Handle h) {
 
 void RoutineScheduler::Unqueue(Handle h) {
   Routine::promise_type& p = h.promise();
-  frameQueues_[(p.state & detail::kRoutineQueueB) ? 1 : 0][p.queueIndex] = {};
+  frameQueues_[(p.state & detail::kRoutineQueueB) ? 1 : 0].items[p.queueIndex] = {};
   p.state &= static_cast<uint8_t>(~(detail::kRoutineQueued | detail::kRoutineQueueB));
 }
 
@@ -516,25 +525,24 @@ void RoutineScheduler::ResumeDelayed() {
   // promise, in the frame's first cache line. A plain next-frame wait is queued here, by the
   // walk, rather than by the awaiter inside the routine. Waits started now go to the other queue.
   const int readyQueue = 1 - pendingQueue_;
-  std::vector<Handle>& ready = frameQueues_[readyQueue];
-  std::vector<Handle>& pending = frameQueues_[pendingQueue_];
+  FrameQueue& ready = frameQueues_[readyQueue];
+  FrameQueue& pending = frameQueues_[pendingQueue_];
   const uint8_t queued = pendingQueue_ ? detail::kRoutineQueued | detail::kRoutineQueueB : detail::kRoutineQueued;
-  const size_t count = ready.size();
-  for (size_t i = 0; i < count; ++i) {
-    Handle h = ready[i];
+  const uint32_t count = ready.size;
+  for (uint32_t i = 0; i < count; ++i) {
+    Handle h = ready.items[i];
     if (!h) continue;  // stopped
     Routine::promise_type& p = h.promise();
     p.state = detail::kRoutineRunning;  // and no longer queued
     h.resume();
     if (p.state == (detail::kRoutineRunning | detail::kRoutineWantsFrame)) [[likely]] {
-      p.queueIndex = static_cast<uint32_t>(pending.size());
+      p.queueIndex = pending.Push(h);
       p.state = queued;
-      pending.push_back(h);
     } else {
       AfterResume(h);
     }
   }
-  ready.clear();
+  ready.size = 0;
 
   if (timed_.empty()) return;
   // Entries appended while resuming (routines that wait again) stay for a later frame.

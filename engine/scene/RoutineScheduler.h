@@ -79,6 +79,18 @@ class RoutineScheduler {
     uint32_t slot;
     uint32_t generation;
   };
+  // A next-frame queue: an array that only grows, so a push is a store and a count.
+  struct FrameQueue {
+    std::unique_ptr<Handle[]> items;
+    uint32_t size = 0, capacity = 0;
+    uint32_t Push(Handle h) {
+      if (size == capacity) [[unlikely]]
+        Grow();
+      items[size] = h;
+      return size++;
+    }
+    void Grow();
+  };
   struct Timed {
     uint32_t slot;
     uint32_t generation;
@@ -97,11 +109,9 @@ class RoutineScheduler {
   void AfterResume(Handle h);
   // Adds a suspended routine to the next-frame queue being collected.
   void QueueFrame(Handle h) {
-    std::vector<Handle>& q = frameQueues_[pendingQueue_];
     Routine::promise_type& p = h.promise();
-    p.queueIndex = static_cast<uint32_t>(q.size());
+    p.queueIndex = frameQueues_[pendingQueue_].Push(h);
     p.state = pendingQueue_ ? detail::kRoutineQueued | detail::kRoutineQueueB : detail::kRoutineQueued;
-    q.push_back(h);
   }
   void Unqueue(Handle h);  // clears its frame-queue entry
   void PromoteFrameWaits();
@@ -131,7 +141,7 @@ class RoutineScheduler {
   // the next frame it becomes the ready queue, which the routine phase empties. The two swap roles
   // by index, so a queued routine's entry stays where its promise says. An empty handle is an
   // entry whose routine was stopped.
-  std::vector<Handle> frameQueues_[2];
+  FrameQueue frameQueues_[2];
   int pendingQueue_ = 0;
   std::vector<Timed> timed_;
   // Physics-step waits, likewise per step.
