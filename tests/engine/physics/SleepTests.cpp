@@ -131,5 +131,27 @@ TEST_F(SleepTest, PileFallsAsleepInTheStepRawBulletDoesAndWakesAsItDoes) {
   EXPECT_GT(woken, 1) << "the dropped box woke none of the " << pile << " below it";
 }
 
+TEST_F(PhysicsTest, SleepingBodyOnAMovingBodysObjectIsCarriedInTheWorldToo) {
+  // The rider's body joins first, so it learns from the carrier's that it rides on one.
+  SceneObject& carrier = Object("Carrier", {0.f, 1.f, 0.f});
+  SceneObject& rider = Object("Rider", {0.f, 3.f, 0.f}, &carrier.transform());
+  Box(rider, {0.5f, 0.5f, 0.5f});
+  RigidBody& riderBody = Body(rider, false, /*gravity=*/false);
+  Box(carrier, {1.f, 1.f, 1.f});
+  RigidBody& carrierBody = Body(carrier, /*kinematic=*/true);
+  Steps(150);
+  ASSERT_TRUE(riderBody.IsSleeping());
+
+  for (int i = 0; i < 10; ++i) {
+    carrierBody.MovePosition(carrierBody.position() + Vector3(0.1f, 0.f, 0.f));
+    Steps(1);
+  }
+  // Woken, it writes back the pose it has in the world: where the carrier took it.
+  riderBody.WakeUp();
+  Steps(1);
+  EXPECT_NEAR(rider.transform().position().x, 1.f, 1e-4f);
+  EXPECT_NEAR(rider.transform().localPosition().x, 0.f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace physicstest
