@@ -2,9 +2,11 @@
 // Bullet world holding the same scene: boxes dropped in loose layers onto a floor, with four
 // static triggers covering part of the pile.
 //
-// Both worlds are built alike (same broadphase, solver, gravity, friction, damping, margins, one
-// exact step of 0.02 s); the raw one uses Bullet's default motion states, as a plain Bullet
-// program would, to get its poses out. Steps of the two are timed alternately inside one
+// Both worlds are built alike (same broadphase, solver, gravity, friction, damping, margins, start
+// poses, one exact step of 0.02 s); the raw one uses Bullet's default motion states, as a plain
+// Bullet program would, to get its poses out. Built alike, the two simulate the very same pile, bit
+// for bit, so they fall asleep in the same step (the Sleeping counters show it). A pile is chaotic:
+// a start rotation one bit apart already changes when it sleeps by hundreds of steps. Steps of the two are timed alternately inside one
 // benchmark, so a change in machine load hits both alike.
 //
 //   Settle/N    the first 1.5 s of a pile of N boxes landing and settling (all awake)
@@ -167,8 +169,8 @@ struct RawScene {
     btVector3 inertia;
     boxShape.calculateLocalInertia(1.f, inertia);
     for (const Placement& p : PileLayout(count)) {
-      btTransform pose(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
-                       btVector3(p.position.x, p.position.y, p.position.z));
+      const Quaternion q = p.rotation.normalized();  // as a transform stores it
+      btTransform pose(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.position.x, p.position.y, p.position.z));
       states.push_back(std::make_unique<btDefaultMotionState>(pose));
       btRigidBody::btRigidBodyConstructionInfo info(1.f, states.back().get(), &boxShape, inertia);
       info.m_friction = kFriction;

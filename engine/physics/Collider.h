@@ -10,7 +10,8 @@
 // - Switching it off (or deactivating or destroying its object) takes it out of the world at once:
 //   pairs it was part of end without an exit callback, and callbacks not yet delivered for them
 //   are dropped.
-// - The tuning fields may change at any time; they take effect before the next physics step.
+// - The tuning fields may change at any time; they take effect before the next physics step (on
+//   the own object of a sleeping body: when it wakes, see PhysicsWorld.h).
 
 #include <cstdint>
 #include <memory>

@@ -149,8 +149,10 @@ void PhysicsWorld::Impl::ManifoldEnded(const btPersistentManifold* m) {
   if (waking) {
     // Something left the world: what rested on it must not hang in the air asleep.
     for (const btCollisionObject* o : {m->getBody0(), m->getBody1()})
-      if (const btRigidBody* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject())
+      if (const btRigidBody* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject()) {
         const_cast<btRigidBody*>(rb)->activate(true);
+        if (const PhysicsLink* link = LinkOf(o); link && link->body && link->body->state_) Visit(*link->body->state_);
+      }
   }
 }
 

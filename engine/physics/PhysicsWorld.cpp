@@ -74,6 +74,9 @@ constexpr size_t kCompoundTreeFrom = 8;  // solid colliders on one body above wh
 
 }  // namespace
 
+void BodyMotion::getWorldTransform(btTransform& out) const { out = state->rb->getWorldTransform(); }
+void BodyMotion::setWorldTransform(const btTransform& /*pose*/) { world->Visit(*state); }
+
 btEmptyShape& detail::EmptyShape() {
   static btEmptyShape* shape = new btEmptyShape;  // bodies may refer to it until the very end
   return *shape;
@@ -98,6 +101,7 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
   for (RigidBody* b : impl_->bodies) {
     impl_->ApplyDynamics(*b->state_);
     if (!b->isKinematic) b->state_->rb->activate(true);
+    impl_->Visit(*b->state_);
   }
 }
 
@@ -121,6 +125,8 @@ PhysicsWorld::Impl::Impl() {
   colliderStates.reserve(256);
   pendingColliders.reserve(256);
   dirtyBodies.reserve(256);
+  visiting.reserve(256);
+  looseColliders.reserve(64);
   movedStatics.reserve(64);
   pairs.reserve(1024);
   changedPairs.reserve(1024);
@@ -146,6 +152,7 @@ void PhysicsWorld::Impl::Reset() {
   movedStatics.clear();
   shapes.clear();
   hasPending = false;
+  poseClockAfterWriteBack = 0;
   pairs.clear();
   freePairs.clear();
   pairByKey.Clear();
@@ -175,17 +182,31 @@ void PhysicsWorld::Impl::AddBody(RigidBody& body) {
   s.rb->clearForces();
   s.applied = Capture(body);
   s.hasMovePosition = s.hasMoveRotation = s.moved = s.hasAngularAcceleration = false;
+  s.motion.world = this;
+  s.motion.state = &s;
+  if (s.rb->getMotionState() != &s.motion) s.rb->setMotionState(&s.motion);
   s.index = static_cast<int32_t>(bodies.size());
   bodies.push_back(&body);
   bodyRefs.push_back({&s, s.transform, s.rb.get()});
+  s.nested = HasBodyAbove(*s.transform);
   // Mass, factors and shape come with the rebuild at the next flush, which every read, force and
   // step makes first.
   MarkDirty(body);
-  // Colliders below that belonged elsewhere (static, or an ancestor's body) now belong here.
+  // Colliders below that belonged elsewhere (static, or an ancestor's body) now belong here, and
+  // bodies below now ride on this one.
   // (Walked in place: collecting them in a list would allocate on every activation.)
   auto visit = [&](auto& self, const SceneObject& o) -> void {
     for (const auto& component : o.components()) {
-      if (component->physicsRole() != Component::PhysicsRole::Collider) continue;
+      if (component->physicsRole() != Component::PhysicsRole::Collider) {
+        if (component->physicsRole() == Component::PhysicsRole::Body && component.get() != &body) {
+          auto* below = static_cast<RigidBody*>(component.get());
+          if (below->state_ && below->state_->index >= 0) {
+            below->state_->nested = true;
+            Visit(*below->state_);
+          }
+        }
+        continue;
+      }
       auto* c = static_cast<Collider*>(component.get());
       ColliderState* cs = c->state_.get();
       if (!cs || cs->index < 0 || !cs->placed) continue;
@@ -216,6 +237,7 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
   for (auto* list : {&s.solids, &s.triggers})
     for (Collider* c : *list) {
       ColliderState& cs = *c->state_;
+      SetLoose(*c, false);
       cs.serial++;
       cs.placed = false;
       cs.onBodyObject = false;
@@ -240,6 +262,7 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
   bodies.pop_back();
   bodyRefs.pop_back();
   s.index = -1;
+  Unvisit(s);  // only now: the pairs ending above wake their bodies, this one included
   s.dirty = false;
   s.hasMovePosition = s.hasMoveRotation = s.moved = s.hasAngularAcceleration = false;
 }
@@ -418,6 +441,7 @@ void PhysicsWorld::Impl::Place(Collider& c) {
   cs.link.owner = body;
   cs.placed = true;
   cs.onBodyObject = &body->sceneObject() == &c.sceneObject();
+  SetLoose(c, !cs.onBodyObject);
   (cs.isTrigger ? bs.triggers : bs.solids).push_back(&c);
   bool reached = false;
   cs.stamp = PathStamp(c.transform(), body->transform(), reached);
@@ -444,12 +468,14 @@ void PhysicsWorld::Impl::PlaceStatic(Collider& c) {
   cs.objectInWorld = true;
   cs.placed = true;
   cs.stamp = ChainStamp(c.transform());
+  SetLoose(c, true);
 }
 
 void PhysicsWorld::Impl::Unplace(Collider& c) {
   ColliderState& cs = *c.state_;
   if (!cs.placed) return;
   CallbackScope scope(*this, true);
+  SetLoose(c, false);
   cs.serial++;
   if (cs.objectInWorld) {
     world.removeCollisionObject(cs.object.get());
@@ -554,6 +580,7 @@ void PhysicsWorld::Impl::RebuildBody(RigidBody& body) {
     world.addRigidBody(&rb, group, mask);
   s.inWorld = true;
   if (!kinematic) rb.activate(true);
+  Visit(s);
 
   for (Collider* t : s.triggers) {
     ColliderState& cs = *t->state_;
@@ -666,6 +693,7 @@ void PhysicsWorld::Impl::ApplySettingsIfChanged(BodyState& s, RigidBody& body) {
   }
   ApplyDynamics(s);
   if (!now.isKinematic) s.rb->activate(true);
+  Visit(s);
 }
 
 // ---- Impl: the step ----------------------------------------------------------------------------
@@ -694,158 +722,229 @@ void PhysicsWorld::Impl::Step(float stepDt) {
   Dispatch();
 }
 
+void PhysicsWorld::Impl::Visit(BodyState& s) {
+  if (s.visitSlot >= 0 || s.index < 0) return;
+  s.visitSlot = static_cast<int32_t>(visiting.size());
+  visiting.push_back(&s);
+}
+
+void PhysicsWorld::Impl::Unvisit(BodyState& s) {
+  if (s.visitSlot < 0) return;
+  BodyState* last = visiting.back();
+  visiting[static_cast<size_t>(s.visitSlot)] = last;
+  last->visitSlot = s.visitSlot;
+  visiting.pop_back();
+  s.visitSlot = -1;
+}
+
+void PhysicsWorld::Impl::SetLoose(Collider& c, bool loose) {
+  ColliderState& cs = *c.state_;
+  if (loose == (cs.looseSlot >= 0)) return;
+  if (loose) {
+    cs.looseSlot = static_cast<int32_t>(looseColliders.size());
+    looseColliders.push_back(&c);
+    return;
+  }
+  Collider* last = looseColliders.back();
+  looseColliders[static_cast<size_t>(cs.looseSlot)] = last;
+  last->state_->looseSlot = cs.looseSlot;
+  looseColliders.pop_back();
+  cs.looseSlot = -1;
+}
+
+bool PhysicsWorld::Impl::HasBodyAbove(const Transform& t) const {
+  for (const Transform* p = t.parent(); p; p = p->parent())
+    for (const auto& component : p->sceneObject().components())
+      if (component->physicsRole() == Component::PhysicsRole::Body) {
+        auto* body = static_cast<RigidBody*>(component.get());
+        if (body->state_ && body->state_->index >= 0) return true;
+      }
+  return false;
+}
+
 void PhysicsWorld::Impl::SyncBefore() {
   Flush();
+  // Only game code moves poses between our write-back and this point: while the clock stands
+  // still, no body was teleported and no loose collider moved.
   const bool posesMoved = Transform::poseClock() != poseClockAfterWriteBack;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    if (i + kPrefetch < bodies.size()) {
-      const BodyRefs& ahead = bodyRefs[i + kPrefetch];
-      __builtin_prefetch(bodies[i + kPrefetch]);
-      __builtin_prefetch(ahead.state);
-      __builtin_prefetch(ahead.transform);
-    }
-    RigidBody& body = *bodies[i];
-    BodyState& s = *bodyRefs[i].state;
-    if (SettingsChanged(s.applied, body)) ApplySettingsIfChanged(s, body);
-    btRigidBody& rb = *s.rb;
-    const Transform& t = *s.transform;
-    const uint64_t stamp = posesMoved ? ChainStamp(t) : s.stamp;
-    if (stamp != s.stamp) {
-      // Moved from outside: a teleport. A changed world scale rebuilds the shapes.
-      s.stamp = stamp;
-      bool rescaled = false;
-      for (auto* list : {&s.solids, &s.triggers})
-        for (Collider* c : *list)
-          if (c->transform().lossyScale() != c->state_->scale) rescaled = true;
-      if (rescaled) {
-        std::vector<Collider*> attached(s.solids);
-        attached.insert(attached.end(), s.triggers.begin(), s.triggers.end());
-        for (Collider* c : attached) {
-          Unplace(*c);
-          MarkPending(*c);
-        }
+  if (posesMoved) {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      if (i + kPrefetch < bodies.size()) {
+        __builtin_prefetch(bodyRefs[i + kPrefetch].state);
+        __builtin_prefetch(bodyRefs[i + kPrefetch].transform);
       }
-      btTransform pose = WorldPose(t);
-      rb.setWorldTransform(pose);
-      rb.setInterpolationWorldTransform(pose);
-      rb.updateInertiaTensor();
-      if (!s.applied.isKinematic) rb.activate(true);
-    }
-    if (s.hasMovePosition || s.hasMoveRotation) {
-      btTransform target = rb.getWorldTransform();
-      if (s.hasMovePosition) target.setOrigin(ToBt(s.movePosition));
-      if (s.hasMoveRotation) target.setRotation(ToBt(s.moveRotation.normalized()));
-      rb.setWorldTransform(target);
-      if (s.applied.isKinematic) {
-        s.moved = true;  // Bullet derives the step's velocity from the previous pose
-      } else {
-        rb.setInterpolationWorldTransform(target);
-        rb.activate(true);
-      }
-      rb.updateInertiaTensor();
-      s.hasMovePosition = s.hasMoveRotation = false;
-    }
-    if (s.hasAngularAcceleration) {
-      rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(s.angularAcceleration * dt) * rb.getAngularFactor());
-      s.angularAcceleration = Vector3::zero();
-      s.hasAngularAcceleration = false;
-      rb.activate(true);
-    }
-    // Triggers on the body follow it (placements below set their own poses when rebuilt).
-    if (!s.triggers.empty() && s.inWorld) {
-      const btTransform& pose = rb.getWorldTransform();
-      for (Collider* trigger : s.triggers) {
-        ColliderState& cs = *trigger->state_;
-        if (cs.objectInWorld) cs.object->setWorldTransform(pose * cs.local);
-      }
+      BodyState& s = *bodyRefs[i].state;
+      if (s.visitSlot < 0 && ChainStamp(*bodyRefs[i].transform) != s.stamp) Visit(s);
     }
   }
-
-  for (size_t i = 0; i < colliders.size(); ++i) {
-    if (i + kPrefetch < colliders.size()) {
-      __builtin_prefetch(colliders[i + kPrefetch]);
-      __builtin_prefetch(colliderStates[i + kPrefetch]);
-    }
-    Collider& c = *colliders[i];
-    ColliderState& cs = *colliderStates[i];
-    if (!cs.placed) continue;
-    if (c.shapeDesc() != cs.desc || c.isTrigger != cs.isTrigger) {
-      Unplace(c);
-      MarkPending(c);
-      continue;
-    }
-    if (!(c.material == cs.material)) {
-      cs.material = c.material;
-      btCollisionObject* target = cs.object && !cs.isTrigger ? cs.object.get() : nullptr;
-      if (cs.body && !cs.body->state_->solids.empty() && cs.body->state_->solids[0] == &c)
-        target = cs.body->state_->rb.get();
-      if (target) {
-        target->setFriction(cs.material.friction);
-        target->setRestitution(cs.material.bounciness);
-      }
-    }
-    if (cs.onBodyObject) continue;
-    if (!cs.body) {
-      uint64_t stamp = ChainStamp(c.transform());
-      if (stamp == cs.stamp) continue;
-      cs.stamp = stamp;
-      if (ResolveBody(c) || c.transform().lossyScale() != cs.scale) {
-        Unplace(c);
-        MarkPending(c);
-        continue;
-      }
-      btTransform pose;
-      ShapeWorldPose(c, pose);
-      cs.object->setWorldTransform(pose);
-      cs.object->setInterpolationWorldTransform(pose);
-      world.updateSingleAabb(cs.object.get());
-      cs.object->forceActivationState(ACTIVE_TAG);
-      movedStatics.emplace_back(&c);
-    } else {
-      bool reached = false;
-      uint64_t stamp = PathStamp(c.transform(), cs.body->transform(), reached);
-      if (reached && stamp == cs.stamp) continue;
-      cs.stamp = stamp;
-      if (!reached || ResolveBody(c) != cs.body || c.transform().lossyScale() != cs.scale) {
-        Unplace(c);
-        MarkPending(c);
-        continue;
-      }
-      BodyState& bs = *cs.body->state_;
-      ShapeLocalPose(c, *cs.body, cs.local);
-      if (!cs.isTrigger && bs.usesCompound && cs.childIndex >= 0) {
-        bs.compound->updateChildTransform(cs.childIndex, cs.local);
-        if (bs.inWorld) world.updateSingleAabb(bs.rb.get());
-      }
-    }
+  // Indexes: a visit may list more bodies (a rebuild wakes what rested on it); they are visited too.
+  for (size_t i = 0; i < visiting.size(); ++i) {
+    if (i + kPrefetch < visiting.size()) __builtin_prefetch(visiting[i + kPrefetch]);
+    VisitBody(*visiting[i], posesMoved);
+  }
+  // A check may take a loose collider out of the list (its slot then holds the last one).
+  for (size_t i = 0; i < looseColliders.size();) {
+    Collider* c = looseColliders[i];
+    CheckCollider(*c, posesMoved);
+    if (i < looseColliders.size() && looseColliders[i] == c) ++i;
   }
   Flush();
 }
 
-void PhysicsWorld::Impl::WriteBack() {
-  bool wrote = false;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    if (i + kPrefetch < bodies.size()) {
-      __builtin_prefetch(bodyRefs[i + kPrefetch].state);
-      __builtin_prefetch(bodyRefs[i + kPrefetch].rb);
+void PhysicsWorld::Impl::VisitBody(BodyState& s, bool posesMoved) {
+  RigidBody& body = *s.link.body;
+  if (SettingsChanged(s.applied, body)) ApplySettingsIfChanged(s, body);
+  btRigidBody& rb = *s.rb;
+  const Transform& t = *s.transform;
+  const uint64_t stamp = posesMoved || s.nested ? ChainStamp(t) : s.stamp;
+  if (stamp != s.stamp) {
+    // Moved from outside: a teleport. A changed world scale rebuilds the shapes.
+    s.stamp = stamp;
+    s.nested = HasBodyAbove(t);  // it may have been parented anew
+    bool rescaled = false;
+    for (auto* list : {&s.solids, &s.triggers})
+      for (Collider* c : *list)
+        if (c->transform().lossyScale() != c->state_->scale) rescaled = true;
+    if (rescaled) {
+      std::vector<Collider*> attached(s.solids);
+      attached.insert(attached.end(), s.triggers.begin(), s.triggers.end());
+      for (Collider* c : attached) {
+        Unplace(*c);
+        MarkPending(*c);
+      }
     }
-    BodyState& s = *bodyRefs[i].state;
-    if (!s.inWorld) continue;
-    if (s.applied.isKinematic) {
-      if (!s.moved) continue;
-      s.moved = false;
-    } else if (!s.rb->isActive()) {
-      continue;
-    }
-    const btTransform& pose = s.rb->getWorldTransform();
-    Transform& t = *s.transform;
-    t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-    s.stamp = t.poseVersion();  // our own write is not a move from outside
-    wrote = true;
+    btTransform pose = WorldPose(t);
+    rb.setWorldTransform(pose);
+    rb.setInterpolationWorldTransform(pose);
+    rb.updateInertiaTensor();
+    if (!s.applied.isKinematic) rb.activate(true);
   }
-  // A write may move another body's parent, which that body sees as a move from outside: only a
-  // step that wrote nothing (everything asleep) lets the next one skip the search.
-  poseClockAfterWriteBack = wrote ? 0 : Transform::poseClock();
+  if (s.hasMovePosition || s.hasMoveRotation) {
+    btTransform target = rb.getWorldTransform();
+    if (s.hasMovePosition) target.setOrigin(ToBt(s.movePosition));
+    if (s.hasMoveRotation) target.setRotation(ToBt(s.moveRotation.normalized()));
+    rb.setWorldTransform(target);
+    if (s.applied.isKinematic) {
+      s.moved = true;  // Bullet derives the step's velocity from the previous pose
+    } else {
+      rb.setInterpolationWorldTransform(target);
+      rb.activate(true);
+    }
+    rb.updateInertiaTensor();
+    s.hasMovePosition = s.hasMoveRotation = false;
+  }
+  if (s.hasAngularAcceleration) {
+    rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(s.angularAcceleration * dt) * rb.getAngularFactor());
+    s.angularAcceleration = Vector3::zero();
+    s.hasAngularAcceleration = false;
+    rb.activate(true);
+  }
+  // Triggers on the body follow it (placements below set their own poses when rebuilt).
+  if (!s.triggers.empty() && s.inWorld) {
+    const btTransform& pose = rb.getWorldTransform();
+    for (Collider* trigger : s.triggers) {
+      ColliderState& cs = *trigger->state_;
+      if (cs.objectInWorld) cs.object->setWorldTransform(pose * cs.local);
+    }
+  }
+  // Its colliders on its own object (the others are loose). A check that takes one out of its
+  // place removes it from the list in place.
+  for (auto* list : {&s.solids, &s.triggers})
+    for (size_t k = 0; k < list->size();) {
+      Collider* c = (*list)[k];
+      if (c->state_->onBodyObject) CheckCollider(*c, posesMoved);
+      if (k < list->size() && (*list)[k] == c) ++k;
+    }
+}
+
+void PhysicsWorld::Impl::CheckCollider(Collider& c, bool posesMoved) {
+  ColliderState& cs = *c.state_;
+  if (!cs.placed) return;
+  if (c.shapeDesc() != cs.desc || c.isTrigger != cs.isTrigger) {
+    Unplace(c);
+    MarkPending(c);
+    return;
+  }
+  if (!(c.material == cs.material)) {
+    cs.material = c.material;
+    btCollisionObject* target = cs.object && !cs.isTrigger ? cs.object.get() : nullptr;
+    if (cs.body && !cs.body->state_->solids.empty() && cs.body->state_->solids[0] == &c)
+      target = cs.body->state_->rb.get();
+    if (target) {
+      target->setFriction(cs.material.friction);
+      target->setRestitution(cs.material.bounciness);
+    }
+  }
+  // On its body's object it moves with the body; otherwise only game code can have moved it
+  // (a write-back moves a body with all it carries).
+  if (cs.onBodyObject || !posesMoved) return;
+  if (!cs.body) {
+    uint64_t stamp = ChainStamp(c.transform());
+    if (stamp == cs.stamp) return;
+    cs.stamp = stamp;
+    if (ResolveBody(c) || c.transform().lossyScale() != cs.scale) {
+      Unplace(c);
+      MarkPending(c);
+      return;
+    }
+    btTransform pose;
+    ShapeWorldPose(c, pose);
+    cs.object->setWorldTransform(pose);
+    cs.object->setInterpolationWorldTransform(pose);
+    world.updateSingleAabb(cs.object.get());
+    cs.object->forceActivationState(ACTIVE_TAG);
+    movedStatics.emplace_back(&c);
+  } else {
+    bool reached = false;
+    uint64_t stamp = PathStamp(c.transform(), cs.body->transform(), reached);
+    if (reached && stamp == cs.stamp) return;
+    cs.stamp = stamp;
+    if (!reached || ResolveBody(c) != cs.body || c.transform().lossyScale() != cs.scale) {
+      Unplace(c);
+      MarkPending(c);
+      return;
+    }
+    BodyState& bs = *cs.body->state_;
+    ShapeLocalPose(c, *cs.body, cs.local);
+    if (!cs.isTrigger && bs.usesCompound && cs.childIndex >= 0) {
+      bs.compound->updateChildTransform(cs.childIndex, cs.local);
+      if (bs.inWorld) world.updateSingleAabb(bs.rb.get());
+    }
+  }
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+  // The visited bodies are a superset of the awake ones: Bullet reported every body it simulated.
+  // A dropped entry's slot takes the last one, so the index stays.
+  for (size_t i = 0; i < visiting.size();) {
+    if (i + kPrefetch < visiting.size()) __builtin_prefetch(visiting[i + kPrefetch]);
+    BodyState& s = *visiting[i];
+    bool write = false;
+    if (s.inWorld) {
+      if (s.applied.isKinematic) {
+        write = s.moved;
+        s.moved = false;
+      } else {
+        write = s.rb->isActive();
+      }
+    }
+    if (write) {
+      const btTransform& pose = s.rb->getWorldTransform();
+      Transform& t = *s.transform;
+      t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+      s.stamp = t.poseVersion();  // our own write is not a move from outside
+    }
+    // Awake bodies stay (Bullet may keep them moving), kinematic ones too (they never sleep, and a
+    // release must be noticed), and so do bodies riding on another one.
+    const bool stay = s.inWorld && (write || s.applied.isKinematic || s.nested);
+    if (stay) {
+      ++i;
+    } else {
+      Unvisit(s);
+    }
+  }
+  // Writes of bodies carrying others are caught by those bodies' own visits (they are nested).
+  poseClockAfterWriteBack = Transform::poseClock();
 }
 
 }  // namespace engine

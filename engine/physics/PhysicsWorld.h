@@ -6,7 +6,9 @@
 // - Each fixed step of the frame loop advances the simulation by exactly that step (0.02 s of
 //   scaled time by default), with gravity (0, -9.81, 0) unless changed.
 // - Before the step, poses changed from outside (setting a position, parenting, tweens) and tuning
-//   changes of bodies and colliders are pushed into the world. After it, dynamic bodies write
+//   changes of bodies and colliders are pushed into the world. A sleeping body, and the colliders
+//   on its own object, take tuning changes when it wakes: at once when one of its operations is
+//   called or its transform is moved, otherwise from the step after a collision woke it. After it, dynamic bodies write
 //   their poses back, then trigger callbacks, then collision callbacks are delivered.
 // - Callbacks are collected during the step and delivered after it, never from inside Bullet, so
 //   they may switch colliders off, make bodies kinematic, move or destroy objects. Each goes to
@@ -15,8 +17,9 @@
 // - Pairs: trigger enter/exit whenever one side is a trigger and either side has a body; collision
 //   enter/exit when neither is a trigger and one side is a dynamic body. Enter and exit come once
 //   per pair of colliders. A pair that ends because a collider left the world gives no exit.
-// - Sleeping bodies cost next to nothing: only awake bodies write poses back, and only transforms
-//   whose pose version changed are pushed.
+// - Sleeping bodies cost nothing per step: the step visits only bodies that are awake, kinematic or
+//   changed (woken, given a move, moved from outside), and it looks for transforms moved from
+//   outside only when some pose changed since the last write-back.
 // Main thread only.
 
 #include <cstddef>

@@ -94,6 +94,7 @@ void RigidBody::AddTorque(Vector3 torque, ForceMode mode) {
     case ForceMode::Acceleration:
       s->angularAcceleration += torque;
       s->hasAngularAcceleration = true;
+      world_->impl_->Visit(*s);  // applied before the step
       break;
     case ForceMode::Impulse: rb.applyTorqueImpulse(ToBt(torque)); break;
     case ForceMode::VelocityChange:
@@ -108,6 +109,7 @@ void RigidBody::MovePosition(Vector3 p) {
   if (!s) return;
   s->movePosition = p;
   s->hasMovePosition = true;
+  world_->impl_->Visit(*s);
 }
 
 void RigidBody::MoveRotation(Quaternion q) {
@@ -115,6 +117,7 @@ void RigidBody::MoveRotation(Quaternion q) {
   if (!s) return;
   s->moveRotation = q;
   s->hasMoveRotation = true;
+  world_->impl_->Visit(*s);
 }
 
 bool RigidBody::IsSleeping() const {

@@ -7,7 +7,8 @@
 // - The colliders on its object and on its children (down to the next RigidBody) make its shape.
 //   A body without an enabled collider still moves under gravity and forces but touches nothing.
 // - The tuning fields below may be changed at any time; they take effect before the next physics
-//   step (or at once when one of the operations below reads the body).
+//   step (or at once when one of the operations below reads the body). A sleeping body takes them
+//   when it wakes (PhysicsWorld.h).
 // - A dynamic body writes its pose to its transform after every step. A kinematic one is moved
 //   only by its transform (a teleport: nothing is carried) or by MovePosition/MoveRotation, which
 //   give it a velocity for that step so that what rests on it is carried by friction.

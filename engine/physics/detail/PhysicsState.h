@@ -89,6 +89,7 @@ struct ColliderState {
   uint32_t serial = 1;      // changes whenever the collider leaves its place: old pairs die
   int32_t index = -1;       // in Impl::colliders; -1: not in the world
   int32_t childIndex = -1;  // in the body's compound
+  int32_t looseSlot = -1;   // in Impl::looseColliders; -1: not listed there
   bool placed = false;      // present in Bullet (own object, or part of its body's shape)
   bool onBodyObject = false;  // placed on a body that sits on the collider's own object
   bool pending = false;     // listed in Impl::pendingColliders
@@ -105,6 +106,20 @@ struct BodySettings {
   bool operator==(const BodySettings&) const = default;
 };
 
+struct BodyState;
+
+// Bullet reports every dynamic body it simulated through its motion state at the end of the step
+// (and only those): that is how bodies it woke, by a collision with an awake one, join the bodies
+// the world visits. The pose handed in is not used; the body's own world transform is read back.
+struct BodyMotion final : public btMotionState {
+  PhysicsWorld::Impl* world = nullptr;
+  BodyState* state = nullptr;
+  // Bullet asks for it when the state is attached and for kinematic bodies before each step: the
+  // body's own pose, so that nothing changes.
+  void getWorldTransform(btTransform& out) const override;
+  void setWorldTransform(const btTransform& pose) override;
+};
+
 struct BodyState {
   PhysicsLink link;
   BodySettings applied;
@@ -114,8 +129,14 @@ struct BodyState {
   bool usesCompound = true;
   std::vector<Collider*> solids;
   std::vector<Collider*> triggers;
+  BodyMotion motion;
   uint64_t stamp = 0;  // pose stamp of the transform chain at the last sync
   int32_t index = -1;  // in Impl::bodies; -1: not in the world
+  int32_t visitSlot = -1;  // in Impl::visiting; -1: asleep and unchanged, so not visited
+  // Some ancestor carries a body: that body's write-back moves this one, so it is visited every
+  // step. Worked out when it joins (or a body joins above it) and whenever it is moved from
+  // outside; it may stay set after the body above has left, which only costs the visits.
+  bool nested = false;
   bool inWorld = false;  // in the Bullet world and simulated
   // In the Bullet world but switched off (its object is inactive): simulation disabled, empty
   // broadphase group and mask, the empty shape. Coming back changes it in place, so a pooled body's
@@ -194,6 +215,18 @@ struct PhysicsWorld::Impl {
   void ApplyDynamics(detail::BodyState& s);
   void SyncBefore();
   void WriteBack();
+  // The awake-or-changed bodies: the only ones the step visits. A body joins when it is added,
+  // rebuilt, woken or changed by us, moved from outside, or reported by Bullet as simulated; it
+  // leaves at the write-back once it is asleep (or kinematic and not moved) and unchanged.
+  void Visit(detail::BodyState& s);
+  void Unvisit(detail::BodyState& s);
+  void VisitBody(detail::BodyState& s, bool posesMoved);
+  // Colliders not on their body's own object (static ones, and those on a body's children): their
+  // poses are checked on their own. Colliders on a body's object are checked with the body.
+  void SetLoose(Collider& c, bool loose);
+  // Pushes tuning and pose changes of one placed collider.
+  void CheckCollider(Collider& c, bool posesMoved);
+  bool HasBodyAbove(const Transform& t) const;
   RigidBody* ResolveBody(const Collider& c) const;
   void ShapeWorldPose(const Collider& c, btTransform& out) const;
   void ShapeLocalPose(const Collider& c, const RigidBody& body, btTransform& out) const;
@@ -231,18 +264,20 @@ struct PhysicsWorld::Impl {
   };
   std::vector<RigidBody*> bodies;
   std::vector<BodyRefs> bodyRefs;
+  std::vector<detail::BodyState*> visiting;  // see Visit
+  std::vector<Collider*> looseColliders;     // see SetLoose
   std::vector<Collider*> colliders;
   std::vector<detail::ColliderState*> colliderStates;
   std::vector<Ref<Collider>> pendingColliders;
   std::vector<Ref<RigidBody>> dirtyBodies;
-  std::vector<Ref<Collider>> movedStatics;
+  std::vector<Ref<Collider>> movedStatics;  // awake for one step, so sleeping neighbours are tested
   // Identical geometry shares one Bullet shape: (type, extents, margin) -> shape.
   using ShapeKey = std::tuple<int, float, float, float, float>;
   std::map<ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
-  std::shared_ptr<btCollisionShape> SharedShape(const ShapeKey& key);  // awake for one step, so sleeping neighbours are tested
+  std::shared_ptr<btCollisionShape> SharedShape(const ShapeKey& key);
   bool hasPending = false;
-  // Transform::poseClock() after a write-back that wrote nothing (0 otherwise): while it has not
-  // moved, no pose was changed from outside, and the step skips looking for teleported bodies.
+  // Transform::poseClock() right after the last write-back: while it has not moved, no pose was
+  // changed from outside, and the step skips looking for teleported bodies and moved colliders.
   uint64_t poseClockAfterWriteBack = 0;
 
   std::vector<detail::PairRecord> pairs;
