@@ -5,8 +5,9 @@
 //
 // The *LivesAFrame pairs let the object live through a frame (with a physics step) between its
 // hand-out and its return, as a game's does; only the hand-out and the return are timed, and
-// heap_calls counts the allocations (malloc level, Bullet's included) they make per cycle. The bag
-// is a root with a RigidBody and a BoxCollider (the game's bag) above a static floor.
+// heap_calls counts the allocations (malloc level, Bullet's included) they make per object. The bag
+// is a root with a RigidBody and a BoxCollider (the game's bag) above a static floor. Objects go out
+// in batches (1 or 8) before the frame and come back after it; figures are per object.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
