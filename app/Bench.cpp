@@ -722,19 +722,23 @@ int RunBench(const Options& options) {
   if (!options.historyFolder.empty()) {
     // One row per run: the worst level's median and p95 frame, the most allocations per frame of a
     // level, the slowest loads, then the stress curve's frame medians.
-    double median = 0, p95 = 0, allocs = 0, cold = 0, reload = 0;
+    double median = 0, p95 = 0, allocs = 0, bareAllocs = 0, cold = 0, reload = 0;
     for (const LevelRow& r : levels) {
       median = std::max(median, r.figures.frameUs.median);
       p95 = std::max(p95, r.figures.frameUs.p95);
       allocs = std::max(allocs, r.figures.allocationsPerFrame);
+      bareAllocs = std::max(bareAllocs, r.figures.allocationsPerFrame -
+                                            r.figures.phaseAllocationsPerFrame[static_cast<int>(FramePhase::RenderData)]);
       cold = std::max(cold, r.coldMs);
       reload = std::max(reload, r.reloadMs);
     }
     std::string head = "date,commit,build_type,levels,worst_level_median_us,worst_level_p95_us,"
-                       "worst_level_allocs_per_frame,worst_cold_load_ms,worst_reload_ms";
+                       "worst_level_allocs_per_frame,worst_level_allocs_per_frame_without_render_data,"
+                       "worst_cold_load_ms,worst_reload_ms";
     std::string row = std::string(date) + "," + commit + "," + BELTWAY_BUILD_TYPE + "," +
                       std::to_string(levels.size()) + "," + Number(median, 1) + "," + Number(p95, 1) + "," +
-                      (counted ? Number(allocs, 2) : "n/a") + "," + Number(cold, 2) + "," + Number(reload, 2);
+                      (counted ? Number(allocs, 2) : "n/a") + "," + (counted ? Number(bareAllocs, 2) : "n/a") + "," +
+                      Number(cold, 2) + "," + Number(reload, 2);
     // The stress columns are the default counts, so every run's row fits the file; a count not
     // run is left empty.
     for (int bags : kHistoryStressBags) {
