@@ -474,7 +474,7 @@ void Engine::LoadSceneNow(int buildIndex) {
   }
   const int64_t start = FrameProfile::Now();
   {
-    ProfileScope scope(profile->inFrame ? profile : nullptr, FramePhase::Load);
+    ProfileScope scope(profile, FramePhase::Load);
     ReplaceScene(buildIndex);
   }
   profile->loadNs = FrameProfile::Now() - start;

@@ -85,12 +85,18 @@ struct FrameProfile {
   uint64_t frameAllocationsStart = 0, allocationsSince = 0;
 };
 
-// Charges its lifetime to `phase` of `profile` (nothing at all when `profile` is null).
+// Charges its lifetime to `phase` of `profile`: nothing at all when `profile` is null, or outside a
+// frame (a scene loaded before the first Step).
 class ProfileScope {
  public:
   ProfileScope(FrameProfile* profile, FramePhase phase) : profile_(profile) {
-    if (profile_) [[unlikely]]
+    if (profile_) [[unlikely]] {
+      if (!profile_->inFrame) {
+        profile_ = nullptr;
+        return;
+      }
       outer_ = profile_->Switch(phase);
+    }
   }
   ~ProfileScope() {
     if (profile_) [[unlikely]]
