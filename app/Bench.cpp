@@ -99,12 +99,14 @@ class RenderDataPass : public engine::Subsystem {
       ++batches_.back().count;
     }
     drawn_ = pending_.size();
-    lit_ = engine::Light::main() != nullptr;
+    // The renderer reads the light's direction, colours and shadow settings from it.
+    [[maybe_unused]] const engine::Light* light = engine::Light::main();
     Particles(camera);
   }
 
   size_t drawn() const { return drawn_; }
   size_t batches() const { return batches_.size(); }
+  size_t particleQuads() const { return particleQuads_; }
 
  private:
   struct Pending {
@@ -191,7 +193,6 @@ class RenderDataPass : public engine::Subsystem {
   std::vector<Pending> pending_;
   std::vector<Batch> batches_;
   size_t drawn_ = 0, particleQuads_ = 0;
-  bool lit_ = false;
 };
 
 // ---- figures ------------------------------------------------------------------------------------
@@ -298,7 +299,7 @@ struct LevelRow {
 struct StressRow {
   int bags = 0;
   Figures figures;
-  size_t drawn = 0, batches = 0;
+  size_t drawn = 0, batches = 0, particleQuads = 0;
   long peakRssKb = 0;
 };
 
@@ -445,7 +446,7 @@ bool Stress(const Options& options, const std::filesystem::path& assets, StressR
   play.onFrame = [&] {
     if (placed && series.frames.size() < static_cast<size_t>(options.stressFrames)) {
       series.Record(profile);
-      if (pass) row.drawn = pass->drawn(), row.batches = pass->batches();
+      if (pass) row.drawn = pass->drawn(), row.batches = pass->batches(), row.particleQuads = pass->particleQuads();
     }
   };
   const PlayResult result = PlayHeadless(play);
@@ -708,6 +709,7 @@ int RunBench(const Options& options) {
       s["bags"] = r.bags;
       s["renderers_drawn"] = r.drawn;
       s["batches"] = r.batches;
+      s["particle_quads"] = r.particleQuads;
       s["peak_rss_kb"] = r.peakRssKb;
       stressList.push_back(s);
     }
