@@ -100,9 +100,22 @@ bool AssetStore::Locate(std::string_view name, std::string_view extension, Locat
   for (const std::string& candidate : candidates) {
     fs::path path = folder_ / candidate;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) continue;
-    fs::path canonical = fs::canonical(path, ec);
+    const fs::file_status status = fs::symlink_status(path, ec);
     if (ec) continue;
+    fs::path canonical;
+    if (fs::is_regular_file(status)) {
+      // Not a link itself: it lies where its folder does, whose resolved path is asked once (one
+      // resolution walks every link of the whole path, a system call per part).
+      const size_t slash = candidate.rfind('/');
+      const fs::path* inFolder =
+          slash == std::string::npos ? &canonicalFolder_ : CanonicalFolder(candidate.substr(0, slash));
+      if (!inFolder) continue;
+      canonical = *inFolder / path.filename();
+    } else {
+      if (!fs::is_regular_file(path, ec)) continue;
+      canonical = fs::canonical(path, ec);
+      if (ec) continue;
+    }
     if (!Inside(canonical, canonicalFolder_)) {
       why = "the asset " + Quoted(name) + " is refused: it links outside the assets folder";
       return false;
@@ -116,6 +129,14 @@ bool AssetStore::Locate(std::string_view name, std::string_view extension, Locat
   }
   why = "the asset " + Quoted(name) + " was not found in the assets folder";
   return false;
+}
+
+const fs::path* AssetStore::CanonicalFolder(const std::string& relative) const {
+  if (auto it = canonicalFolders_.find(relative); it != canonicalFolders_.end()) return &it->second;
+  std::error_code ec;
+  fs::path canonical = fs::canonical(folder_ / relative, ec);
+  if (ec) return nullptr;
+  return &canonicalFolders_.emplace(relative, std::move(canonical)).first->second;
 }
 
 const std::string* AssetStore::FindOrLoadText(std::string_view name, std::string& why) {
