@@ -69,8 +69,8 @@ void CheckAgainstLibrary(std::string_view text, bool parsed, const Json& documen
     fuzzsupport::Fail(parsed ? "ParseJson took a text the JSON library refuses"
                              : "ParseJson refused a text the JSON library takes");
   if (parsed && !SameDocument(document, library))
-    fuzzsupport::Fail("ParseJson built another document than the JSON library:\n" + document.dump() + "\n---\n" +
-                      library.dump());
+    fuzzsupport::Fail("ParseJson built another document than the JSON library:\n" + document.dump() +
+                      "\n---\n" + library.dump());
 }
 
 std::string Write(const Scene& scene, bool isTemplate, SceneObject* root) {
@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input = fuzzsupport::Text(data, size);
   const bool parsed = ParseJson(input, document, error);
   // Past the nesting limit ParseJson refuses what the library would still take.
-  if (parsed || error.find("nested deeper than") == std::string::npos) CheckAgainstLibrary(input, parsed, document);
+  if (parsed || error.find("nested deeper than") == std::string::npos)
+    CheckAgainstLibrary(input, parsed, document);
   if (!parsed) return 0;
   const bool isTemplate = document.is_object() && document.contains("root");
 

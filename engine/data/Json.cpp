@@ -3,9 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
-#include <utility>
-#include <vector>
 
 #include "engine/data/Value.h"
 
@@ -133,9 +130,9 @@ bool NestsTooDeeply(std::string_view text, std::string& error) {
 namespace {
 
 // A reader of well-formed JSON that builds the same document nlohmann's parser builds (unsigned,
-// signed and float numbers alike, the last of repeated keys in the place of the first) at a few
-// times its speed: every asset of a first load is parsed here. It answers false, with `out` left
-// in any state, at the first thing it does not take: bad syntax, nesting deeper than
+// signed and float numbers alike, the last of repeated keys in the place of the first) at about
+// three times its speed: every asset of a first load is parsed here. It answers false, with `out`
+// left in any state, at the first thing it does not take: bad syntax, nesting deeper than
 // kMaxJsonDepth, a number a double cannot hold, and anything it leaves to the full parser (bytes
 // beyond ASCII, which include a byte-order mark). The caller then parses the text again with
 // nlohmann's parser, whose answer and message stand, so errors read exactly as before.
@@ -155,7 +152,8 @@ class QuickReader {
   }
 
   bool Literal(std::string_view word) {
-    if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
+    if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
+      return false;
     at_ += word.size();
     return true;
   }
@@ -164,89 +162,88 @@ class QuickReader {
     SkipSpace();
     if (at_ == end_) return false;
     switch (*at_) {
-      case '{': return Object(out, depth + 1);
-      case '[': return Array(out, depth + 1);
+      case '{':
+        return Object(out, depth + 1);
+      case '[':
+        return Array(out, depth + 1);
       case '"': {
         std::string text;
         if (!String(text)) return false;
         out = std::move(text);
         return true;
       }
-      case 't': out = true; return Literal("true");
-      case 'f': out = false; return Literal("false");
-      case 'n': out = nullptr; return Literal("null");
-      default: return Number(out);
+      case 't':
+        out = true;
+        return Literal("true");
+      case 'f':
+        out = false;
+        return Literal("false");
+      case 'n':
+        out = nullptr;
+        return Literal("null");
+      default:
+        return Number(out);
     }
   }
 
-  // A container's entries gather on a stack shared by every level of nesting and move into the
-  // container at its end, so each container is allocated once, at its size.
+  // Each container is allocated before its entries and grows as the library's parser's do, so the
+  // document lies in memory in reading order: the walks over it on every reload stay as quick as
+  // over the library's own (gathering the entries first and sizing each container once parses a
+  // little faster but scatters the document, and a reload of a large scene got a third slower).
   bool Object(Json& out, int depth) {
     if (depth > kMaxJsonDepth) return false;
     ++at_;
-    const size_t base = members_.size();
+    out = Json::object();
+    Json::object_t& members = out.get_ref<Json::object_t&>();
     SkipSpace();
     if (at_ != end_ && *at_ == '}') {
       ++at_;
-      out = Json::object();
       return true;
     }
+    std::string key;
     for (;;) {
       SkipSpace();
-      std::string key;
+      key.clear();
       if (at_ == end_ || *at_ != '"' || !String(key)) return false;
       SkipSpace();
       if (at_ == end_ || *at_ != ':') return false;
       ++at_;
       // A repeated key keeps its first place and takes the last value, as the library's parser does.
-      size_t slot = base;
-      while (slot < members_.size() && members_[slot].first != key) ++slot;
-      if (slot == members_.size()) members_.emplace_back(std::move(key), Json());
-      Json value;
+      auto slot = members.begin();
+      while (slot != members.end() && slot->first != key) ++slot;
+      Json& value =
+          slot != members.end() ? slot->second : members.emplace_back(std::move(key), Json()).second;
       if (!Value(value, depth)) return false;
-      members_[slot].second = std::move(value);
       SkipSpace();
       if (at_ == end_) return false;
       if (*at_ == '}') {
         ++at_;
-        break;
+        return true;
       }
       if (*at_++ != ',') return false;
     }
-    Json::object_t members(std::make_move_iterator(members_.begin() + static_cast<std::ptrdiff_t>(base)),
-                           std::make_move_iterator(members_.end()));
-    members_.resize(base);
-    out = Json(std::move(members));
-    return true;
   }
 
   bool Array(Json& out, int depth) {
     if (depth > kMaxJsonDepth) return false;
     ++at_;
-    const size_t base = entries_.size();
+    out = Json::array();
+    Json::array_t& entries = out.get_ref<Json::array_t&>();
     SkipSpace();
     if (at_ != end_ && *at_ == ']') {
       ++at_;
-      out = Json::array();
       return true;
     }
     for (;;) {
-      Json value;
-      if (!Value(value, depth)) return false;
-      entries_.push_back(std::move(value));
+      if (!Value(entries.emplace_back(), depth)) return false;
       SkipSpace();
       if (at_ == end_) return false;
       if (*at_ == ']') {
         ++at_;
-        break;
+        return true;
       }
       if (*at_++ != ',') return false;
     }
-    Json::array_t entries(std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(base)),
-                          std::make_move_iterator(entries_.end()));
-    entries_.resize(base);
-    out = Json(std::move(entries));
-    return true;
   }
 
   static int HexDigit(char c) {
@@ -299,14 +296,30 @@ class QuickReader {
       if (c == '"') return true;
       if (c != '\\' || at_ == end_) return false;  // a control character, or beyond ASCII
       switch (*at_++) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           unsigned code = 0;
           if (!Hex4(code)) return false;
@@ -321,7 +334,8 @@ class QuickReader {
           AppendUtf8(code, out);
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
   }
@@ -377,8 +391,6 @@ class QuickReader {
 
   const char* at_;
   const char* end_;
-  std::vector<std::pair<std::string, Json>> members_;
-  std::vector<Json> entries_;
 };
 
 }  // namespace

@@ -107,7 +107,8 @@ TEST(ParseJsonLimits, AnswersTheLibrarysDocumentAndMessages) {
   }
   for (const std::string text :
        {"", "[1,]", "{\"a\" 1}", "{\"a\": 1,}", "01", "1.", ".5", "-", "+1", "1e", "[1] 2", "tru", "nul",
-        "\"a\tb\"", "\"\\x\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\xC3\"", "{\"a\": \"\xFF\"}"}) {
+        "\"a\tb\"", "\"\\x\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\xC3\"",
+        "{\"a\": \"\xFF\"}"}) {
     SCOPED_TRACE(text);
     Json out = 5;
     std::string error;
