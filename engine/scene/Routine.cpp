@@ -141,8 +141,8 @@ constexpr size_t kNameBlock = 4096;  // characters of routine names per block
 RoutineScheduler::RoutineScheduler() {
   hot_.reserve(256);
   records_.reserve(256);
-  frameReady_.reserve(256);
-  framePending_.reserve(256);
+  frameQueues_[0].Grow();
+  frameQueues_[1].Grow();
   timed_.reserve(256);
   stepReady_.reserve(64);
   stepPending_.reserve(64);
@@ -170,11 +170,40 @@ void Promote(Entries& ready, Entries& pending) {
 }  // namespace
 
 void RoutineScheduler::SetClock(uint64_t frameCount, uint64_t fixedStepCount, double time) {
-  if (frameCount != frame_) Promote(frameReady_, framePending_);  // due in this frame's routine phase
+  if (frameCount != frame_) PromoteFrameWaits();  // due in this frame's routine phase
   if (fixedStepCount != fixedStep_) Promote(stepReady_, stepPending_);  // due after this step
   frame_ = frameCount;
   fixedStep_ = fixedStepCount;
   time_ = time;
+}
+
+void RoutineScheduler::FrameQueue::Grow() {
+  const uint32_t grown = std::max<uint32_t>(256, capacity * 2);
+  auto bigger = std::make_unique<Handle[]>(grown);
+  std::copy(items.get(), items.get() + size, bigger.get());
+  items = std::move(bigger);
+  capacity = grown;
+}
+
+void RoutineScheduler::PromoteFrameWaits() {
+  const int readyQueue = 1 - pendingQueue_;
+  FrameQueue& ready = frameQueues_[readyQueue];
+  FrameQueue& pending = frameQueues_[pendingQueue_];
+  if (ready.size == 0) {
+    pendingQueue_ = readyQueue;  // the entries stay where their promises say
+    return;
+  }
+  // Left over from a frame whose routine phase did not run: the new waits queue up behind them.
+  const uint8_t state = readyQueue ? detail::kRoutineQueued | detail::kRoutineQueueB : detail::kRoutineQueued;
+  for (uint32_t i = 0; i < pending.size; ++i) {
+    Handle h = pending.items[i];
+    const uint32_t at = ready.Push(h);
+    if (h) {
+      h.promise().queueIndex = at;
+      h.promise().state = state;
+    }
+  }
+  pending.size = 0;
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::string_view name) {
@@ -191,12 +220,11 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
   }
   Hot& h = hot_[slot];
   h.handle = routine.Release();
-  h.handle.promise().slot = slot;
-  h.handle.promise().scheduler = this;
-  h.handle.promise().generation = h.generation;
+  Routine::promise_type& p = h.handle.promise();
+  p.scheduler = this;
+  p.slot = slot;
+  p.state = 0;
   h.active = true;
-  h.running = false;
-  h.killRequested = false;
   Record& r = records_[slot];
   r.owner = &owner;
   r.name = Intern(name);
@@ -217,38 +245,50 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const {
-  return h.slot < hot_.size() && Live(h.slot, h.generation) && !hot_[h.slot].killRequested;
+  return h.slot < hot_.size() && Live(h.slot, h.generation) && !StopAsked(hot_[h.slot].handle);
 }
 
 size_t RoutineScheduler::RunningCount(const Component& owner) const {
   size_t n = 0;
   for (uint32_t s = owner.routineHead_; s != detail::kNoSlot; s = records_[s].ownerNext)
-    if (!hot_[s].killRequested) n++;
+    if (!StopAsked(hot_[s].handle)) n++;
   return n;
 }
 
 void RoutineScheduler::Resume(uint32_t slot) {
-  Hot* hot = &hot_[slot];
-  if (!hot->active || hot->running) return;
-  Handle h = hot->handle;
-  hot->running = true;
+  const Hot& hot = hot_[slot];
+  if (!hot.active) return;
+  Handle h = hot.handle;
+  Routine::promise_type& p = h.promise();
+  if (p.state & detail::kRoutineRunning) return;  // on the stack already
+  if (p.state & detail::kRoutineQueued) Unqueue(h);  // resumed before its frame came: once only
+  p.state = detail::kRoutineRunning;
   h.resume();
-  hot = &hot_[slot];  // the vector may have grown meanwhile
-  hot->running = false;
-  if (h.done() || hot->killRequested) [[unlikely]]
-    Settle(slot);
+  AfterResume(h);
 }
 
-void RoutineScheduler::Settle(uint32_t slot) {
-  if (hot_[slot].handle.done()) {
+void RoutineScheduler::AfterResume(Handle h) {
+  Routine::promise_type& p = h.promise();
+  const uint8_t state = p.state;
+  const uint32_t slot = p.slot;
+  p.state = 0;
+  if (h.done()) {
     // Finished: routines waiting for it carry on at once.
     WaitChain waiters = records_[slot].waiters;
     records_[slot].waiters = {};
     Release(slot);
     ResumeChain(waiters);
-  } else if (hot_[slot].killRequested) {
+  } else if (state & detail::kRoutineStopAsked) {
     Kill(slot);
+  } else if (state & detail::kRoutineWantsFrame) {
+    QueueFrame(h);
   }
+}
+
+void RoutineScheduler::Unqueue(Handle h) {
+  Routine::promise_type& p = h.promise();
+  frameQueues_[(p.state & detail::kRoutineQueueB) ? 1 : 0].items[p.queueIndex] = {};
+  p.state &= static_cast<uint8_t>(~(detail::kRoutineQueued | detail::kRoutineQueueB));
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
@@ -304,7 +344,7 @@ void RoutineScheduler::ReportFailure(uint32_t slot) const noexcept {
   const Component* owner = nullptr;
   std::string_view name;
   // A routine whose stop was asked for from inside its own body may have lost its owner already.
-  if (slot < records_.size() && !hot_[slot].killRequested) {
+  if (slot < records_.size() && hot_[slot].active && !StopAsked(hot_[slot].handle)) {
     owner = records_[slot].owner;
     name = records_[slot].name;
   }
@@ -323,7 +363,7 @@ void RoutineScheduler::StopAll(Component& owner) {
 void RoutineScheduler::StopEverything() {
   for (uint32_t s = 0; s < hot_.size(); ++s)
     if (hot_[s].active) {
-      hot_[s].running = false;
+      hot_[s].handle.promise().state &= static_cast<uint8_t>(~detail::kRoutineRunning);
       Kill(s);
     }
 }
@@ -331,9 +371,10 @@ void RoutineScheduler::StopEverything() {
 void RoutineScheduler::Kill(uint32_t slot) {
   Hot& h = hot_[slot];
   if (!h.active) return;
-  if (h.running) {
+  Routine::promise_type& p = h.handle.promise();
+  if (p.state & detail::kRoutineRunning) {
     // Stopped from inside its own body (or one it started): end it once it suspends.
-    h.killRequested = true;
+    p.state |= detail::kRoutineStopAsked;
     return;
   }
   WaitChain waiters = records_[slot].waiters;
@@ -355,9 +396,9 @@ void RoutineScheduler::Release(uint32_t slot) {
   r.name = {};
   Hot& hot = hot_[slot];
   Handle h = hot.handle;
+  if (h.promise().state & detail::kRoutineQueued) Unqueue(h);
   hot.handle = {};
   hot.active = false;
-  hot.killRequested = false;
   hot.generation++;
   free_.push_back(slot);
   running_--;
@@ -375,7 +416,7 @@ void RoutineScheduler::WaitFixedStep(uint32_t slot) { stepPending_.push_back({sl
 
 void RoutineScheduler::WaitRoutine(uint32_t slot, RoutineHandle target) {
   if (!IsRunning(target)) {
-    WaitFrame(slot);  // already over: carry on in the next frame
+    hot_[slot].handle.promise().state |= detail::kRoutineWantsFrame;  // already over: the next frame
     return;
   }
   records_[slot].waitingOnRoutine = target.slot;
@@ -456,7 +497,11 @@ void RoutineScheduler::OrphanChain(WaitChain& chain) {
     r.waitPrev = r.waitNext = detail::kNoSlot;
     r.waitingOn = nullptr;
     r.waitingOnRoutine = detail::kNoSlot;
-    WaitFrame(s);
+    Handle h = hot_[s].handle;
+    if (h.promise().state & detail::kRoutineRunning)
+      h.promise().state |= detail::kRoutineWantsFrame;  // its resumer queues it
+    else
+      QueueFrame(h);
     s = next;
   }
 }
@@ -475,28 +520,29 @@ void RoutineScheduler::ResumeAfterFixedStep() {
 }
 
 void RoutineScheduler::ResumeDelayed() {
-  // The slot records and the frames of the entries a few ahead are fetched while the current one
-  // runs; both addresses come from the entry itself, so the loads do not wait on each other.
-  constexpr size_t kAhead = 16;
-  const size_t count = frameReady_.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-      const FrameEntry& ahead = frameReady_[i + kAhead];
-      __builtin_prefetch(&hot_[ahead.slot]);
-      __builtin_prefetch(ahead.handle.address());
+  // The walk reads each entry and the frame it names, nothing else: a stopped routine's entry was
+  // cleared when it stopped, and the running mark and the wait the routine chose sit in its
+  // promise, in the frame's first cache line. A plain next-frame wait is queued here, by the
+  // walk, rather than by the awaiter inside the routine. Waits started now go to the other queue.
+  const int readyQueue = 1 - pendingQueue_;
+  FrameQueue& ready = frameQueues_[readyQueue];
+  FrameQueue& pending = frameQueues_[pendingQueue_];
+  const uint8_t queued = pendingQueue_ ? detail::kRoutineQueued | detail::kRoutineQueueB : detail::kRoutineQueued;
+  const uint32_t count = ready.size;
+  for (uint32_t i = 0; i < count; ++i) {
+    Handle h = ready.items[i];
+    if (!h) continue;  // stopped
+    Routine::promise_type& p = h.promise();
+    p.state = detail::kRoutineRunning;  // and no longer queued
+    h.resume();
+    if (p.state == (detail::kRoutineRunning | detail::kRoutineWantsFrame)) [[likely]] {
+      p.queueIndex = pending.Push(h);
+      p.state = queued;
+    } else {
+      AfterResume(h);
     }
-    // Resume inlined: this loop is the hot path of every routine that waits for a frame.
-    FrameEntry e = frameReady_[i];  // not const: an older library's resume() is not a const member
-    Hot& hot = hot_[e.slot];
-    if (hot.generation != e.generation || hot.running) continue;  // stopped (or on the stack)
-    hot.running = true;
-    e.handle.resume();
-    Hot& after = hot_[e.slot];  // the vector may have grown meanwhile
-    after.running = false;
-    if (e.handle.done() || after.killRequested) [[unlikely]]
-      Settle(e.slot);
   }
-  frameReady_.clear();
+  ready.size = 0;
 
   if (timed_.empty()) return;
   // Entries appended while resuming (routines that wait again) stay for a later frame.

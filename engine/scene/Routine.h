@@ -31,14 +31,23 @@ namespace detail {
 void* AllocateRoutineFrame(std::size_t size);
 void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
 inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+
+// A started routine's state bits (promise_type::state), owned by the scheduler. They live in the
+// coroutine frame, which every resume touches anyway, rather than in a slot record of their own.
+inline constexpr uint8_t kRoutineRunning = 1;    // its body is on the call stack
+inline constexpr uint8_t kRoutineStopAsked = 2;  // stopped while running: it ends when it suspends
+inline constexpr uint8_t kRoutineWantsFrame = 4; // suspended by NextFrame; its resumer queues it
+inline constexpr uint8_t kRoutineQueued = 8;     // has the entry `queueIndex` in a frame queue...
+inline constexpr uint8_t kRoutineQueueB = 16;    // ... in the second of the two
 }  // namespace detail
 
 class Routine {
  public:
   struct promise_type {
-    uint32_t slot = detail::kNoSlot;
     RoutineScheduler* scheduler = nullptr;  // set when the routine is started
-    uint32_t generation = 0;                // of its slot, set when the routine is started
+    uint32_t slot = detail::kNoSlot;        // likewise
+    uint32_t queueIndex = 0;                // see detail::kRoutineQueued
+    uint8_t state = 0;                      // detail::kRoutine* bits
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -97,7 +106,11 @@ struct RoutineHandle {
 // Waits: resume in the next frame (after Update).
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  inline void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  // Only marks the wait: whoever resumed the routine queues it once it has suspended, which keeps
+  // the routine's own code down to one store.
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+    h.promise().state |= detail::kRoutineWantsFrame;
+  }
   void await_resume() const noexcept {}
 };
 
@@ -151,6 +164,3 @@ class WaitList {
 };
 
 }  // namespace engine
-
-// The awaiters' hot paths are inline, defined beside the scheduler.
-#include "engine/scene/RoutineScheduler.h"

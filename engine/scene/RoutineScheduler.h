@@ -1,9 +1,13 @@
 #pragma once
 // The engine's routine scheduler (internal to the engine; components use Component's routine API).
 //
-// Records live in a slot vector with a free list; queues hold (slot, generation) pairs so that an
-// entry for a stopped routine is simply skipped. Each component's routines form an intrusive list
-// through the records, and so does each WaitList, so stopping costs no search and no allocation.
+// Records live in a slot vector with a free list; the seconds and physics-step queues hold
+// (slot, generation) pairs so that an entry for a stopped routine is simply skipped. The
+// next-frame queue, the one every frame walks, holds bare coroutine handles instead: a routine
+// knows where its entry is (promise_type::queueIndex) and stopping it clears the entry, so the walk
+// reads nothing but the entry and the frame it resumes. Each component's routines form an
+// intrusive list through the records, and so does each WaitList, so stopping costs no search and
+// no allocation.
 
 #include <coroutine>
 #include <cstdint>
@@ -33,11 +37,7 @@ class RoutineScheduler {
   size_t RunningCount(const Component& owner) const;
   size_t TotalRunning() const { return running_; }
 
-  // Queues used by the awaiters.
-  void WaitFrame(uint32_t slot) { framePending_.push_back({hot_[slot].handle, slot, hot_[slot].generation}); }
-  void WaitFrame(Handle handle, uint32_t slot, uint32_t generation) {
-    framePending_.push_back({handle, slot, generation});
-  }
+  // Queues used by the awaiters (a next-frame wait only marks the promise; see NextFrame).
   void WaitSeconds(uint32_t slot, double wakeTime);
   void WaitFixedStep(uint32_t slot);
   void WaitRoutine(uint32_t slot, RoutineHandle target);
@@ -59,13 +59,11 @@ class RoutineScheduler {
   void StopEverything();
 
  private:
-  // Hot state, read on every resume: kept apart from the rest so the resume loops stay in cache.
+  // Read when a routine is resumed or checked by slot; kept apart from the rest.
   struct Hot {
     Handle handle;
     uint32_t generation = 0;
     bool active = false;
-    bool running = false;  // its body is on the call stack
-    bool killRequested = false;
   };
   struct Record {
     Component* owner = nullptr;
@@ -81,12 +79,17 @@ class RoutineScheduler {
     uint32_t slot;
     uint32_t generation;
   };
-  // A next-frame wait carries the coroutine handle, so resuming it need not go through the slot
-  // first (the slot's generation is still checked before the handle is used).
-  struct FrameEntry {
-    Handle handle;
-    uint32_t slot;
-    uint32_t generation;
+  // A next-frame queue: an array that only grows, so a push is a store and a count.
+  struct FrameQueue {
+    std::unique_ptr<Handle[]> items;
+    uint32_t size = 0, capacity = 0;
+    uint32_t Push(Handle h) {
+      if (size == capacity) [[unlikely]]
+        Grow();
+      items[size] = h;
+      return size++;
+    }
+    void Grow();
   };
   struct Timed {
     uint32_t slot;
@@ -99,8 +102,19 @@ class RoutineScheduler {
     const Hot& h = hot_[slot];
     return h.active && h.generation == generation;
   }
+  static bool StopAsked(Handle h) { return (h.promise().state & detail::kRoutineStopAsked) != 0; }
   void Resume(uint32_t slot);
-  void Settle(uint32_t slot);  // after a resume that finished or was stopped from inside
+  // After a resume that did not end in a plain next-frame wait: it finished, was stopped from
+  // inside, or waits for something else (or, from Resume, for the next frame after all).
+  void AfterResume(Handle h);
+  // Adds a suspended routine to the next-frame queue being collected.
+  void QueueFrame(Handle h) {
+    Routine::promise_type& p = h.promise();
+    p.queueIndex = frameQueues_[pendingQueue_].Push(h);
+    p.state = pendingQueue_ ? detail::kRoutineQueued | detail::kRoutineQueueB : detail::kRoutineQueued;
+  }
+  void Unqueue(Handle h);  // clears its frame-queue entry
+  void PromoteFrameWaits();
   void Kill(uint32_t slot);
   void Release(uint32_t slot);
   void Unwait(uint32_t slot);
@@ -123,10 +137,12 @@ class RoutineScheduler {
   std::vector<Hot> hot_;
   std::vector<Record> records_;
   std::vector<uint32_t> free_;
-  // Next-frame waits: `framePending_` collects the waits of the current frame; at the start of
-  // the next frame it becomes `frameReady_`, which the routine phase empties.
-  std::vector<FrameEntry> frameReady_;
-  std::vector<FrameEntry> framePending_;
+  // Next-frame waits: the pending queue collects the waits of the current frame; at the start of
+  // the next frame it becomes the ready queue, which the routine phase empties. The two swap roles
+  // by index, so a queued routine's entry stays where its promise says. An empty handle is an
+  // entry whose routine was stopped.
+  FrameQueue frameQueues_[2];
+  int pendingQueue_ = 0;
   std::vector<Timed> timed_;
   // Physics-step waits, likewise per step.
   std::vector<Entry> stepReady_;
@@ -136,10 +152,5 @@ class RoutineScheduler {
   uint64_t frame_ = 0, fixedStep_ = 0;
   double time_ = 0.0;
 };
-
-inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  Routine::promise_type& p = h.promise();
-  p.scheduler->WaitFrame(h, p.slot, p.generation);
-}
 
 }  // namespace engine

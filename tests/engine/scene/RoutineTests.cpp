@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,84 @@ TEST_F(RoutineTest, WaitListResumesWaitersAndForgetsStoppedOnes) {
   EXPECT_EQ(w1.done, 0);
   EXPECT_EQ(w2.done, 1);
   EXPECT_TRUE(list.empty());
+}
+
+// A stopped routine's frame goes back to the pool and the next routine of that size gets it, so a
+// queue entry left behind by the stopped one would resume its successor a second time.
+TEST_F(RoutineTest, StoppedFrameWaitLeavesNothingBehindForItsSuccessor) {
+  // Stopped and replaced outside the frame walk.
+  auto& v = SceneObject::Create("V").AddComponent<Runner>();
+  RoutineHandle first = v.StartRoutine(v.Ticker());
+  v.StopRoutine(first);
+  v.StartRoutine(v.Ticker());
+  EXPECT_EQ(v.ticks, 2);
+  Frames(1);
+  EXPECT_EQ(v.ticks, 3);
+
+  // Stopped and replaced from a routine earlier in the same walk; a routine that throws in that
+  // walk is contained and the ones after it still run.
+  struct Stopper : Component {
+    Runner* victim = nullptr;
+    RoutineHandle target;
+    Routine StopAndReplace() {
+      co_await NextFrame{};
+      victim->StopRoutine(target);
+      victim->StartRoutine(victim->Ticker());
+    }
+    Routine Fail() {
+      co_await NextFrame{};
+      throw std::runtime_error("walk broke");
+    }
+  };
+  ExpectErrorLines();
+  auto& s = SceneObject::Create("S").AddComponent<Stopper>();
+  auto& w = SceneObject::Create("W").AddComponent<Runner>();
+  auto& after = SceneObject::Create("After").AddComponent<Runner>();
+  s.victim = &w;
+  s.StartRoutine(s.StopAndReplace());
+  s.StartRoutine(s.Fail());
+  s.target = w.StartRoutine(w.Ticker());
+  after.StartRoutine(after.Ticker());
+  Frames(1);
+  EXPECT_EQ(w.ticks, 2);  // its first step, then the replacement's first step; no third
+  EXPECT_EQ(after.ticks, 2);
+  EXPECT_EQ(log_.Texts(LogLevel::Error).size(), 1u);
+  Frames(2);
+  EXPECT_EQ(w.ticks, 4);
+  EXPECT_EQ(after.ticks, 4);
+  EXPECT_EQ(w.RunningRoutineCount(), 1u);
+  EXPECT_EQ(s.RunningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, DestroyedWaitListResumesItsWaitersNextFrameUnlessStopped) {
+  struct Waiter : Component {
+    WaitList* list = nullptr;
+    int done = 0;
+    Routine Wait() {
+      co_await list->Wait();
+      ++done;
+      co_await NextFrame{};
+      ++done;
+    }
+  };
+  auto list = std::make_unique<WaitList>();
+  std::vector<Waiter*> waiters;
+  for (const char* name : {"A", "B", "C"}) {
+    auto& w = SceneObject::Create(name).AddComponent<Waiter>();
+    w.list = list.get();
+    w.StartRoutine(w.Wait());
+    waiters.push_back(&w);
+  }
+  list.reset();
+  waiters[1]->StopAllRoutines();  // queued for the next frame by now, between the other two
+  EXPECT_EQ(waiters[0]->done, 0);
+  Frames(1);
+  EXPECT_EQ(waiters[0]->done, 1);
+  EXPECT_EQ(waiters[1]->done, 0);
+  EXPECT_EQ(waiters[2]->done, 1);
+  Frames(1);
+  EXPECT_EQ(waiters[0]->done, 2);
+  EXPECT_EQ(waiters[2]->done, 2);
 }
 
 }  // namespace
