@@ -76,6 +76,21 @@ bool ParsePair(std::string_view text, char sep, Range<int> range, int& a, int& b
   return true;
 }
 
+// "N,N,...": whole numbers in `range`, at least one.
+bool ParseList(std::string_view text, Range<int> range, std::vector<int>& out) {
+  std::vector<int> values;
+  for (;;) {
+    const size_t comma = text.find(',');
+    int value = 0;
+    if (!ParseNumber(text.substr(0, comma), value) || !range.Contains(value)) return false;
+    values.push_back(value);
+    if (comma == std::string_view::npos) break;
+    text = text.substr(comma + 1);
+  }
+  out = std::move(values);
+  return true;
+}
+
 // A POSIX locale name: language[_TERRITORY][.codeset][@modifier] ("de_DE", "fr", "pt_BR.UTF-8",
 // "C", "POSIX"): letters for the language and the territory, then letters, digits, '-' and '_'.
 bool IsLocaleName(std::string_view text) {
@@ -204,6 +219,23 @@ class FlagTable {
         ->default_str(std::to_string(a) + std::string(1, sep) + std::to_string(b));
   }
 
+  // Whole numbers in `range` written "N,N,...", into a list.
+  CLI::Option* List(const std::string& name, const std::string& valueName, std::vector<int>& field, Range<int> range,
+                    const std::string& help) {
+    const std::string needs = "whole numbers in " + range.Text() + " separated by commas";
+    std::string shown;
+    for (int v : field) shown += (shown.empty() ? "" : ",") + std::to_string(v);
+    return Value(app_.add_option_function<std::string>(
+                     name, [&field, range](const std::string& text) { ParseList(text, range, field); },
+                     help + ", each in " + range.Text()),
+                 valueName, needs,
+                 [range](std::string& text) {
+                   std::vector<int> values;
+                   return ParseList(text, range, values);
+                 })
+        ->default_str(shown);
+  }
+
   // What `name`'s value must be, or nullptr when `name` is no valued flag of the table.
   const std::string* Needs(const std::string& name) const {
     auto it = needs_.find(name);
@@ -268,6 +300,16 @@ void AddFlags(FlagTable& t, Options& o) {
   t.Flag("--watch", o.watch, "reload the level when its level file changes on disk");
   t.Word("--locale", "NAME", o.locale, "a locale name such as de_DE", IsLocaleName,
          "number culture of this locale (decimal comma or point), e.g. de_DE");
+  t.Flag("--bench", o.bench,
+         "measure every level played by the autopilot and a stress hall by phase of the frame, print the table");
+  t.Path("--json", "FILE", o.jsonFile, "a file", "with --bench: also write the figures to this JSON file");
+  t.Path("--history", "DIR", o.historyFolder, "a folder",
+         "with --bench: append the run's key figures to DIR/<cpu-model>-<cores>c.csv");
+  t.Number("--bench-frames", "N", o.benchFrames, Range<int>{0, 1000000},
+           "with --bench: frames each level is played for (0: each to its end)");
+  t.Number("--stress-frames", "N", o.stressFrames, Range<int>{1, 100000},
+           "with --bench: frames the stress hall is measured over per bag count");
+  t.List("--stress-bags", "N,N,...", o.stressBags, Range<int>{1, 20000}, "with --bench: bag counts of the stress hall");
   t.Flag("--dump-types", o.dumpTypes, "print the scene file format (every registered type) as Markdown and quit");
   t.Flag("--version", o.version, "print the version and quit");
   t.Flag("-h,--help", o.help, "print this text and quit");

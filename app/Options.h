@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace beltway {
 
@@ -41,6 +42,12 @@ struct Options {
   bool noDebug = false;  ///< true: the game scene is played without its debug tools
   bool watch = false;    ///< true: an edit of the level file being played reloads the level
   std::string locale;    ///< not empty: the number culture of this POSIX locale name, e.g. de_DE
+  bool bench = false;                    ///< --bench: measure the levels and the stress hall, print the table
+  std::filesystem::path jsonFile;        ///< --json: also write the bench figures there
+  std::filesystem::path historyFolder;   ///< --history: append the run to <folder>/<machine>.csv
+  int benchFrames = 0;                   ///< frames each level is played for; 0: to its end
+  int stressFrames = 300;                ///< frames each stress count is measured over, 1..100000
+  std::vector<int> stressBags{100, 500, 1000, 2000, 5000};  ///< bag counts of the stress hall, each 1..20000
 };
 
 // Parses argv (argv[0] is the program). On a bad command line (an unknown flag, a missing value, a

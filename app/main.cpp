@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "app/Bench.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "engine/core/NumberCulture.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
       std::fputs((engine::WriteTypeReference(engine::Types()) + "\n").c_str(), stdout);
       return 0;
     }
+    if (options.bench) return beltway::RunBench(options);
     if (!options.replayFile.empty()) return beltway::RunReplay(options);
     if (options.report) return beltway::RunReport(options);
     if (options.headless && options.autoplay) return beltway::RunAutoplay(options);

@@ -80,6 +80,20 @@ void BM_Frame1000EmptyUpdates(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame1000EmptyUpdates)->Unit(benchmark::kMicrosecond);
 
+// The same frame with a frame profile installed (what `beltway --bench` measures with): the cost
+// of timing every phase. Without one (above) each timer point is a null test.
+void BM_Frame1000EmptyUpdatesProfiled(benchmark::State& state) {
+  Log::SetEchoToStderr(false);
+  Engine engine(HeadlessOptions());
+  FrameProfile profile;
+  profile.allocationCounter = &benchsupport::Allocations;
+  engine.SetFrameProfile(&profile);
+  for (int i = 0; i < 1000; ++i) SceneObject::Create("E").AddComponent<EmptyUpdate>();
+  engine.Step(1.f / 60.f);
+  for (auto _ : state) engine.Step(1.f / 60.f);
+}
+BENCHMARK(BM_Frame1000EmptyUpdatesProfiled)->Unit(benchmark::kMicrosecond);
+
 // Heap allocations per frame with 1,000 routines waiting and resuming (frames, seconds and
 // physics steps) and routines started and finishing every frame.
 class Churn : public Component {

@@ -55,7 +55,8 @@ set(LAYERS
   # The debug tools in the running game: the one unit that sees both the game and the debug
   # library, so that neither of those two sees the other.
   "gamedebug                | ${headless} toolkit debug game"
-  "app                      | ${headless} ${window} toolkit debug game gamedebug"
+  # app also takes the benchmarks' malloc-level allocation counter for `beltway --bench`.
+  "app                      | ${headless} ${window} toolkit debug game gamedebug bench"
   # tests may include the layer under test (and what it stands on) and their own support code;
   # only the window layer's tests (tests/engine/gl, tests/engine/sdl) link the window layer.
   "tests/support            | ${headless} toolkit debug game"

@@ -711,6 +711,7 @@ void PhysicsWorld::Impl::Step(float stepDt) {
   SyncBefore();
   {
     CallbackScope scope(*this, false);
+    ProfileScope bullet(Engine::Current().frameProfile(), FramePhase::Bullet);
     world.stepSimulation(stepDt, 0, stepDt);  // exactly one step of stepDt
   }
   for (Ref<Collider>& ref : movedStatics)

@@ -95,6 +95,9 @@ void Engine::PlaceAddedDuringPass() {
 // ---- frame --------------------------------------------------------------------------------------
 
 void Engine::Step(float frameTime) {
+  FrameProfile* const profile = profile_;
+  if (profile) [[unlikely]]
+    profile->BeginFrame();
   if (!(frameTime >= 0.f)) frameTime = 0.f;
   Clock& c = clock_;
   c.frameCount++;
@@ -104,7 +107,10 @@ void Engine::Step(float frameTime) {
   c.time += c.deltaTime;
   routines_.SetClock(c.frameCount, c.fixedStepCount, c.time);
 
-  RunStarts();                                       // 0
+  {
+    ProfileScope scope(profile, FramePhase::Hooks);
+    RunStarts();                                     // 0
+  }
   ForEachSubsystem([](Subsystem& s) { s.Input(); });  // 1
 
   fixedAccumulator_ += c.deltaTime;                  // 2
@@ -113,17 +119,33 @@ void Engine::Step(float frameTime) {
     c.fixedStepCount++;
     c.fixedTime += c.fixedDeltaTime;
     routines_.SetClock(c.frameCount, c.fixedStepCount, c.time);
-    RunHook(Component::kFixedUpdate);
+    {
+      ProfileScope scope(profile, FramePhase::Hooks);
+      RunHook(Component::kFixedUpdate);
+    }
     ForEachSubsystem([&](Subsystem& s) { s.PhysicsStep(c.fixedDeltaTime); });
+    ProfileScope scope(profile, FramePhase::Routines);
     routines_.ResumeAfterFixedStep();
   }
 
-  RunStarts();                                       // 3
-  RunHook(Component::kUpdate);
-  routines_.ResumeDelayed();                         // 4
+  {
+    ProfileScope scope(profile, FramePhase::Hooks);
+    RunStarts();                                     // 3
+    RunHook(Component::kUpdate);
+  }
+  {
+    ProfileScope scope(profile, FramePhase::Routines);
+    routines_.ResumeDelayed();                       // 4
+  }
   ForEachSubsystem([&](Subsystem& s) { s.TweenPass(c.deltaTime); });  // 5
-  RunHook(Component::kLateUpdate);                   // 6
-  RunHook(Component::kOnGui);                        // 7
+  {
+    ProfileScope scope(profile, FramePhase::Hooks);
+    RunHook(Component::kLateUpdate);                 // 6
+  }
+  {
+    ProfileScope scope(profile, FramePhase::UiGui);
+    RunHook(Component::kOnGui);                      // 7
+  }
   ForEachSubsystem([](Subsystem& s) { s.GuiPass(); });
   ForEachSubsystem([](Subsystem& s) { s.RenderPass(); });
 
@@ -134,6 +156,8 @@ void Engine::Step(float frameTime) {
     LoadSceneNow(index);
   }
   if (settings_->dirty()) settings_->Save();
+  if (profile) [[unlikely]]
+    profile->EndFrame();
 }
 
 void Engine::Run(float seconds, float frameTime) {
@@ -560,6 +584,21 @@ void Engine::ResetScene(std::string name) {
 }
 
 void Engine::LoadSceneNow(int buildIndex) {
+  FrameProfile* const profile = profile_;
+  if (!profile) {
+    ReplaceScene(buildIndex);
+    return;
+  }
+  const int64_t start = FrameProfile::Now();
+  {
+    ProfileScope scope(profile, FramePhase::Load);
+    ReplaceScene(buildIndex);
+  }
+  profile->loadNs = FrameProfile::Now() - start;
+  profile->loads++;
+}
+
+void Engine::ReplaceScene(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= sceneCount()) {
     Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered");
     return;
@@ -581,6 +620,21 @@ void Engine::LoadSceneNow(int buildIndex) {
   std::vector<SceneObject*> roots;
   for (Transform* t : scene_->roots()) roots.push_back(&t->sceneObject());
   AwakeTree(roots);
+}
+
+FramePhase Engine::PhaseOf(SubsystemRank rank) {
+  switch (rank) {
+    case SubsystemRank::Input:
+    case SubsystemRank::ScreenUi:
+    case SubsystemRank::Gui: return FramePhase::UiGui;
+    case SubsystemRank::Physics: return FramePhase::Physics;
+    case SubsystemRank::Tweens: return FramePhase::Tweens;
+    case SubsystemRank::Animation: return FramePhase::Animator;
+    case SubsystemRank::Window: return FramePhase::RenderData;
+    case SubsystemRank::Services: return FramePhase::Other;
+    case SubsystemRank::Game: break;
+  }
+  return FramePhase::Harness;
 }
 
 // ---- free functions -----------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FrameProfile.h"
 #include "engine/scene/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
 
@@ -101,6 +102,10 @@ class Engine {
   RoutineScheduler& routines() { return routines_; }
   Settings& settings() { return *settings_; }
   const EngineOptions& options() const { return options_; }
+  // The profile the frames fill from now on, by phase (FrameProfile.h); nullptr (the default)
+  // stops profiling. Not owned; it must outlive its installation.
+  void SetFrameProfile(FrameProfile* profile) { profile_ = profile; }
+  FrameProfile* frameProfile() const { return profile_; }
   const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
   // ---- scenes ----
@@ -168,9 +173,20 @@ class Engine {
       ~Depth() { --depth; }
     } depth(passDepth_);
     const size_t n = subsystems_.size(), added = addedDuringPass_.size();
+    if (profile_) [[unlikely]] {
+      for (size_t i = 0; i < n + added; ++i) {
+        Subsystem& s = i < n ? *subsystems_[i] : *addedDuringPass_[i - n];
+        ProfileScope scope(profile_, PhaseOf(s.rank()));
+        pass(s);
+      }
+      return;
+    }
     for (size_t i = 0; i < n; ++i) pass(*subsystems_[i]);
     for (size_t i = 0; i < added; ++i) pass(*addedDuringPass_[i]);
   }
+  // The phase a subsystem's passes are charged to.
+  static FramePhase PhaseOf(SubsystemRank rank);
+  void ReplaceScene(int buildIndex);
   void Place(std::unique_ptr<Subsystem> subsystem);
   void PlaceAddedDuringPass();
   void RunStarts();
@@ -211,6 +227,7 @@ class Engine {
   std::vector<std::unique_ptr<Subsystem>> subsystems_;  // by rank
   std::vector<std::unique_ptr<Subsystem>> addedDuringPass_;
   int passDepth_ = 0;
+  FrameProfile* profile_ = nullptr;
 
   std::vector<Component*> hooks_[Component::kHookCount];
   // Emptied entries (nullptr) per hook list. They are skipped where they stand and swept out only

@@ -206,6 +206,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   StateHasher& hasher = engine.AddSubsystem<StateHasher>();
   hasher.onStep = options.onStep;
   if (options.autoplay) engine.AddSubsystem<Autopilot>();
+  if (options.prepare) options.prepare(engine);
 
   engine.settings().SetInt(std::string(LevelManager::PrefsLevelKey), options.firstLevel - 1);
   engine.LoadSceneNow(engine::RegisterSceneAsset(engine, kGameScene));
@@ -265,6 +266,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
     }
     engine.Step(dt);
     ++out.frames;
+    if (options.onFrame) options.onFrame();
     const double now = engine::Time::timeAsDouble();
     GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
     if (!hub) {

@@ -26,6 +26,9 @@
 #include <vector>
 
 struct Recording;
+namespace engine {
+class Engine;
+}
 
 struct PlayOptions {
   std::filesystem::path assetsFolder;  ///< holds scenes/Game.json
@@ -45,6 +48,11 @@ struct PlayOptions {
   // first scene: after the first frame), so the level's objects exist. `level` is as the player
   // sees it.
   std::function<void(int level)> onLevelLoaded;
+  // Called once the run's engine and its subsystems exist, before the scene first loads (a
+  // benchmark installs its frame profile and its own subsystems here).
+  std::function<void(engine::Engine& engine)> prepare;
+  // Called after every frame, before the harness reads the game.
+  std::function<void()> onFrame;
 };
 
 struct LevelResult {

@@ -137,6 +137,18 @@ TEST(Options, GoodCommandLinesSetTheirFields) {
       {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help && !o.version); }},
       {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
       {{"--version"}, [](const Options& o) { EXPECT_TRUE(o.version && !o.help); }},
+      {{"--bench", "--json", "out/bench.json", "--history", "bench/results", "--bench-frames", "0",
+        "--stress-frames", "5", "--stress-bags", "20000,1,7"},
+       [](const Options& o) {
+         EXPECT_TRUE(o.bench);
+         EXPECT_EQ(o.jsonFile, "out/bench.json");
+         EXPECT_EQ(o.historyFolder, "bench/results");
+         EXPECT_EQ(o.benchFrames, 0);
+         EXPECT_EQ(o.stressFrames, 5);
+         EXPECT_EQ(o.stressBags, (std::vector<int>{20000, 1, 7}));
+       }},
+      {{"--bench"},
+       [](const Options& o) { EXPECT_EQ(o.stressBags, (std::vector<int>{100, 500, 1000, 2000, 5000})); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Join(c.args));
@@ -155,6 +167,7 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
   const std::string frameTime = "--frame-time needs a number in [0.0001, 1], not ";
   const std::string seed = "--seed needs a whole number in [0, 4294967295], not ";
   const std::string screen = "--screen needs WIDTHxHEIGHT, each in [1, 16384], not ";
+  const std::string bags = "--stress-bags needs whole numbers in [1, 20000] separated by commas, not ";
   const std::vector<Case> cases = {
       // Values a run could never finish with, and the edges of the range.
       {{"--seconds", "inf"}, seconds + "'inf'"},
@@ -208,6 +221,14 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
       {{"--locale", ""}, "--locale needs a locale name such as de_DE, not ''"},
       {{"--locale"}, "--locale needs a value: a locale name such as de_DE"},
       {{"--watch=yes"}, "--watch takes no value"},
+      // Bag counts: whole numbers in range, comma-separated, none missing.
+      {{"--stress-bags", "100,,500"}, bags + "'100,,500'"},
+      {{"--stress-bags", "100,"}, bags + "'100,'"},
+      {{"--stress-bags", "0"}, bags + "'0'"},
+      {{"--stress-bags", "20001"}, bags + "'20001'"},
+      {{"--stress-bags", "1, 2"}, bags + "'1, 2'"},
+      {{"--stress-frames", "0"}, "--stress-frames needs a whole number in [1, 100000], not '0'"},
+      {{"--json", "--bench"}, "--json needs a file, not '--bench'"},
       // Unknown words, and values given to flags that take none.
       {{"--bogus"}, "unknown flag '--bogus'"},
       {{"--headless", "-x"}, "unknown flag '-x'"},

@@ -1,0 +1,762 @@
+#include "app/Bench.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AllocationCount.h"
+#include "app/AssetsFolder.h"
+#include "app/BenchFigures.h"
+#include "engine/animation/Animator.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/Instantiate.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/FrameProfile.h"
+#include "engine/scene/SceneObject.h"
+#include "game/bot/HeadlessPlay.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/hall/Element.h"
+#include "game/hall/Ground.h"
+
+#ifndef BELTWAY_BUILD_TYPE
+#define BELTWAY_BUILD_TYPE "unknown"
+#endif
+
+namespace beltway {
+
+namespace {
+
+using engine::FramePhase;
+using engine::kFramePhaseCount;
+using engine::kFramePhaseNames;
+
+constexpr int kJsonVersion = 1;
+constexpr int kHistoryStressBags[] = {100, 500, 1000, 2000, 5000};
+constexpr const char* kBagTemplates[] = {"templates/BagBlue", "templates/BagGreen", "templates/BagRed",
+                                         "templates/BagYellow"};
+
+// ---- the render data a headless frame builds --------------------------------------------------
+
+// What the window's renderer (engine/gl/GlRenderer.cpp) prepares on the CPU before it draws,
+// made the same way and by the same calls: the main camera and light, every MeshRenderer and
+// SkinnedMeshRenderer found as it finds them, each visible one's instance record (model and
+// normal matrix, colour, distance to the eye), opaque ones grouped by shape and winding and
+// transparent ones far to near, into batches; then the particles' quads. Left out: the GL upload,
+// the draw calls, the shadow map's light box and the screen UI's ImGui draw lists (those need the
+// window's ImGui context). Buffers are kept from frame to frame as the renderer keeps its own.
+class RenderDataPass : public engine::Subsystem {
+ public:
+  RenderDataPass() {
+    pending_.reserve(4096);
+    batches_.reserve(256);
+  }
+  engine::SubsystemRank rank() const override { return engine::SubsystemRank::Window; }
+
+  void RenderPass() override {
+    pending_.clear();
+    batches_.clear();
+    drawn_ = 0;
+    if (!engine::Camera::main()) return;
+    const engine::Camera& camera = *engine::Camera::main();
+    const engine::Vector3 eye = camera.transform().position();
+    for (const engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
+      Add(*r, r->primitive != engine::PrimitiveType::None ? static_cast<int>(r->primitive)
+                                                           : 100 + (r->mesh ? r->mesh->GetInstanceID() : 0),
+          eye);
+    for (const engine::SkinnedMeshRenderer* r : engine::FindObjectsOfType<engine::SkinnedMeshRenderer>())
+      Add(*r, 100 + (r->sharedMesh ? r->sharedMesh->GetInstanceID() : 0), eye);
+    auto opaqueEnd = std::stable_partition(pending_.begin(), pending_.end(),
+                                           [](const Pending& p) { return p.color[3] >= 1.f; });
+    std::sort(pending_.begin(), opaqueEnd, [](const Pending& a, const Pending& b) {
+      return a.shape != b.shape ? a.shape < b.shape : a.mirrored < b.mirrored;
+    });
+    std::sort(opaqueEnd, pending_.end(), [](const Pending& a, const Pending& b) { return a.distance > b.distance; });
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      const Pending& p = pending_[i];
+      const bool opaque = p.color[3] >= 1.f;
+      if (batches_.empty() || batches_.back().shape != p.shape || batches_.back().mirrored != p.mirrored ||
+          batches_.back().opaque != opaque)
+        batches_.push_back({p.shape, p.mirrored, opaque, static_cast<int>(i), 0});
+      ++batches_.back().count;
+    }
+    drawn_ = pending_.size();
+    // The renderer reads the light's direction, colours and shadow settings from it.
+    [[maybe_unused]] const engine::Light* light = engine::Light::main();
+    Particles(camera);
+  }
+
+  size_t drawn() const { return drawn_; }
+  size_t batches() const { return batches_.size(); }
+  size_t particleQuads() const { return particleQuads_; }
+
+ private:
+  struct Pending {
+    int shape;
+    bool mirrored;
+    float distance;
+    float model[16];
+    float normal[9];
+    float color[4];
+  };
+  struct Batch {
+    int shape;
+    bool mirrored, opaque;
+    int first, count;
+  };
+
+  // The renderer's particle quads: six corners each, turned to face the eye, in a fresh list per
+  // frame as the renderer builds it.
+  void Particles(const engine::Camera& camera) {
+    struct Vertex {
+      engine::Vector3 position;
+      uint8_t color[4];
+    };
+    std::vector<Vertex> vertices;
+    const engine::Quaternion eye = camera.transform().rotation();
+    const engine::Vector3 right = eye * engine::Vector3(1.f, 0.f, 0.f), up = eye * engine::Vector3(0.f, 1.f, 0.f);
+    auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    for (const engine::ParticleSystem* system : engine::FindObjectsOfType<engine::ParticleSystem>()) {
+      if (!system->isActiveAndEnabled() || system->destroyRequested()) continue;
+      for (const engine::Particle& p : system->particles()) {
+        const float half = p.size * 0.5f, angle = p.rotation * 0.017453292f;
+        const float c = std::cos(angle) * half, s = std::sin(angle) * half;
+        const engine::Vector3 a = right * c + up * s, b = right * -s + up * c;
+        const engine::Vector3 corners[4] = {p.position - a - b, p.position + a - b, p.position + a + b,
+                                            p.position - a + b};
+        Vertex v{};
+        v.color[0] = byte(p.color.r), v.color[1] = byte(p.color.g), v.color[2] = byte(p.color.b),
+        v.color[3] = byte(p.color.a);
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+          v.position = corners[i];
+          vertices.push_back(v);
+        }
+      }
+    }
+    particleQuads_ = vertices.size() / 6;
+  }
+
+  void Add(const engine::Renderer& r, int shape, engine::Vector3 eye) {
+    if (!r.isActiveAndEnabled() || r.destroyRequested()) return;
+    engine::Color color = engine::Color::white();
+    if (const engine::Material* m = r.sharedMaterial().get()) {
+      if (m->HasProperty("_BaseColor"))
+        color = m->GetColor("_BaseColor");
+      else if (m->HasProperty("_Color"))
+        color = m->GetColor("_Color");
+    }
+    if (color.a <= 0.f) return;
+    const engine::Transform& t = r.transform();
+    const engine::Vector3 p = t.position(), s = t.lossyScale();
+    const engine::Quaternion q = t.rotation();
+    // The rotation's columns, scaled: the model matrix, column-major; the normal matrix divides by
+    // the scale instead.
+    const engine::Vector3 axes[3] = {q * engine::Vector3(1.f, 0.f, 0.f), q * engine::Vector3(0.f, 1.f, 0.f),
+                                     q * engine::Vector3(0.f, 0.f, 1.f)};
+    const float scale[3] = {s.x, s.y, s.z};
+    Pending out{};
+    out.shape = shape;
+    for (int c = 0; c < 3; ++c) {
+      out.model[c * 4 + 0] = axes[c].x * scale[c];
+      out.model[c * 4 + 1] = axes[c].y * scale[c];
+      out.model[c * 4 + 2] = axes[c].z * scale[c];
+      const float inverse = scale[c] != 0.f ? 1.f / scale[c] : 0.f;
+      out.normal[c * 3 + 0] = axes[c].x * inverse;
+      out.normal[c * 3 + 1] = axes[c].y * inverse;
+      out.normal[c * 3 + 2] = axes[c].z * inverse;
+    }
+    out.model[12] = p.x, out.model[13] = p.y, out.model[14] = p.z, out.model[15] = 1.f;
+    out.mirrored = s.x * s.y * s.z < 0.f;
+    out.distance = engine::Vector3::Distance(p, eye);
+    out.color[0] = color.r, out.color[1] = color.g, out.color[2] = color.b, out.color[3] = color.a;
+    pending_.push_back(out);
+  }
+
+  std::vector<Pending> pending_;
+  std::vector<Batch> batches_;
+  size_t drawn_ = 0, particleQuads_ = 0;
+};
+
+// ---- figures ------------------------------------------------------------------------------------
+
+// One measured frame.
+struct Frame {
+  std::array<int64_t, kFramePhaseCount> ns{};
+  std::array<uint64_t, kFramePhaseCount> allocations{};
+  int64_t engineNs = 0;  // the Step less the harness
+  uint64_t total = 0;  // allocations in the frame, less the harness's
+};
+
+// The frames of one level or stress count, reserved up front so collecting allocates only between
+// frames, where nothing is counted anyway.
+struct Series {
+  std::vector<Frame> frames;
+
+  void Record(const engine::FrameProfile& p) {
+    Frame f;
+    for (int i = 0; i < kFramePhaseCount; ++i) f.ns[i] = p.ns[i], f.allocations[i] = p.allocations[i];
+    f.engineNs = p.frameNs - p.ns[static_cast<int>(FramePhase::Harness)];
+    f.total = p.frameAllocations - p.allocations[static_cast<int>(FramePhase::Harness)];
+    frames.push_back(f);
+  }
+};
+
+struct Summary {
+  double median = 0, p95 = 0, mean = 0, max = 0;
+};
+
+Summary Summarise(const std::vector<double>& values) {
+  Summary s;
+  if (values.empty()) return s;
+  s.median = Percentile(values, 50);
+  s.p95 = Percentile(values, 95);
+  double sum = 0;
+  for (double v : values) sum += v, s.max = std::max(s.max, v);
+  s.mean = sum / static_cast<double>(values.size());
+  return s;
+}
+
+struct Figures {
+  Summary frameUs;
+  Summary simulationUs;  // the frame less the render data: what a headless frame costs the game
+  std::array<Summary, kFramePhaseCount> phaseUs{};
+  double allocationsPerFrame = 0;
+  std::array<double, kFramePhaseCount> phaseAllocationsPerFrame{};
+  uint64_t framesWithAllocations = 0, maxAllocations = 0;
+  // Frames where anything but the render data allocated, and the last of them (1 = the first
+  // frame measured; 0: none).
+  uint64_t framesWithOtherAllocations = 0, lastFrameWithOtherAllocations = 0;
+  size_t frames = 0;
+};
+
+Figures Reduce(const Series& series) {
+  Figures f;
+  f.frames = series.frames.size();
+  std::vector<double> values(series.frames.size());
+  for (size_t i = 0; i < series.frames.size(); ++i) values[i] = static_cast<double>(series.frames[i].engineNs) / 1e3;
+  f.frameUs = Summarise(values);
+  for (size_t i = 0; i < series.frames.size(); ++i)
+    values[i] = static_cast<double>(series.frames[i].engineNs - series.frames[i].ns[static_cast<int>(FramePhase::RenderData)]) / 1e3;
+  f.simulationUs = Summarise(values);
+  for (int p = 0; p < kFramePhaseCount; ++p) {
+    for (size_t i = 0; i < series.frames.size(); ++i) values[i] = static_cast<double>(series.frames[i].ns[p]) / 1e3;
+    f.phaseUs[p] = Summarise(values);
+  }
+  uint64_t total = 0;
+  std::array<uint64_t, kFramePhaseCount> byPhase{};
+  for (const Frame& fr : series.frames) {
+    total += fr.total;
+    for (int p = 0; p < kFramePhaseCount; ++p) byPhase[p] += fr.allocations[p];
+    f.framesWithAllocations += fr.total > 0;
+    f.maxAllocations = std::max(f.maxAllocations, fr.total);
+    if (fr.total > fr.allocations[static_cast<int>(FramePhase::RenderData)]) {
+      ++f.framesWithOtherAllocations;
+      f.lastFrameWithOtherAllocations = static_cast<uint64_t>(&fr - series.frames.data()) + 1;
+    }
+  }
+  if (f.frames) {
+    const double n = static_cast<double>(f.frames);
+    f.allocationsPerFrame = static_cast<double>(total) / n;
+    for (int p = 0; p < kFramePhaseCount; ++p) f.phaseAllocationsPerFrame[p] = static_cast<double>(byPhase[p]) / n;
+  }
+  return f;
+}
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+struct LevelRow {
+  int level = 0;
+  std::string name;
+  bool won = false;
+  double gameSeconds = 0;
+  Figures figures;
+  double coldMs = -1, reloadMs = -1;
+  long peakRssKb = 0;
+};
+
+struct StressRow {
+  int bags = 0;
+  Figures figures;
+  size_t drawn = 0, batches = 0, particleQuads = 0;
+  long peakRssKb = 0;
+};
+
+// ---- the runs -----------------------------------------------------------------------------------
+
+PlayOptions BasePlay(const Options& options, const std::filesystem::path& assets) {
+  PlayOptions play;
+  play.assetsFolder = assets;
+  play.seed = options.seedGiven ? options.seed : 1;
+  play.frameTime = options.frameTime;
+  play.screenWidth = options.screenWidth;
+  play.screenHeight = options.screenHeight;
+  return play;
+}
+
+// Installs the profile and the render pass on the run's engine.
+std::function<void(engine::Engine&)> Prepare(engine::FrameProfile& profile, RenderDataPass** pass = nullptr) {
+  return [&profile, pass](engine::Engine& engine) {
+    engine.SetFrameProfile(&profile);
+    RenderDataPass& added = engine.AddSubsystem<RenderDataPass>();
+    if (pass) *pass = &added;
+  };
+}
+
+// The level played by the autopilot to its end (or for `frames` frames when not 0).
+bool PlayLevel(const Options& options, const std::filesystem::path& assets, LevelRow& row, std::string& error) {
+  engine::FrameProfile profile;
+  profile.allocationCounter = BenchAllocationCounter();
+  Series series;
+  series.frames.reserve(options.benchFrames > 0 ? static_cast<size_t>(options.benchFrames) + 8
+                                                : static_cast<size_t>(options.timeout / options.frameTime) + 8);
+  PlayOptions play = BasePlay(options, assets);
+  play.firstLevel = row.level;
+  play.levelCount = 1;
+  play.timeoutSeconds = options.benchFrames > 0 ? options.benchFrames * static_cast<double>(options.frameTime) - 1e-6
+                                                : options.timeout;
+  play.prepare = Prepare(profile);
+  play.onFrame = [&] { series.Record(profile); };
+  const PlayResult result = PlayHeadless(play);
+  if (!result.error.empty() || result.levels.empty()) {
+    error = "level " + std::to_string(row.level) + ": " + (result.error.empty() ? "not played" : result.error);
+    return false;
+  }
+  row.won = result.levels.front().won;
+  row.gameSeconds = result.levels.front().gameTime;
+  row.figures = Reduce(series);
+  row.peakRssKb = PeakRssKb();
+  return true;
+}
+
+// The level's first load in a fresh engine, then the reload the game does on NextLevel or
+// ReplayLevel (LoadScene(0) from a frame's end, the level template instantiated again).
+bool LoadLevel(const Options& options, const std::filesystem::path& assets, LevelRow& row, std::string& error) {
+  engine::FrameProfile profile;
+  PlayOptions play = BasePlay(options, assets);
+  play.autoplay = false;
+  play.firstLevel = row.level;
+  play.levelCount = 1;
+  play.timeoutSeconds = 3.0 * options.frameTime;
+  play.prepare = Prepare(profile);
+  int loaded = 0;
+  play.onLevelLoaded = [&](int) {
+    if (++loaded == 1) {
+      row.coldMs = static_cast<double>(profile.loadNs) / 1e6;
+      if (LevelManager* levels = engine::FindObjectOfType<LevelManager>()) levels->ReplayLevel();
+    } else if (loaded == 2) {
+      row.reloadMs = static_cast<double>(profile.loadNs) / 1e6;
+    }
+  };
+  const PlayResult result = PlayHeadless(play);
+  if (!result.error.empty() || loaded < 2) {
+    error = "level " + std::to_string(row.level) + " could not be loaded twice" +
+            (result.error.empty() ? std::string() : ": " + result.error);
+    return false;
+  }
+  return true;
+}
+
+// `count` bags of the four colours: up to three layers along the belt, the rest in layers over the
+// floor beside it, each pushed sideways so the piles move. Answers false when a template is missing.
+bool PlaceBags(int count, std::string& error) {
+  GameManager* hub = engine::FindObjectOfType<GameManager>();
+  if (!hub) {
+    error = "the game scene has no GameManager";
+    return false;
+  }
+  engine::SceneObject* templates[std::size(kBagTemplates)];
+  for (size_t i = 0; i < std::size(kBagTemplates); ++i) {
+    templates[i] = engine::Assets().LoadTemplate(kBagTemplates[i]);
+    if (!templates[i]) {
+      error = std::string("the bag template ") + kBagTemplates[i] + " cannot be loaded";
+      return false;
+    }
+  }
+  // The belt runs along z at x = 3.5 from z = -2 to 14; the floor lies at x < 2.
+  constexpr int kBeltPerLayer = 15, kBeltLayers = 3, kFloorColumns = 15, kFloorRows = 16;
+  const int onBelt = std::min(count / 2, kBeltPerLayer * kBeltLayers);
+  hub->activeElements.reserve(hub->activeElements.size() + static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    engine::Vector3 at, push;
+    if (i < onBelt) {
+      at = {3.5f, 0.75f + 0.8f * static_cast<float>(i / kBeltPerLayer), -1.f + static_cast<float>(i % kBeltPerLayer)};
+    } else {
+      const int k = i - onBelt, cell = k % (kFloorColumns * kFloorRows), layer = k / (kFloorColumns * kFloorRows);
+      at = {-15.5f + 1.15f * static_cast<float>(cell % kFloorColumns), 0.4f + 0.8f * static_cast<float>(layer),
+            -1.f + 0.95f * static_cast<float>(cell / kFloorColumns)};
+      const float angle = static_cast<float>(k) * 2.39996f;  // the golden angle: every way in turn
+      push = {std::cos(angle) * 1.5f, 0.f, std::sin(angle) * 1.5f};
+    }
+    engine::SceneObject& bag =
+        engine::Instantiate(*templates[static_cast<size_t>(i) % std::size(kBagTemplates)], at,
+                            engine::Quaternion::identity());
+    bag.SetActive(true);
+    if (auto* element = bag.GetComponent<Element>()) {
+      if (engine::RigidBody* body = element->rb.get()) body->SetVelocity(push);
+      // Free in the hall as the game counts it, so bags leaving the hall do not end the level.
+      hub->activeElements.emplace_back(element);
+    }
+  }
+  // The belt and its animation run as in play (the tap that starts a level also releases the
+  // level's own bags, which the stress hall leaves waiting).
+  if (Ground* belt = hub->ground.get()) belt->SetEnabled(true);
+  if (engine::SceneObject* belt = hub->beltStraight.get())
+    if (auto* animator = belt->GetComponent<engine::Animator>()) animator->SetEnabled(true);
+  return true;
+}
+
+bool Stress(const Options& options, const std::filesystem::path& assets, StressRow& row, std::string& error) {
+  engine::FrameProfile profile;
+  profile.allocationCounter = BenchAllocationCounter();
+  Series series;
+  series.frames.reserve(static_cast<size_t>(options.stressFrames) + 8);
+  RenderDataPass* pass = nullptr;
+  PlayOptions play = BasePlay(options, assets);
+  play.autoplay = false;
+  play.levelCount = 1;
+  play.timeoutSeconds = (options.stressFrames + 4) * static_cast<double>(options.frameTime);
+  play.prepare = Prepare(profile, &pass);
+  bool placed = false;
+  std::string placeError;
+  play.onLevelLoaded = [&](int) {
+    if (!placed && placeError.empty()) placed = PlaceBags(row.bags, placeError);
+  };
+  play.onFrame = [&] {
+    if (placed && series.frames.size() < static_cast<size_t>(options.stressFrames)) {
+      series.Record(profile);
+      if (pass) row.drawn = pass->drawn(), row.batches = pass->batches(), row.particleQuads = pass->particleQuads();
+    }
+  };
+  const PlayResult result = PlayHeadless(play);
+  if (!placeError.empty() || !result.error.empty()) {
+    error = std::to_string(row.bags) + " bags: " + (placeError.empty() ? result.error : placeError);
+    return false;
+  }
+  if (series.frames.size() < static_cast<size_t>(options.stressFrames)) {
+    error = std::to_string(row.bags) + " bags: the hall ran " + std::to_string(series.frames.size()) + " of " +
+            std::to_string(options.stressFrames) + " frames";
+    return false;
+  }
+  row.figures = Reduce(series);
+  row.peakRssKb = PeakRssKb();
+  return true;
+}
+
+// ---- output -------------------------------------------------------------------------------------
+
+// The phases a table shows, in its order (Load and Harness are never part of a measured frame).
+constexpr FramePhase kShown[] = {FramePhase::Hooks,    FramePhase::Physics,  FramePhase::Bullet,
+                                 FramePhase::Routines, FramePhase::Tweens,   FramePhase::Animator,
+                                 FramePhase::UiGui,    FramePhase::RenderData, FramePhase::Other};
+constexpr const char* kShownHeads[] = {"hooks", "physics", "bullet", "routine", "tweens", "anim", "ui/gui", "render",
+                                       "other"};
+
+std::string Commit() {
+  if (const char* given = std::getenv("BELTWAY_COMMIT"); given && *given) return given;
+  std::string out;
+  if (FILE* git = popen("git rev-parse --short HEAD 2>/dev/null", "r")) {
+    char buffer[64];
+    while (std::fgets(buffer, sizeof buffer, git)) out += buffer;
+    pclose(git);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out.empty() ? "unknown" : out;
+}
+
+// Allocations per frame, all and without the render data's: "96.05/0.90".
+std::string Allocs(const Figures& f, bool counted) {
+  if (!counted) return "n/a";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f/%.2f", f.allocationsPerFrame,
+                f.allocationsPerFrame - f.phaseAllocationsPerFrame[static_cast<int>(FramePhase::RenderData)]);
+  return text;
+}
+
+void PrintPhases(const Figures& f) {
+  for (FramePhase p : kShown) std::printf(" %7.1f", f.phaseUs[static_cast<int>(p)].mean);
+}
+
+void PrintTable(const std::vector<LevelRow>& levels, const std::vector<StressRow>& stress, bool counted,
+                const std::string& header) {
+  std::printf("%s\n\n", header.c_str());
+  std::printf("Levels (autopilot). Microseconds: a frame is the engine's Step less the harness (autopilot, hasher);\n"
+              "median and p95 of frames, -render the median without the render data; phases are means\n");
+  std::printf("%-14s %6s %-4s %7s %7s %7s", "level", "frames", "won", "median", "p95", "-render");
+  for (const char* h : kShownHeads) std::printf(" %7s", h);
+  std::printf(" %14s %8s %9s %8s\n", "allocs/f/-rdr", "cold ms", "reload ms", "rss MB");
+  for (const LevelRow& r : levels) {
+    const std::string name = std::to_string(r.level) + " " + std::filesystem::path(r.name).filename().string();
+    std::printf("%-14s %6zu %-4s %7.1f %7.1f %7.1f", name.c_str(), r.figures.frames, r.won ? "yes" : "no",
+                r.figures.frameUs.median, r.figures.frameUs.p95, r.figures.simulationUs.median);
+    PrintPhases(r.figures);
+    std::printf(" %14s %8.2f %9.2f %8.1f\n", Allocs(r.figures, counted).c_str(), r.coldMs, r.reloadMs,
+                static_cast<double>(r.peakRssKb) / 1024.0);
+  }
+  std::printf("\nStress hall: bags moving on the belt and the floor\n");
+  std::printf("%-14s %6s %-4s %7s %7s %7s", "bags", "frames", "", "median", "p95", "-render");
+  for (const char* h : kShownHeads) std::printf(" %7s", h);
+  std::printf(" %14s %8s %9s %8s\n", "allocs/f/-rdr", "drawn", "batches", "rss MB");
+  for (const StressRow& r : stress) {
+    std::printf("%-14d %6zu %-4s %7.1f %7.1f %7.1f", r.bags, r.figures.frames, "", r.figures.frameUs.median,
+                r.figures.frameUs.p95, r.figures.simulationUs.median);
+    PrintPhases(r.figures);
+    std::printf(" %14s %8zu %9zu %8.1f\n", Allocs(r.figures, counted).c_str(), r.drawn, r.batches,
+                static_cast<double>(r.peakRssKb) / 1024.0);
+  }
+  std::fflush(stdout);
+}
+
+nlohmann::json SummaryJson(const Summary& s) {
+  return {{"median", s.median}, {"p95", s.p95}, {"mean", s.mean}, {"max", s.max}};
+}
+
+nlohmann::json FiguresJson(const Figures& f, bool counted) {
+  nlohmann::json phases = nlohmann::json::object();
+  for (int p = 0; p < kFramePhaseCount; ++p) {
+    if (p == static_cast<int>(FramePhase::Load) || p == static_cast<int>(FramePhase::Harness)) continue;
+    phases[kFramePhaseNames[p]] = SummaryJson(f.phaseUs[p]);
+  }
+  nlohmann::json out = {{"frames", f.frames},
+                        {"frame_us", SummaryJson(f.frameUs)},
+                        {"frame_without_render_data_us", SummaryJson(f.simulationUs)},
+                        {"phases_us", phases}};
+  if (counted) {
+    out["allocations_per_frame"] = f.allocationsPerFrame;
+    out["frames_with_allocations"] = f.framesWithAllocations;
+    out["max_allocations_in_a_frame"] = f.maxAllocations;
+    out["frames_with_allocations_outside_render_data"] = f.framesWithOtherAllocations;
+    out["last_frame_with_allocations_outside_render_data"] = f.lastFrameWithOtherAllocations;
+    nlohmann::json byPhase = nlohmann::json::object();
+    for (int p = 0; p < kFramePhaseCount; ++p)
+      if (p != static_cast<int>(FramePhase::Load) && p != static_cast<int>(FramePhase::Harness))
+        byPhase[kFramePhaseNames[p]] = f.phaseAllocationsPerFrame[p];
+    out["allocations_per_frame_by_phase"] = byPhase;
+  } else {
+    out["allocations_per_frame"] = nullptr;
+    out["frames_with_allocations"] = nullptr;
+    out["max_allocations_in_a_frame"] = nullptr;
+    out["frames_with_allocations_outside_render_data"] = nullptr;
+    out["last_frame_with_allocations_outside_render_data"] = nullptr;
+    out["allocations_per_frame_by_phase"] = nullptr;
+  }
+  return out;
+}
+
+// Writes `text` to `file` whole or not at all: a sibling temporary file renamed over it.
+bool WriteWhole(const std::filesystem::path& file, const std::string& text, std::string& error) {
+  const std::filesystem::path temporary = file.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      error = "cannot write the bench figures to " + file.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
+    error = "cannot write the bench figures to " + file.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+// Before the run: a file the figures could not be written to is refused at once (nothing measured
+// is then lost to it).
+bool CheckWritable(const std::filesystem::path& file, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  if (std::filesystem::is_directory(file, ec)) {
+    error = "cannot write the bench figures to " + file.string() + ": it is a folder";
+    return false;
+  }
+  if (!std::filesystem::is_directory(folder, ec)) {
+    error = "cannot write the bench figures to " + file.string() + ": no folder " + folder.string();
+    return false;
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0 ||
+      (std::filesystem::exists(file, ec) && ::access(file.c_str(), W_OK) != 0)) {
+    error = "cannot write the bench figures to " + file.string() + ": not writable";
+    return false;
+  }
+  return true;
+}
+
+std::string Number(double value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+}  // namespace
+
+int RunBench(const Options& options) {
+  std::string error;
+  if (!options.jsonFile.empty() && !CheckWritable(options.jsonFile, error)) {
+    std::fprintf(stderr, "beltway: %s\n", error.c_str());
+    return 1;
+  }
+  const bool optimised =
+#if defined(__OPTIMIZE__) && defined(NDEBUG)
+      true;
+#else
+      false;
+#endif
+  if (!optimised)
+    std::fprintf(stderr, "beltway: warning: this is not an optimised build (%s): its timings say little\n",
+                 BELTWAY_BUILD_TYPE);
+  const bool counted = BenchAllocationCounter() != nullptr;
+
+  const AssetsLookup lookup = FindAssetsFolder(options.assetsFolder);
+  const std::filesystem::path assets = lookup.folder.empty() ? options.assetsFolder : lookup.folder;
+  const std::vector<std::string> names = AuthoredLevels(assets, error);
+  if (names.empty()) {
+    std::fprintf(stderr, "beltway: %s\n", error.c_str());
+    return 1;
+  }
+
+  std::vector<LevelRow> levels;
+  for (size_t i = 0; i < names.size(); ++i) {
+    LevelRow row;
+    row.level = static_cast<int>(i) + 1;
+    row.name = names[i];
+    if (!LoadLevel(options, assets, row, error) || !PlayLevel(options, assets, row, error)) {
+      std::fprintf(stderr, "beltway: %s\n", error.c_str());
+      return 1;
+    }
+    levels.push_back(row);
+  }
+  std::vector<StressRow> stress;
+  for (int bags : options.stressBags) {
+    StressRow row;
+    row.bags = bags;
+    if (!Stress(options, assets, row, error)) {
+      std::fprintf(stderr, "beltway: %s\n", error.c_str());
+      return 1;
+    }
+    stress.push_back(row);
+  }
+
+  const std::string cpu = CpuModel();
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::string commit = Commit();
+  char date[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  const std::string header = std::string("beltway --bench: ") + BELTWAY_BUILD_TYPE + " build" +
+                             (optimised ? "" : " (not optimised)") + ", commit " + commit + ", " +
+                             (cpu.empty() ? "unknown CPU" : cpu) + " (" + std::to_string(cores) + " cores), " +
+                             "frame time " + Number(options.frameTime * 1e3, 3) + " ms";
+  PrintTable(levels, stress, counted, header);
+
+  int code = 0;
+  if (!options.jsonFile.empty()) {
+    nlohmann::json doc = {{"format", "beltway-bench"},
+                          {"version", kJsonVersion},
+                          {"date", date},
+                          {"build", {{"type", BELTWAY_BUILD_TYPE}, {"optimised", optimised}, {"commit", commit}}},
+                          {"machine", {{"cpu", cpu}, {"cores", cores}, {"slug", MachineSlug(cpu, cores)}}},
+                          {"frame_time_s", options.frameTime},
+                          {"seed", options.seedGiven ? options.seed : 1u},
+                          {"allocations_counted", counted}};
+    nlohmann::json phaseNames = nlohmann::json::array();
+    for (int p = 0; p < kFramePhaseCount; ++p)
+      if (p != static_cast<int>(FramePhase::Load) && p != static_cast<int>(FramePhase::Harness))
+        phaseNames.push_back(kFramePhaseNames[p]);
+    doc["phases"] = phaseNames;
+    nlohmann::json levelList = nlohmann::json::array();
+    for (const LevelRow& r : levels) {
+      nlohmann::json l = FiguresJson(r.figures, counted);
+      l["level"] = r.level;
+      l["name"] = r.name;
+      l["won"] = r.won;
+      l["game_seconds"] = r.gameSeconds;
+      l["load_ms"] = {{"cold", r.coldMs}, {"reload", r.reloadMs}};
+      l["peak_rss_kb"] = r.peakRssKb;
+      levelList.push_back(l);
+    }
+    doc["levels"] = levelList;
+    nlohmann::json stressList = nlohmann::json::array();
+    for (const StressRow& r : stress) {
+      nlohmann::json s = FiguresJson(r.figures, counted);
+      s["bags"] = r.bags;
+      s["renderers_drawn"] = r.drawn;
+      s["batches"] = r.batches;
+      s["particle_quads"] = r.particleQuads;
+      s["peak_rss_kb"] = r.peakRssKb;
+      stressList.push_back(s);
+    }
+    doc["stress"] = stressList;
+    doc["peak_rss_kb"] = PeakRssKb();
+    if (!WriteWhole(options.jsonFile, doc.dump(2) + "\n", error)) {
+      std::fprintf(stderr, "beltway: %s\n", error.c_str());
+      code = 1;
+    }
+  }
+
+  if (!options.historyFolder.empty()) {
+    // One row per run: the worst level's median and p95 frame, the most allocations per frame of a
+    // level, the slowest loads, then the stress curve's frame medians.
+    double median = 0, p95 = 0, allocs = 0, bareAllocs = 0, cold = 0, reload = 0;
+    for (const LevelRow& r : levels) {
+      median = std::max(median, r.figures.frameUs.median);
+      p95 = std::max(p95, r.figures.frameUs.p95);
+      allocs = std::max(allocs, r.figures.allocationsPerFrame);
+      bareAllocs = std::max(bareAllocs, r.figures.allocationsPerFrame -
+                                            r.figures.phaseAllocationsPerFrame[static_cast<int>(FramePhase::RenderData)]);
+      cold = std::max(cold, r.coldMs);
+      reload = std::max(reload, r.reloadMs);
+    }
+    std::string head = "date,commit,build_type,levels,worst_level_median_us,worst_level_p95_us,"
+                       "worst_level_allocs_per_frame,worst_level_allocs_per_frame_without_render_data,"
+                       "worst_cold_load_ms,worst_reload_ms";
+    std::string row = std::string(date) + "," + commit + "," + BELTWAY_BUILD_TYPE + "," +
+                      std::to_string(levels.size()) + "," + Number(median, 1) + "," + Number(p95, 1) + "," +
+                      (counted ? Number(allocs, 2) : "n/a") + "," + (counted ? Number(bareAllocs, 2) : "n/a") + "," +
+                      Number(cold, 2) + "," + Number(reload, 2);
+    // The stress columns are the default counts, so every run's row fits the file; a count not
+    // run is left empty.
+    for (int bags : kHistoryStressBags) {
+      head += ",stress_" + std::to_string(bags) + "_median_us";
+      auto it = std::find_if(stress.begin(), stress.end(), [bags](const StressRow& r) { return r.bags == bags; });
+      row += "," + (it == stress.end() ? std::string() : Number(it->figures.frameUs.median, 1));
+    }
+    const std::filesystem::path file = options.historyFolder / (MachineSlug(cpu, cores) + ".csv");
+    if (!AppendCsvRow(file, head, row, error)) {
+      std::fprintf(stderr, "beltway: %s\n", error.c_str());
+      code = 1;
+    } else {
+      std::fprintf(stderr, "beltway: appended the run to %s\n", file.string().c_str());
+    }
+  }
+  return code;
+}
+
+}  // namespace beltway
