@@ -31,6 +31,12 @@ class Transform;
 class Collider;
 struct Collision;
 
+// Kinds of component the engine keeps a live list of (Engine::LiveComponents): the ones the render
+// layer reads every frame, so it never scans the scene. A component's kind is set by its class's
+// constructor; most have none.
+enum class LiveKind : uint8_t { None, MeshRenderer, SkinnedMeshRenderer, ParticleSystem, Camera, Light };
+inline constexpr int kLiveKindCount = 6;
+
 class Component : public Object {
  public:
   Component() = default;
@@ -84,6 +90,10 @@ class Component : public Object {
   // Whether SetEnabled has any effect (Transform answers false).
   virtual bool CanBeDisabled() const { return true; }
 
+ protected:
+  // Called by the constructor of a kind the engine lists (LiveKind).
+  void SetLiveKind(LiveKind kind) { liveKind_ = kind; }
+
  private:
   friend class SceneObject;
   friend class Engine;
@@ -101,6 +111,8 @@ class Component : public Object {
   uint8_t missingHooks_ = 0;  // bit per Hook: the base version ran, so it is not overridden
   int32_t hookIndex_[kHookCount] = {-1, -1, -1, -1};
   uint32_t routineHead_ = detail::kNoSlot;
+  LiveKind liveKind_ = LiveKind::None;
+  uint32_t liveSlot_ = 0;  // its place in the engine's live list of its kind, while live
 };
 
 }  // namespace engine

@@ -254,9 +254,24 @@ void Engine::RemoveFromHooks(Component& c) {
 
 // ---- lifecycle ----------------------------------------------------------------------------------
 
+void Engine::AddLive(Component& c) {
+  std::vector<Component*>& list = live_[static_cast<size_t>(c.liveKind_)];
+  c.liveSlot_ = static_cast<uint32_t>(list.size());
+  list.push_back(&c);
+}
+
+void Engine::RemoveLive(Component& c) {
+  std::vector<Component*>& list = live_[static_cast<size_t>(c.liveKind_)];
+  if (c.liveSlot_ >= list.size() || list[c.liveSlot_] != &c) return;
+  list[c.liveSlot_] = list.back();
+  list[c.liveSlot_]->liveSlot_ = c.liveSlot_;
+  list.pop_back();
+}
+
 void Engine::Enliven(Component& c) {
   c.live_ = true;
   AddToHooks(c);
+  if (c.liveKind_ != LiveKind::None) AddLive(c);
   if (!c.started_ && !c.startQueued_) {
     c.startQueued_ = true;
     startQueue_.emplace_back(&c);
@@ -268,6 +283,7 @@ void Engine::Deaden(Component& c, bool stopRoutines) {
   if (c.live_) {
     c.live_ = false;
     RemoveFromHooks(c);
+    if (c.liveKind_ != LiveKind::None) RemoveLive(c);
     CallContained("OnDisable", &c, [&c] { c.OnDisable(); });
   }
   if (stopRoutines) c.StopAllRoutines();
@@ -454,6 +470,7 @@ void Engine::UnloadCurrentScene() {
   }
   for (auto& list : hooks_) list.clear();
   for (bool& dirty : hooksDirty_) dirty = false;
+  for (auto& list : live_) list.clear();
   ForEachSubsystem([&](Subsystem& s) { s.SceneUnloading(*scene_); });
   scene_.reset();
   destroyQueue_.clear();
