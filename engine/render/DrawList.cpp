@@ -120,8 +120,9 @@ void DrawList::Gather(const Renderer& r, PrimitiveType primitive, Mesh* mesh, Ve
   if (cache.transform != &t || cache.poseVersion != version) {
     cache.transform = &t;
     cache.poseVersion = version;
-    const Vector3 position = t.position(), scale = t.lossyScale();
-    const Quaternion q = t.rotation().normalized();
+    const Transform::WorldPose pose = t.worldPose();
+    const Vector3 position = pose.position, scale = pose.scale;
+    const Quaternion q = pose.rotation.normalized();
     const Vector3 axes[3] = {q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()};
     const float s[3] = {scale.x, scale.y, scale.z};
     float* model = cache.instance.model;
