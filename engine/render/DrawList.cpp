@@ -61,6 +61,7 @@ DrawList::DrawList() {
   instances_.reserve(1024);
   opaque_.reserve(64);
   transparent_.reserve(64);
+  particles_.reserve(6 * 2048);
 }
 
 bool DrawList::Build() {
