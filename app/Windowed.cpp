@@ -102,18 +102,6 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
 
 namespace {
 
-// The page's title says where the game stands, so that a person sees it in the tab and a test
-// reads it from the page: "Beltway - level 3 - playing" (waiting, playing, won, lost).
-std::string Status(engine::Engine& engine) {
-  const std::string level = "Beltway - level " + std::to_string(LevelManager::StoredLevel() + 1) + " - ";
-  GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
-  if (!hub) return level + "loading";
-  auto* surface = engine.scene().FindObjectOfType<EngineExtensions::InputPanel>();
-  if (surface && surface->GetComponent<engine::EventTrigger>()) return level + "waiting";
-  if (!hub->levelEnded()) return level + "playing";
-  return level + (hub->passengers.empty() ? "won" : "lost");
-}
-
 struct PageLoop {
   engine::Engine* engine = nullptr;
   engine::WebSystem* window = nullptr;
@@ -121,7 +109,28 @@ struct PageLoop {
   double busy = 0.0;         // ms spent inside frames since the last report
   int frames = 0, framesSinceReport = 0;
   double lastReport = 0.0;
+  int hubId = 0;             // the hub the title's level number was read for (0: none yet)
+  int level = 0;             // the level its scene plays, counted from 1
 };
+
+// The page's title says where the game stands, so that a person sees it in the tab and a test
+// reads it from the page: "Beltway - level 3 - playing" (waiting, playing, won, lost). The level
+// number is read once per loaded scene: a won level stores the next one before its scene goes, and
+// the title must go on naming the level that was won until the next one is loaded.
+std::string Status(PageLoop& loop) {
+  engine::Engine& engine = *loop.engine;
+  GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
+  if (!hub || hub->GetInstanceID() != loop.hubId) {
+    loop.hubId = hub ? hub->GetInstanceID() : 0;
+    loop.level = LevelManager::StoredLevel() + 1;
+  }
+  const std::string level = "Beltway - level " + std::to_string(loop.level) + " - ";
+  if (!hub) return level + "loading";
+  auto* surface = engine.scene().FindObjectOfType<EngineExtensions::InputPanel>();
+  if (surface && surface->GetComponent<engine::EventTrigger>()) return level + "waiting";
+  if (!hub->levelEnded()) return level + "playing";
+  return level + (hub->passengers.empty() ? "won" : "lost");
+}
 
 // One animation frame: input, the engine's frame, the title, the storage write-back. Once a second
 // the element #frame-time gets the mean time spent in a frame (ms) and the frames per second.
@@ -131,7 +140,7 @@ void PageFrame(void* user) {
   if (loop.started < 0.0) loop.started = loop.lastReport = begin;
   loop.window->PumpEvents();
   loop.engine->Step(loop.window->NextFrameTime());
-  loop.window->SetTitle(Status(*loop.engine));
+  loop.window->SetTitle(Status(loop));
   loop.window->Present();
   const double end = emscripten_get_now();
   loop.busy += end - begin;

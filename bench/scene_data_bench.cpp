@@ -156,6 +156,18 @@ void BM_ParseSceneText(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSceneText)->Unit(benchmark::kMillisecond);
 
+// The same text through the JSON library's own parser (which ParseJson falls back on for text it
+// does not take), to compare side by side with BM_ParseSceneText.
+void BM_ParseSceneTextWithLibrary(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    Json document = Json::parse(f.sceneText);
+    benchmark::DoNotOptimize(document.size());
+  }
+  state.counters["bytes"] = static_cast<double>(f.sceneText.size());
+}
+BENCHMARK(BM_ParseSceneTextWithLibrary)->Unit(benchmark::kMillisecond);
+
 // A reload: the asset store has the parsed file already.
 void BM_LoadSceneCached(benchmark::State& state) {
   Fixture& f = Shared();

@@ -1,6 +1,8 @@
 // Fuzz target scene_file: a scene or template document, read, built, written, read again and
 // written again. Bad data must be refused with DataError (never a crash or another exception),
-// and what was read must write out to text that reads back and writes out the same.
+// and what was read must write out to text that reads back and writes out the same. ParseJson
+// must answer what the JSON library's own parser answers: the same document, down to the kind of
+// each number, or a refusal of the same text.
 // Templates and object assets the input names come from the real assets folder.
 
 #include <string>
@@ -38,6 +40,39 @@ bool Read(Scene& scene, const Json& document, bool isTemplate, SceneObject*& roo
   }
 }
 
+// Equal values of the same kinds (unsigned, signed and float numbers apart), keys in the same order.
+bool SameDocument(const Json& a, const Json& b) {
+  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (a.is_object()) {
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+      if (x.key() != y.key() || !SameDocument(x.value(), y.value())) return false;
+    return true;
+  }
+  if (a.is_array()) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!SameDocument(a[i], b[i])) return false;
+    return true;
+  }
+  return a == b;
+}
+
+// The library's parser on `text`, against what ParseJson answered.
+void CheckAgainstLibrary(std::string_view text, bool parsed, const Json& document) {
+  Json library;
+  bool libraryParsed = true;
+  try {
+    library = Json::parse(text.begin(), text.end());
+  } catch (const Json::exception&) {
+    libraryParsed = false;
+  }
+  if (parsed != libraryParsed)
+    fuzzsupport::Fail(parsed ? "ParseJson took a text the JSON library refuses"
+                             : "ParseJson refused a text the JSON library takes");
+  if (parsed && !SameDocument(document, library))
+    fuzzsupport::Fail("ParseJson built another document than the JSON library:\n" + document.dump() +
+                      "\n---\n" + library.dump());
+}
+
 std::string Write(const Scene& scene, bool isTemplate, SceneObject* root) {
   std::vector<DataIssue> issues;
   const Json written = isTemplate ? WriteTemplateDocument(*root, &issues, &Store())
@@ -54,7 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Store().SceneUnloading(fuzzsupport::Engine().scene());
   Json document;
   std::string error;
-  if (!ParseJson(fuzzsupport::Text(data, size), document, error)) return 0;
+  const std::string_view input = fuzzsupport::Text(data, size);
+  const bool parsed = ParseJson(input, document, error);
+  // Past the nesting limit ParseJson refuses what the library would still take.
+  if (parsed || error.find("nested deeper than") == std::string::npos)
+    CheckAgainstLibrary(input, parsed, document);
+  if (!parsed) return 0;
   const bool isTemplate = document.is_object() && document.contains("root");
 
   Scene first("fuzz-first", false);

@@ -62,16 +62,15 @@ AssetStore::~AssetStore() {
   for (auto& [file, record] : records_) record.destroy(record.data);
 }
 
-bool AssetStore::Locate(std::string_view name, std::string_view extension, Located& out,
-                        std::string& why) const {
-  std::string key = std::string(extension) + '|' + std::string(name);
-  if (auto it = located_.find(key); it != located_.end()) {
-    out = it->second;
-    return true;
-  }
-  auto refuse = [&](const char* reason) {
+const AssetStore::Located* AssetStore::Locate(std::string_view name, std::string_view extension,
+                                              std::string& why) const {
+  // Every load of a cached asset comes here first: the key is built in a kept buffer.
+  locateKey_.assign(extension).append(1, '|').append(name);
+  if (auto it = located_.find(locateKey_); it != located_.end()) return &it->second;
+  std::string key = locateKey_;
+  auto refuse = [&](const char* reason) -> const Located* {
     why = "the asset name " + Quoted(name) + " is refused: " + reason;
-    return false;
+    return nullptr;
   };
   if (name.empty()) return refuse("it is empty");
   if (name.find('\0') != std::string_view::npos) return refuse("it holds a NUL character");
@@ -90,7 +89,7 @@ bool AssetStore::Locate(std::string_view name, std::string_view extension, Locat
   if (canonicalFolder_.empty()) {
     why = "the asset " + Quoted(name) + " cannot be loaded: the assets folder " + folder_.string() +
           " does not exist";
-    return false;
+    return nullptr;
   }
 
   std::string given(name);
@@ -100,27 +99,49 @@ bool AssetStore::Locate(std::string_view name, std::string_view extension, Locat
   for (const std::string& candidate : candidates) {
     fs::path path = folder_ / candidate;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) continue;
-    fs::path canonical = fs::canonical(path, ec);
+    const fs::file_status status = fs::symlink_status(path, ec);
     if (ec) continue;
+    fs::path canonical;
+    if (fs::is_regular_file(status)) {
+      // Not a link itself: it lies where its folder does, whose resolved path is asked once (one
+      // resolution walks every link of the whole path, a system call per part).
+      const size_t slash = candidate.rfind('/');
+      const fs::path* inFolder =
+          slash == std::string::npos ? &canonicalFolder_ : CanonicalFolder(candidate.substr(0, slash));
+      if (!inFolder) continue;
+      canonical = *inFolder / path.filename();
+    } else {
+      if (!fs::is_regular_file(path, ec)) continue;
+      canonical = fs::canonical(path, ec);
+      if (ec) continue;
+    }
     if (!Inside(canonical, canonicalFolder_)) {
       why = "the asset " + Quoted(name) + " is refused: it links outside the assets folder";
-      return false;
+      return nullptr;
     }
+    Located out;
     out.path = path;
     out.file = candidate;
     out.name =
         EndsWith(candidate, extension) ? candidate.substr(0, candidate.size() - extension.size()) : candidate;
-    located_.emplace(std::move(key), out);
-    return true;
+    return &located_.emplace(std::move(key), std::move(out)).first->second;
   }
   why = "the asset " + Quoted(name) + " was not found in the assets folder";
-  return false;
+  return nullptr;
+}
+
+const fs::path* AssetStore::CanonicalFolder(const std::string& relative) const {
+  if (auto it = canonicalFolders_.find(relative); it != canonicalFolders_.end()) return &it->second;
+  std::error_code ec;
+  fs::path canonical = fs::canonical(folder_ / relative, ec);
+  if (ec) return nullptr;
+  return &canonicalFolders_.emplace(relative, std::move(canonical)).first->second;
 }
 
 const std::string* AssetStore::FindOrLoadText(std::string_view name, std::string& why) {
-  Located where;
-  if (!Locate(name, kText, where, why)) return nullptr;
+  const Located* found = Locate(name, kText, why);
+  if (!found) return nullptr;
+  const Located& where = *found;
   if (auto it = texts_.find(where.file); it != texts_.end()) return &it->second;
   try {
     return &(texts_[where.file] = files::ReadAll(where.path));
@@ -138,8 +159,9 @@ const std::string* AssetStore::LoadText(std::string_view name) {
 }
 
 const Json* AssetStore::FindOrLoadJson(std::string_view name, std::string& why, std::string* file) {
-  Located where;
-  if (!Locate(name, kJson, where, why)) return nullptr;
+  const Located* found = Locate(name, kJson, why);
+  if (!found) return nullptr;
+  const Located& where = *found;
   if (file) *file = where.file;
   if (auto it = documents_.find(where.file); it != documents_.end()) return &it->second;
   std::string text;
@@ -167,8 +189,9 @@ const Json* AssetStore::LoadJson(std::string_view name) {
 
 SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInstance, std::string& why,
                                             std::string* assetName, int depth) {
-  Located where;
-  if (!Locate(name, kJson, where, why)) return nullptr;
+  const Located* found = Locate(name, kJson, why);
+  if (!found) return nullptr;
+  const Located& where = *found;
   if (assetName) *assetName = where.name;
   if (auto it = templates_.find(where.name); it != templates_.end() && it->second.root)
     return it->second.root.get();
@@ -211,14 +234,16 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
 }
 
 std::filesystem::path AssetStore::FileOf(std::string_view name, std::string& why) const {
-  Located where;
-  if (!Locate(name, kJson, where, why)) return {};
+  const Located* found = Locate(name, kJson, why);
+  if (!found) return {};
+  const Located& where = *found;
   return where.path;
 }
 
 bool AssetStore::Reload(std::string_view name, std::string& why, const TemplateCheck& accept) {
-  Located where;
-  if (!Locate(name, kJson, where, why)) return false;
+  const Located* found = Locate(name, kJson, why);
+  if (!found) return false;
+  const Located& where = *found;
   if (!loading_.empty()) {
     why = "the asset " + Quoted(name) + " cannot be reloaded while templates are being built";
     return false;
@@ -322,8 +347,9 @@ void* AssetStore::LoadRecord(std::string_view name, std::type_index type) {
 
 Object* AssetStore::FindOrLoadObject(std::string_view name, std::type_index type, ObjectAssetLoader load,
                                      std::string& why) {
-  Located where;
-  if (!Locate(name, kJson, where, why)) return nullptr;
+  const Located* found = Locate(name, kJson, why);
+  if (!found) return nullptr;
+  const Located& where = *found;
   if (auto it = objects_.find(where.file); it != objects_.end()) {
     if (it->second.type == type) return it->second.object.get();
     why = "the asset " + Quoted(where.name) + " is loaded as " + TypeNameOf(it->second.type) + ", not as " +

@@ -147,7 +147,10 @@ class AssetStore : public Subsystem {
     std::string templateName;
   };
 
-  bool Locate(std::string_view name, std::string_view extension, Located& out, std::string& why) const;
+  // Where the asset `name` of the kind `extension` lies (kept by the store), or nullptr with `why`.
+  const Located* Locate(std::string_view name, std::string_view extension, std::string& why) const;
+  // The resolved path of the folder `relative` (to the assets folder), or nullptr when it has none.
+  const std::filesystem::path* CanonicalFolder(const std::string& relative) const;
   void* LoadRecord(std::string_view name, std::type_index type);
   Object* LoadObject(std::string_view name, std::type_index type, ObjectAssetLoader load);
   void LogMissingComponent(std::string_view name, std::type_index type) const;
@@ -170,6 +173,8 @@ class AssetStore : public Subsystem {
   std::vector<Loading> loading_;                              // templates being built, outermost first
   std::string firstIssue_;                                    // of the last template with bad data
   mutable std::unordered_map<std::string, Located> located_;  // names found before, by kind and name
+  mutable std::string locateKey_;                             // the key of the last lookup
+  mutable std::unordered_map<std::string, std::filesystem::path> canonicalFolders_;  // by relative folder
 };
 
 // The current engine's asset store; throws std::logic_error when none is installed.

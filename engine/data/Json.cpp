@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/data/Value.h"
 
@@ -126,7 +127,279 @@ bool NestsTooDeeply(std::string_view text, std::string& error) {
   return false;
 }
 
+namespace {
+
+// A reader of well-formed JSON that builds the same document nlohmann's parser builds (unsigned,
+// signed and float numbers alike, the last of repeated keys in the place of the first) at about
+// three times its speed: every asset of a first load is parsed here. It answers false, with `out`
+// left in any state, at the first thing it does not take: bad syntax, nesting deeper than
+// kMaxJsonDepth, a number a double cannot hold, and anything it leaves to the full parser (bytes
+// beyond ASCII, which include a byte-order mark). The caller then parses the text again with
+// nlohmann's parser, whose answer and message stand, so errors read exactly as before.
+class QuickReader {
+ public:
+  explicit QuickReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool Document(Json& out) {
+    if (!Value(out, 0)) return false;
+    SkipSpace();
+    return at_ == end_;
+  }
+
+ private:
+  void SkipSpace() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+  }
+
+  bool Literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
+      return false;
+    at_ += word.size();
+    return true;
+  }
+
+  bool Value(Json& out, int depth) {
+    SkipSpace();
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{':
+        return Object(out, depth + 1);
+      case '[':
+        return Array(out, depth + 1);
+      case '"': {
+        std::string text;
+        if (!String(text)) return false;
+        out = std::move(text);
+        return true;
+      }
+      case 't':
+        out = true;
+        return Literal("true");
+      case 'f':
+        out = false;
+        return Literal("false");
+      case 'n':
+        out = nullptr;
+        return Literal("null");
+      default:
+        return Number(out);
+    }
+  }
+
+  // Each container is allocated before its entries and grows as the library's parser's do, so the
+  // document lies in memory in reading order: the walks over it on every reload stay as quick as
+  // over the library's own (gathering the entries first and sizing each container once parses a
+  // little faster but scatters the document, and a reload of a large scene got a third slower).
+  bool Object(Json& out, int depth) {
+    if (depth > kMaxJsonDepth) return false;
+    ++at_;
+    out = Json::object();
+    Json::object_t& members = out.get_ref<Json::object_t&>();
+    SkipSpace();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+      return true;
+    }
+    std::string key;
+    for (;;) {
+      SkipSpace();
+      key.clear();
+      if (at_ == end_ || *at_ != '"' || !String(key)) return false;
+      SkipSpace();
+      if (at_ == end_ || *at_ != ':') return false;
+      ++at_;
+      // A repeated key keeps its first place and takes the last value, as the library's parser does.
+      auto slot = members.begin();
+      while (slot != members.end() && slot->first != key) ++slot;
+      Json& value =
+          slot != members.end() ? slot->second : members.emplace_back(std::move(key), Json()).second;
+      if (!Value(value, depth)) return false;
+      SkipSpace();
+      if (at_ == end_) return false;
+      if (*at_ == '}') {
+        ++at_;
+        return true;
+      }
+      if (*at_++ != ',') return false;
+    }
+  }
+
+  bool Array(Json& out, int depth) {
+    if (depth > kMaxJsonDepth) return false;
+    ++at_;
+    out = Json::array();
+    Json::array_t& entries = out.get_ref<Json::array_t&>();
+    SkipSpace();
+    if (at_ != end_ && *at_ == ']') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      if (!Value(entries.emplace_back(), depth)) return false;
+      SkipSpace();
+      if (at_ == end_) return false;
+      if (*at_ == ']') {
+        ++at_;
+        return true;
+      }
+      if (*at_++ != ',') return false;
+    }
+  }
+
+  static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  bool Hex4(unsigned& code) {
+    if (end_ - at_ < 4) return false;
+    code = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int d = HexDigit(*at_++);
+      if (d < 0) return false;
+      code = code * 16 + static_cast<unsigned>(d);
+    }
+    return true;
+  }
+
+  static void AppendUtf8(unsigned code, std::string& out) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  // At the opening quote; appends the decoded text to `out`.
+  bool String(std::string& out) {
+    ++at_;
+    for (;;) {
+      const char* run = at_;
+      while (at_ != end_ && *at_ != '"' && *at_ != '\\' && static_cast<unsigned char>(*at_) >= 0x20 &&
+             static_cast<unsigned char>(*at_) < 0x80)
+        ++at_;
+      out.append(run, at_);
+      if (at_ == end_) return false;
+      const char c = *at_++;
+      if (c == '"') return true;
+      if (c != '\\' || at_ == end_) return false;  // a control character, or beyond ASCII
+      switch (*at_++) {
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          unsigned code = 0;
+          if (!Hex4(code)) return false;
+          if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a low surrogate alone
+          if (code >= 0xD800 && code <= 0xDBFF) {
+            unsigned low = 0;
+            if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
+            at_ += 2;
+            if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          }
+          AppendUtf8(code, out);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+  }
+
+  static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?: a whole number without fraction or exponent is
+  // unsigned (signed when negative) while it fits 64 bits, a double otherwise.
+  bool Number(Json& out) {
+    const char* start = at_;
+    const bool negative = *at_ == '-';
+    if (negative) ++at_;
+    if (at_ == end_ || !Digit(*at_)) return false;
+    if (*at_ == '0')
+      ++at_;
+    else
+      while (at_ != end_ && Digit(*at_)) ++at_;
+    bool whole = true;
+    if (at_ != end_ && *at_ == '.') {
+      whole = false;
+      ++at_;
+      if (at_ == end_ || !Digit(*at_)) return false;
+      while (at_ != end_ && Digit(*at_)) ++at_;
+    }
+    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+      whole = false;
+      ++at_;
+      if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+      if (at_ == end_ || !Digit(*at_)) return false;
+      while (at_ != end_ && Digit(*at_)) ++at_;
+    }
+    if (whole) {
+      if (negative) {
+        std::int64_t value = 0;
+        if (auto r = std::from_chars(start, at_, value); r.ec == std::errc() && r.ptr == at_) {
+          out = value;
+          return true;
+        }
+      } else {
+        std::uint64_t value = 0;
+        if (auto r = std::from_chars(start, at_, value); r.ec == std::errc() && r.ptr == at_) {
+          out = value;
+          return true;
+        }
+      }
+    }
+    double value = 0.0;
+    auto r = std::from_chars(start, at_, value);
+    if (r.ec != std::errc() || r.ptr != at_ || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
+}  // namespace
+
 bool ParseJson(std::string_view text, Json& out, std::string& error) {
+  if (Json quick; QuickReader(text).Document(quick)) {
+    out = std::move(quick);
+    return true;
+  }
   if (NestsTooDeeply(text, error)) return false;
   try {
     out = Json::parse(text.begin(), text.end());

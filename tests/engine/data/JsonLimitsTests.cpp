@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DataTestTypes.h"
 #include "engine/core/Files.h"
@@ -61,6 +62,67 @@ TEST(ParseJsonLimits, TextEndingInsideAnEscapeIsRefusedWithoutReadingPastIt) {
     std::string error;
     EXPECT_FALSE(ParseJson(std::string_view(exact.get(), text.size()), out, error));
     EXPECT_FALSE(error.empty());
+  }
+}
+
+// The same document, down to the kind of each number, as the JSON library's own parser.
+void ExpectSameDocument(const Json& got, const Json& want, const std::string& at) {
+  ASSERT_EQ(got.type(), want.type()) << at;
+  if (got.is_object()) {
+    ASSERT_EQ(got.size(), want.size()) << at;
+    for (auto g = got.begin(), w = want.begin(); g != got.end(); ++g, ++w) {
+      ASSERT_EQ(g.key(), w.key()) << at;
+      ExpectSameDocument(g.value(), w.value(), at + "/" + g.key());
+    }
+  } else if (got.is_array()) {
+    ASSERT_EQ(got.size(), want.size()) << at;
+    for (size_t i = 0; i < got.size(); ++i) ExpectSameDocument(got[i], want[i], at + "/" + std::to_string(i));
+  } else {
+    EXPECT_EQ(got, want) << at;
+    if (got.is_number_float()) {
+      EXPECT_EQ(got.get<double>(), want.get<double>()) << at;
+    }
+  }
+}
+
+// ParseJson reads well-formed text on a quick path and leaves everything else to the library's
+// parser; both must give the same document, and the refusals the library's messages.
+TEST(ParseJsonLimits, AnswersTheLibrarysDocumentAndMessages) {
+  std::vector<std::string> texts = {
+      "0", "-0", "7", "-7", "1.5", "-0.25", "1e5", "1E-5", "2.5e+3", "0.1", "3.4028235e38", "1e-320",
+      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
+      " \t\r\n[ 1 , 2 ]\n", "[]", "{}", "[[], {}, [[]]]", "true", "false", "null",
+      R"({"b": 1, "a": 2, "b": 3})",
+      R"(["\"\\\/\b\f\n\r\t", "\u0041\u00e9\u20ac\ud83d\ude00", "\u0000", "é ü"])",
+      "\xEF\xBB\xBF{\"bom\": 1}",
+      R"({"name": "Hall", "transform": {"localPosition": [0.0, -1.5, 4]}, "children": [{"name": "A"}]})"};
+  for (const auto& entry : fs::recursive_directory_iterator(BELTWAY_ASSETS_DIR))
+    if (entry.path().extension() == ".json") texts.push_back(files::ReadAll(entry.path()));
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    Json got;
+    std::string error;
+    ASSERT_TRUE(ParseJson(text, got, error)) << error;
+    ExpectSameDocument(got, Json::parse(text), "");
+  }
+  for (const std::string text :
+       {"", "[1,]", "{\"a\" 1}", "{\"a\": 1,}", "01", "1.", ".5", "-", "+1", "1e", "[1] 2", "tru", "nul",
+        "\"a\tb\"", "\"\\x\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\xC3\"",
+        "{\"a\": \"\xFF\"}"}) {
+    SCOPED_TRACE(text);
+    Json out = 5;
+    std::string error;
+    EXPECT_FALSE(ParseJson(text, out, error));
+    std::string want;
+    try {
+      const Json parsed = Json::parse(text);
+      ADD_FAILURE() << "the library parsed it: " << parsed.dump();
+    } catch (const Json::exception& e) {
+      want = e.what();
+    }
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(want.substr(want.find("] ") + 2), error);
+    EXPECT_EQ(out, Json(5)) << "a refused text leaves the document as it was";
   }
 }
 
