@@ -5,13 +5,15 @@
 //
 // The *LivesAFrame pairs let the object live through a frame (with a physics step) between its
 // hand-out and its return, as a game's does; only the hand-out and the return are timed, and
-// heap_calls counts the allocations (malloc level, Bullet's included) they make per cycle. The bag
-// is a root with a RigidBody and a BoxCollider (the game's bag) above a static floor.
+// heap_calls counts the allocations (malloc level, Bullet's included) they make per object. The bag
+// is a root with a RigidBody and a BoxCollider (the game's bag) above a static floor. Objects go out
+// in batches (1 or 8) before the frame and come back after it; figures are per object.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <chrono>
 
@@ -157,63 +159,88 @@ struct LivingFixture : Fixture {
   void Frame() { eng->Step(0.02f); }  // one frame with one physics step
 };
 
-void Report(benchmark::State& state, uint64_t heapCalls) {
-  state.counters["heap_calls"] = static_cast<double>(heapCalls) / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations());
+void Report(benchmark::State& state, uint64_t heapCalls, int batch) {
+  const double objects = static_cast<double>(state.iterations()) * batch;
+  state.counters["heap_calls"] = static_cast<double>(heapCalls) / objects;
+  state.SetItemsProcessed(static_cast<int64_t>(objects));
 }
 
+// Where the i-th object of a batch goes: a grid 2 m apart on the floor, so a batch's bags do not
+// start inside each other.
+Vector3 BatchSpot(int i) { return kSpot + Vector3{2.f * static_cast<float>(i % 4), 0.f, 2.f * static_cast<float>(i / 4)}; }
+
+// Arguments: the template (see LivingFixture) and the batch, the objects handed out before the
+// frame and returned after it. Reading the clock costs about 40 ns per timed interval here, a large
+// part of one pooled cycle; a batch of 8 spreads that over the objects. The figures (and heap_calls)
+// are per object.
 void BM_PooledLivesAFrame(benchmark::State& state) {
   LivingFixture f(static_cast<int>(state.range(0)));
+  const int batch = static_cast<int>(state.range(1));
   auto& pooling = EngineExtensions::PoolingManager::Instance();
+  std::vector<EngineExtensions::PoolingManager::Handle> out(static_cast<size_t>(batch));
   for (int i = 0; i < 4; ++i) {  // makes the pool; the first cycles reach steady state
-    pooling.ReleaseObject(pooling.GetObject(f.crate, kSpot, Quaternion::identity()));
+    for (auto& obj : out) obj = pooling.GetObject(f.crate, kSpot, Quaternion::identity());
+    f.Frame();
+    for (auto& obj : out) pooling.ReleaseObject(obj);
     f.Frame();
   }
   uint64_t heapCalls = 0;
   for (auto _ : state) {
     uint64_t before = benchsupport::Allocations();
     auto start = std::chrono::steady_clock::now();
-    auto obj = pooling.GetObject(f.crate, kSpot, Quaternion::identity());
+    for (int i = 0; i < batch; ++i) out[static_cast<size_t>(i)] = pooling.GetObject(f.crate, BatchSpot(i), Quaternion::identity());
     double seconds = Since(start);
     heapCalls += benchsupport::Allocations() - before;
-    benchmark::DoNotOptimize(obj.get());
+    benchmark::DoNotOptimize(out.data());
     f.Frame();
     before = benchsupport::Allocations();
     start = std::chrono::steady_clock::now();
-    pooling.ReleaseObject(obj);
+    for (const auto& obj : out) pooling.ReleaseObject(obj);
     seconds += Since(start);
     heapCalls += benchsupport::Allocations() - before;
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(seconds / batch);
   }
-  Report(state, heapCalls);
+  Report(state, heapCalls, batch);
 }
-BENCHMARK(BM_PooledLivesAFrame)->Arg(-1)->Arg(3)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_PooledLivesAFrame)
+    ->ArgsProduct({{-1, 3}, {1, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kNanosecond);
 
 void BM_InstantiatedLivesAFrame(benchmark::State& state) {
   LivingFixture f(static_cast<int>(state.range(0)));
+  const int batch = static_cast<int>(state.range(1));
+  std::vector<SceneObject*> out(static_cast<size_t>(batch));
   for (int i = 0; i < 4; ++i) {
-    engine::Destroy(engine::Instantiate(*f.crate, kSpot, Quaternion::identity()));
+    for (auto& copy : out) copy = &engine::Instantiate(*f.crate, kSpot, Quaternion::identity());
+    for (auto* copy : out) engine::Destroy(copy);
     f.Frame();
   }
   uint64_t heapCalls = 0;
   for (auto _ : state) {
     uint64_t before = benchsupport::Allocations();
     auto start = std::chrono::steady_clock::now();
-    SceneObject& copy = engine::Instantiate(*f.crate, kSpot, Quaternion::identity());
-    copy.SetActive(true);
+    for (int i = 0; i < batch; ++i) {
+      SceneObject& copy = engine::Instantiate(*f.crate, BatchSpot(i), Quaternion::identity());
+      copy.SetActive(true);
+      out[static_cast<size_t>(i)] = &copy;
+    }
     double seconds = Since(start);
     heapCalls += benchsupport::Allocations() - before;
     f.Frame();
     before = benchsupport::Allocations();
     start = std::chrono::steady_clock::now();
-    engine::DestroyImmediate(&copy);
+    for (auto* copy : out) engine::DestroyImmediate(copy);
     seconds += Since(start);
     heapCalls += benchsupport::Allocations() - before;
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(seconds / batch);
   }
-  Report(state, heapCalls);
+  Report(state, heapCalls, batch);
 }
-BENCHMARK(BM_InstantiatedLivesAFrame)->Arg(-1)->Arg(3)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_InstantiatedLivesAFrame)
+    ->ArgsProduct({{-1, 3}, {1, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -12,14 +12,17 @@ namespace engine {
 using namespace detail;
 
 // Made with the component (at load), so its first activation in play allocates nothing.
-Collider::Collider() : state_(std::make_unique<ColliderState>()) { state_->link.collider = this; }
+Collider::Collider() : state_(std::make_unique<ColliderState>()) {
+  state_->link.collider = this;
+  physicsRole_ = PhysicsRole::Collider;
+}
 
 Collider::~Collider() {
   if (state_ && state_->index >= 0 && world_) world_->impl_->RemoveCollider(*this);
 }
 
 void Collider::OnEnable() {
-  world_ = &PhysicsWorld::Get();
+  if (!world_) world_ = &PhysicsWorld::Get();  // one world per engine, for the component's life
   world_->impl_->AddCollider(*this);
 }
 

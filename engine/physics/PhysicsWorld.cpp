@@ -189,22 +189,25 @@ void PhysicsWorld::Impl::AddBody(RigidBody& body) {
   bodies.push_back(&body);
   bodyRefs.push_back({&s, s.transform, s.rb.get()});
   s.nested = HasBodyAbove(*s.transform);
-  ApplyDynamics(s);  // mass and factors right away, so impulses before the first step are exact
+  // Mass, factors and shape come with the rebuild at the next flush, which every read, force and
+  // step makes first.
   MarkDirty(body);
   // Colliders below that belonged elsewhere (static, or an ancestor's body) now belong here, and
   // bodies below now ride on this one.
   // (Walked in place: collecting them in a list would allocate on every activation.)
   auto visit = [&](auto& self, const SceneObject& o) -> void {
     for (const auto& component : o.components()) {
-      auto* c = dynamic_cast<Collider*>(component.get());
-      if (!c) {
-        auto* below = component.get() != &body ? dynamic_cast<RigidBody*>(component.get()) : nullptr;
-        if (below && below->state_ && below->state_->index >= 0) {
-          below->state_->nested = true;
-          Visit(*below->state_);
+      if (component->physicsRole() != Component::PhysicsRole::Collider) {
+        if (component->physicsRole() == Component::PhysicsRole::Body && component.get() != &body) {
+          auto* below = static_cast<RigidBody*>(component.get());
+          if (below->state_ && below->state_->index >= 0) {
+            below->state_->nested = true;
+            Visit(*below->state_);
+          }
         }
         continue;
       }
+      auto* c = static_cast<Collider*>(component.get());
       ColliderState* cs = c->state_.get();
       if (!cs || cs->index < 0 || !cs->placed) continue;
       if (ResolveBody(*c) != cs->body) {
@@ -337,8 +340,10 @@ void PhysicsWorld::Impl::Flush() {
 RigidBody* PhysicsWorld::Impl::ResolveBody(const Collider& c) const {
   for (const Transform* t = &c.transform(); t; t = t->parent())
     for (const auto& component : t->sceneObject().components())
-      if (auto* body = dynamic_cast<RigidBody*>(component.get()))
+      if (component->physicsRole() == Component::PhysicsRole::Body) {
+        auto* body = static_cast<RigidBody*>(component.get());
         if (body->state_ && body->state_->index >= 0) return body;
+      }
   return nullptr;
 }
 
@@ -570,7 +575,7 @@ void PhysicsWorld::Impl::RebuildBody(RigidBody& body) {
   int mask = kinematic ? kMaskKinematic : kMaskDynamic;
   if (s.solids.empty()) group = mask = 0;  // touches nothing, still moves
   if (parked)
-    Refilter(rb, group, mask);  // still in the Bullet world: no new broadphase proxy
+    Refilter(rb, group, mask, false);  // still in the Bullet world: no new broadphase proxy
   else
     world.addRigidBody(&rb, group, mask);
   s.inWorld = true;
@@ -606,12 +611,12 @@ struct PairFinder : btDbvt::ICollide {
 };
 }  // namespace
 
-void PhysicsWorld::Impl::Refilter(btCollisionObject& o, int group, int mask) {
+void PhysicsWorld::Impl::Refilter(btCollisionObject& o, int group, int mask, bool mayHavePairs) {
   auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
   if (!proxy) return;
   proxy->m_collisionFilterGroup = group;
   proxy->m_collisionFilterMask = mask;
-  broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
+  if (mayHavePairs) broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
   world.updateSingleAabb(&o);
   if (group == 0 || mask == 0) return;  // meets nothing
   PairFinder finder(broadphase, proxy);
@@ -620,7 +625,13 @@ void PhysicsWorld::Impl::Refilter(btCollisionObject& o, int group, int mask) {
 
 void PhysicsWorld::Impl::Park(BodyState& s) {
   btRigidBody& rb = *s.rb;
-  Refilter(rb, 0, 0);  // its pairs end (waking what rested on it) and no new ones start
+  // Its pairs end (waking what rested on it) and, with an empty group and mask, no new ones start;
+  // its bounds stay as they were until it comes back (Refilter then updates them).
+  if (auto* proxy = rb.getBroadphaseHandle()) {
+    proxy->m_collisionFilterGroup = 0;
+    proxy->m_collisionFilterMask = 0;
+    broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
+  }
   rb.forceActivationState(DISABLE_SIMULATION);
   s.inWorld = false;
   s.parked = true;
@@ -745,8 +756,10 @@ void PhysicsWorld::Impl::SetLoose(Collider& c, bool loose) {
 bool PhysicsWorld::Impl::HasBodyAbove(const Transform& t) const {
   for (const Transform* p = t.parent(); p; p = p->parent())
     for (const auto& component : p->sceneObject().components())
-      if (auto* body = dynamic_cast<RigidBody*>(component.get()))
+      if (component->physicsRole() == Component::PhysicsRole::Body) {
+        auto* body = static_cast<RigidBody*>(component.get());
         if (body->state_ && body->state_->index >= 0) return true;
+      }
   return false;
 }
 

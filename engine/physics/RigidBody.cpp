@@ -11,6 +11,7 @@ using namespace detail;
 // The Bullet side is made with the component (at load), so a body's first activation in play
 // allocates nothing.
 RigidBody::RigidBody() : state_(std::make_unique<BodyState>()) {
+  physicsRole_ = PhysicsRole::Body;
   state_->link.body = this;
   btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, &EmptyShape(), btVector3(1.f, 1.f, 1.f));
   state_->rb = std::make_unique<btRigidBody>(info);
@@ -26,7 +27,7 @@ RigidBody::~RigidBody() {
 }
 
 void RigidBody::OnEnable() {
-  world_ = &PhysicsWorld::Get();
+  if (!world_) world_ = &PhysicsWorld::Get();  // one world per engine, for the component's life
   world_->impl_->AddBody(*this);
 }
 

@@ -27,6 +27,7 @@ RoutineHandle Component::StartRoutine(std::string_view name, Routine routine) {
                "' is inactive");
     return {};
   }
+  owner_->routinesStarted_ = true;  // its deactivation looks for routines to stop from now on
   return Engine::Current().routines().Start(*this, std::move(routine), name);
 }
 

@@ -16,8 +16,10 @@
 // destroyed, or when it is destroyed (disabling the component alone does not stop them).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/Object.h"
@@ -30,6 +32,9 @@ class SceneObject;
 class Transform;
 class Collider;
 struct Collision;
+namespace detail {
+struct HookRecord;
+}
 
 // Kinds of component the engine keeps a live list of (Engine::LiveComponents): the ones the render
 // layer reads every frame, so it never scans the scene. A component's kind is set by its class's
@@ -90,7 +95,13 @@ class Component : public Object {
   // Whether SetEnabled has any effect (Transform answers false).
   virtual bool CanBeDisabled() const { return true; }
 
+  // What the physics world asks of every component on an activation walk, answered without a cast:
+  // set by the Collider and RigidBody constructors.
+  enum class PhysicsRole : uint8_t { None, Collider, Body };
+  PhysicsRole physicsRole() const { return physicsRole_; }
+
  protected:
+  PhysicsRole physicsRole_ = PhysicsRole::None;
   // Called by the constructor of a kind the engine lists (LiveKind).
   void SetLiveKind(LiveKind kind) { liveKind_ = kind; }
 
@@ -99,7 +110,14 @@ class Component : public Object {
   friend class Engine;
   friend class RoutineScheduler;
 
+  friend struct detail::HookRecord;
+
   enum Hook : uint8_t { kFixedUpdate, kUpdate, kLateUpdate, kOnGui, kHookCount };
+  // The lifecycle calls a type overrides, as bits of calls_.
+  enum Call : uint8_t { kAwake = 1, kOnEnable = 2, kStart = 4, kOnDisable = 8, kOnDestroy = 16 };
+  static constexpr uint8_t kAllFrameHooks = (1u << kHookCount) - 1;
+
+  bool HasFrameHooks() const { return (missingHooks_ & kAllFrameHooks) != kAllFrameHooks; }
 
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
@@ -108,12 +126,55 @@ class Component : public Object {
   bool live_ = false;         // OnEnable has run and OnDisable not yet
   bool startQueued_ = false;
   bool destroying_ = false;
-  uint8_t missingHooks_ = 0;  // bit per Hook: the base version ran, so it is not overridden
+  // Bit per Hook: not overridden. Known from the type when it is added (detail::HookRecord);
+  // for a type the engine never saw, the base version sets its bit the first time it runs.
+  uint8_t missingHooks_ = 0;
+  uint8_t calls_ = 0xFF;  // Call bits the type overrides; all of them while the type is unknown
   int32_t hookIndex_[kHookCount] = {-1, -1, -1, -1};
   uint32_t routineHead_ = detail::kNoSlot;
   LiveKind liveKind_ = LiveKind::None;
   uint32_t liveSlot_ = 0;  // its place in the engine's live list of its kind, while live
 };
+
+namespace detail {
+
+// Which hooks a component type overrides, read from the type itself: `&T::Update` names the class
+// that declares the Update T uses, so it is Component's exactly when no class down to T overrides
+// it (an override T keeps private cannot be named here, and counts as one).
+#define BELTWAY_INHERITS_HOOK(hook) \
+  requires { requires std::is_same_v<decltype(&T::hook), void (Component::*)()>; }
+
+struct HookRecord {
+  template <class T>
+  static void Record(Component& c) {
+    static_assert(std::is_base_of_v<Component, T>);
+    uint8_t missing = 0;
+    if constexpr (BELTWAY_INHERITS_HOOK(FixedUpdate)) missing |= 1u << Component::kFixedUpdate;
+    if constexpr (BELTWAY_INHERITS_HOOK(Update)) missing |= 1u << Component::kUpdate;
+    if constexpr (BELTWAY_INHERITS_HOOK(LateUpdate)) missing |= 1u << Component::kLateUpdate;
+    if constexpr (BELTWAY_INHERITS_HOOK(OnGui)) missing |= 1u << Component::kOnGui;
+    uint8_t calls = 0;
+    if constexpr (!BELTWAY_INHERITS_HOOK(Awake)) calls |= Component::kAwake;
+    if constexpr (!BELTWAY_INHERITS_HOOK(OnEnable)) calls |= Component::kOnEnable;
+    if constexpr (!BELTWAY_INHERITS_HOOK(Start)) calls |= Component::kStart;
+    if constexpr (!BELTWAY_INHERITS_HOOK(OnDisable)) calls |= Component::kOnDisable;
+    if constexpr (!BELTWAY_INHERITS_HOOK(OnDestroy)) calls |= Component::kOnDestroy;
+    c.missingHooks_ = missing;
+    c.calls_ = calls;
+  }
+};
+
+#undef BELTWAY_INHERITS_HOOK
+
+// A new T with its hooks recorded: how the engine and the type registry make components.
+template <class T, class... Args>
+std::unique_ptr<T> NewComponent(Args&&... args) {
+  auto component = std::make_unique<T>(std::forward<Args>(args)...);
+  HookRecord::Record<T>(*component);
+  return component;
+}
+
+}  // namespace detail
 
 }  // namespace engine
 

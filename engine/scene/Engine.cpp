@@ -174,7 +174,7 @@ void Engine::RunStarts() {
       c->startQueued_ = false;
       if (c->live_ && !c->started_) {
         c->started_ = true;
-        CallContained("Start", c, [c] { c->Start(); });
+        if (c->calls_ & Component::kStart) CallContained("Start", c, [c] { c->Start(); });
       }
     }
     startSwap_.clear();
@@ -194,7 +194,7 @@ void Engine::RunHook(Component::Hook hook) {
 template <Component::Hook hook>
 void Engine::RunHookOf() {
   std::vector<Component*>& list = hooks_[hook];
-  if (hooksDirty_[hook] && iterating_[hook] == 0) CompactHooks(hook);
+  if (iterating_[hook] == 0) CompactHooksIfSparse(hook);
   const size_t n = list.size();
   constexpr uint8_t bit = static_cast<uint8_t>(1u << hook);
   static_assert(std::size(kHookNames) == Component::kHookCount);
@@ -213,13 +213,19 @@ void Engine::RunHookOf() {
       LogCaughtFault(kHookNames[hook], {}, list[i] == c ? c : nullptr);
     }
     if (list[i] == c && (c->missingHooks_ & bit)) {
-      list[i] = nullptr;  // not overridden: never call it again
+      list[i] = nullptr;  // not overridden (a type the engine did not know): never call it again
       c->hookIndex_[hook] = -1;
-      hooksDirty_[hook] = true;
+      holes_[hook]++;
     }
   }
   iterating_[hook]--;
-  if (hooksDirty_[hook] && iterating_[hook] == 0) CompactHooks(hook);
+  if (iterating_[hook] == 0) CompactHooksIfSparse(hook);
+}
+
+void Engine::CompactHooksIfSparse(Component::Hook hook) {
+  constexpr uint32_t kFewHoles = 32;  // below this a sweep costs more than skipping them
+  const uint32_t holes = holes_[hook];
+  if (holes > kFewHoles && size_t{holes} * 2 > hooks_[hook].size()) CompactHooks(hook);
 }
 
 void Engine::CompactHooks(Component::Hook hook) {
@@ -231,7 +237,7 @@ void Engine::CompactHooks(Component::Hook hook) {
     list[out++] = c;
   }
   list.resize(out);
-  hooksDirty_[hook] = false;
+  holes_[hook] = 0;
 }
 
 void Engine::AddToHooks(Component& c) {
@@ -246,9 +252,17 @@ void Engine::RemoveFromHooks(Component& c) {
   for (int h = 0; h < Component::kHookCount; ++h) {
     int32_t& index = c.hookIndex_[h];
     if (index < 0) continue;
-    hooks_[h][static_cast<size_t>(index)] = nullptr;
+    std::vector<Component*>& list = hooks_[h];
+    const auto at = static_cast<size_t>(index);
     index = -1;
-    hooksDirty_[h] = true;
+    // The last entry goes at once (a component enabled and disabled again within a frame leaves no
+    // hole) unless a pass is walking the list.
+    if (at + 1 == list.size() && iterating_[h] == 0) {
+      list.pop_back();
+    } else {
+      list[at] = nullptr;
+      holes_[h]++;
+    }
   }
 }
 
@@ -268,15 +282,23 @@ void Engine::RemoveLive(Component& c) {
   list.pop_back();
 }
 
+void Engine::QueueStart(Component& c) {
+  if (c.started_ || c.startQueued_) return;
+  // A type without Start and without frame hooks has nothing that waits for its start.
+  if (!(c.calls_ & Component::kStart) && !c.HasFrameHooks()) {
+    c.started_ = true;
+    return;
+  }
+  c.startQueued_ = true;
+  startQueue_.emplace_back(&c);
+}
+
 void Engine::Enliven(Component& c) {
   c.live_ = true;
   AddToHooks(c);
   if (c.liveKind_ != LiveKind::None) AddLive(c);
-  if (!c.started_ && !c.startQueued_) {
-    c.startQueued_ = true;
-    startQueue_.emplace_back(&c);
-  }
-  CallContained("OnEnable", &c, [&c] { c.OnEnable(); });
+  QueueStart(c);
+  if (c.calls_ & Component::kOnEnable) CallContained("OnEnable", &c, [&c] { c.OnEnable(); });
 }
 
 void Engine::Deaden(Component& c, bool stopRoutines) {
@@ -284,7 +306,7 @@ void Engine::Deaden(Component& c, bool stopRoutines) {
     c.live_ = false;
     RemoveFromHooks(c);
     if (c.liveKind_ != LiveKind::None) RemoveLive(c);
-    CallContained("OnDisable", &c, [&c] { c.OnDisable(); });
+    if (c.calls_ & Component::kOnDisable) CallContained("OnDisable", &c, [&c] { c.OnDisable(); });
   }
   if (stopRoutines) c.StopAllRoutines();
 }
@@ -302,7 +324,104 @@ void ForEachLive(const std::vector<SceneObject*>& objects, Visit&& visit) {
 }
 }  // namespace
 
+// Whether activating (deactivating) the object runs any hook: Awake or OnEnable of a type that has
+// one (OnDisable, or routines to stop, whose frames may run code). When no object of a walk has
+// one, nothing can change the objects on the way, and the walk sets flags only.
+bool Engine::CallsHooks(const SceneObject& o, bool activating) {
+  if (activating) {
+    if (o.destroyRequested_ || !(o.componentCalls_ & (Component::kAwake | Component::kOnEnable))) return false;
+    for (const auto& p : o.components_) {
+      const Component& c = *p;
+      if (!c.destroying_ && ((!c.awoken_ && (c.calls_ & Component::kAwake)) ||
+                             (c.enabled_ && !c.live_ && (c.calls_ & Component::kOnEnable))))
+        return true;
+    }
+    return false;
+  }
+  if (!(o.componentCalls_ & Component::kOnDisable) && !o.routinesStarted_) return false;
+  for (const auto& p : o.components_) {
+    const Component& c = *p;
+    if ((c.live_ && (c.calls_ & Component::kOnDisable)) || c.routineHead_ != detail::kNoSlot) return true;
+  }
+  return false;
+}
+
+bool Engine::SubtreeCallsHooks(const SceneObject& root, bool activating) {
+  if (CallsHooks(root, activating)) return true;
+  for (const Transform* child : root.transform_->children()) {
+    const SceneObject& o = child->sceneObject();
+    if (o.activeSelf_ && SubtreeCallsHooks(o, activating)) return true;
+  }
+  return false;
+}
+
+void Engine::SetActiveQuietly(SceneObject& o, bool active) {
+  o.activeInHierarchy_ = active;
+  if (active) {
+    if (o.destroyRequested_) return;
+    for (const auto& p : o.components_) {
+      Component& c = *p;
+      if (c.destroying_) continue;
+      c.awoken_ = true;
+      if (c.enabled_ && !c.live_) {
+        c.live_ = true;
+        if (c.HasFrameHooks()) AddToHooks(c);
+        if (c.liveKind_ != LiveKind::None) AddLive(c);
+        if (!c.started_) QueueStart(c);
+      }
+    }
+  } else {
+    for (const auto& p : o.components_) {
+      Component& c = *p;
+      if (!c.live_) continue;
+      c.live_ = false;
+      if (c.HasFrameHooks()) RemoveFromHooks(c);
+      if (c.liveKind_ != LiveKind::None) RemoveLive(c);
+    }
+  }
+}
+
+void Engine::SetSubtreeActiveQuietly(SceneObject& root, bool active) {
+  SetActiveQuietly(root, active);
+  for (Transform* child : root.transform_->children()) {
+    SceneObject& o = child->sceneObject();
+    if (o.activeSelf_) SetSubtreeActiveQuietly(o, active);
+  }
+}
+
+void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
+  if (!SubtreeCallsHooks(root, active)) {
+    SetSubtreeActiveQuietly(root, active);
+    return;
+  }
+  detail::Scratch<SceneObject*> scratch;
+  std::vector<SceneObject*>& changed = scratch.get();
+  root.CollectActivationChange(active, changed);
+  if (active)
+    ActivateListed(changed);
+  else
+    DeactivateListed(changed);
+}
+
 void Engine::Activate(const std::vector<SceneObject*>& objects) {
+  for (SceneObject* o : objects)
+    if (CallsHooks(*o, true)) {
+      ActivateListed(objects);
+      return;
+    }
+  for (SceneObject* o : objects) SetActiveQuietly(*o, o->activeInHierarchy_);
+}
+
+void Engine::Deactivate(const std::vector<SceneObject*>& objects) {
+  for (SceneObject* o : objects)
+    if (CallsHooks(*o, false)) {
+      DeactivateListed(objects);
+      return;
+    }
+  for (SceneObject* o : objects) SetActiveQuietly(*o, o->activeInHierarchy_);
+}
+
+void Engine::ActivateListed(const std::vector<SceneObject*>& objects) {
   ForEachLive(objects, [&](SceneObject* o) {
     // Components added by these hooks are handled by AddComponent itself; walk by index.
     for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -311,7 +430,7 @@ void Engine::Activate(const std::vector<SceneObject*>& objects) {
       if (c.destroying_) continue;
       if (!c.awoken_) {
         c.awoken_ = true;
-        CallContained("Awake", &c, [&c] { c.Awake(); });
+        if (c.calls_ & Component::kAwake) CallContained("Awake", &c, [&c] { c.Awake(); });
       }
       if (i < o->components_.size() && o->components_[i].get() == &c && c.enabled_ && !c.live_ &&
           o->activeInHierarchy())
@@ -320,7 +439,7 @@ void Engine::Activate(const std::vector<SceneObject*>& objects) {
   });
 }
 
-void Engine::Deactivate(const std::vector<SceneObject*>& objects) {
+void Engine::DeactivateListed(const std::vector<SceneObject*>& objects) {
   ForEachLive(objects, [&](SceneObject* o) {
     for (size_t i = 0; i < o->components_.size(); ++i) Deaden(*o->components_[i], true);
   });
@@ -330,7 +449,7 @@ void Engine::ComponentAdded(Component& c) {
   SceneObject& o = c.sceneObject();
   if (!o.activeInHierarchy()) return;
   c.awoken_ = true;
-  CallContained("Awake", &c, [&c] { c.Awake(); });
+  if (c.calls_ & Component::kAwake) CallContained("Awake", &c, [&c] { c.Awake(); });
   if (c.enabled_ && !c.live_ && o.activeInHierarchy() && !c.destroying_) Enliven(c);
 }
 
@@ -403,7 +522,7 @@ void Engine::ProcessDestructions() {
 void Engine::CallDestroyHooks(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
-  if (c.awoken_) CallContained("OnDestroy", &c, [&c] { c.OnDestroy(); });
+  if (c.awoken_ && (c.calls_ & Component::kOnDestroy)) CallContained("OnDestroy", &c, [&c] { c.OnDestroy(); });
 }
 
 void Engine::DestroyComponentNow(Component& c) {
@@ -469,7 +588,7 @@ void Engine::UnloadCurrentScene() {
     if (!root.destroyRequested_) RunTeardownHooks(root);
   }
   for (auto& list : hooks_) list.clear();
-  for (bool& dirty : hooksDirty_) dirty = false;
+  for (uint32_t& holes : holes_) holes = 0;
   for (auto& list : live_) list.clear();
   ForEachSubsystem([&](Subsystem& s) { s.SceneUnloading(*scene_); });
   scene_.reset();

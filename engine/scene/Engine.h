@@ -158,6 +158,9 @@ class Engine {
   void ComponentEnabledChanged(Component& component);
   // Awake/OnEnable of every component in the subtrees of `roots` (after a load or instantiation).
   void AwakeTree(const std::vector<SceneObject*>& roots);
+  // `root` has become active (or inactive) in hierarchy: sets the cached flag of its subtree (the
+  // descendants whose own flag is set) and runs the hooks that are due.
+  void SubtreeActivityChanged(SceneObject& root, bool active);
 
  private:
   struct PendingDestroy {
@@ -204,6 +207,15 @@ class Engine {
   void RemoveLive(Component& c);
   void RemoveFromHooks(Component& c);
   void CompactHooks(Component::Hook hook);
+  void CompactHooksIfSparse(Component::Hook hook);
+  // Activation and deactivation where no hook is due: flags, hook lists and the start queue only.
+  static bool CallsHooks(const SceneObject& o, bool activating);
+  static bool SubtreeCallsHooks(const SceneObject& root, bool activating);
+  void SetActiveQuietly(SceneObject& o, bool active);
+  void SetSubtreeActiveQuietly(SceneObject& root, bool active);
+  void ActivateListed(const std::vector<SceneObject*>& objects);
+  void DeactivateListed(const std::vector<SceneObject*>& objects);
+  void QueueStart(Component& c);
   void DestroySceneObjectNow(SceneObject& object);
   void RunTeardownHooks(SceneObject& object);
   void DestroyComponentNow(Component& component);
@@ -227,7 +239,10 @@ class Engine {
   FrameProfile* profile_ = nullptr;
 
   std::vector<Component*> hooks_[Component::kHookCount];
-  bool hooksDirty_[Component::kHookCount] = {};
+  // Emptied entries (nullptr) per hook list. They are skipped where they stand and swept out only
+  // once they are most of the list, so a component leaving costs O(1) and no frame sweeps a list
+  // for a few holes.
+  uint32_t holes_[Component::kHookCount] = {};
   std::vector<Component*> live_[kLiveKindCount];
   int iterating_[Component::kHookCount] = {};
   std::vector<Ref<Component>> startQueue_;

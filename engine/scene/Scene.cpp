@@ -21,6 +21,7 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
   if (parent && &parent->sceneObject().scene() == this) {
     o.transform_->parent_ = parent;
     parent->children_.push_back(o.transform_);
+    o.activeInHierarchy_ = parent->sceneObject().activeInHierarchy_;
   } else {
     if (parent) Log::Error("An object cannot be created under a parent of another scene; it was made a root");
     roots_.push_back(o.transform_);

@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/Scratch.h"
 
 namespace engine {
 
@@ -12,9 +11,10 @@ SceneObject& SceneObject::Create(std::string name, Transform* parent) {
 }
 
 SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
-  auto t = std::make_unique<Transform>();
+  auto t = detail::NewComponent<Transform>();
   t->owner_ = this;
   transform_ = t.get();
+  componentCalls_ = t->calls_;
   components_.push_back(std::move(t));
 }
 
@@ -24,36 +24,39 @@ SceneObject::~SceneObject() {
   components_.clear();
 }
 
-bool SceneObject::activeInHierarchy() const {
-  for (const Transform* t = transform_; t; t = t->parent())
-    if (!t->sceneObject().activeSelf_) return false;
-  return true;
-}
-
-void SceneObject::CollectActivationChange(bool /*becomingActive*/, std::vector<SceneObject*>& out) {
-  // This object and every descendant whose own flag is set (those change along with it).
+void SceneObject::CollectActivationChange(bool active, std::vector<SceneObject*>& out) {
+  activeInHierarchy_ = active;
   out.push_back(this);
   for (Transform* child : transform_->children_)
-    if (child->sceneObject().activeSelf_) child->sceneObject().CollectActivationChange(true, out);
+    if (child->sceneObject().activeSelf_) child->sceneObject().CollectActivationChange(active, out);
+}
+
+void SceneObject::SetHierarchyActive(bool active) {
+  activeInHierarchy_ = active;
+  for (Transform* child : transform_->children_)
+    if (child->sceneObject().activeSelf_) child->sceneObject().SetHierarchyActive(active);
+}
+
+void SceneObject::HierarchyActivityChanged() {
+  const Transform* parent = transform_->parent();
+  const bool now = activeSelf_ && (!parent || parent->sceneObject().activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  if (!scene_->running() || scene_->deferHooks_ || destroyRequested_) {
+    SetHierarchyActive(now);
+    return;
+  }
+  Engine::Current().SubtreeActivityChanged(*this, now);
 }
 
 void SceneObject::SetActive(bool active) {
   if (active == activeSelf_) return;
-  bool was = activeInHierarchy();
   activeSelf_ = active;
-  bool now = activeInHierarchy();
-  if (was == now || !scene_->running() || scene_->deferHooks_ || destroyRequested_) return;
-  detail::Scratch<SceneObject*> scratch;
-  std::vector<SceneObject*>& changed = scratch.get();
-  CollectActivationChange(now, changed);
-  if (now)
-    Engine::Current().Activate(changed);
-  else
-    Engine::Current().Deactivate(changed);
+  HierarchyActivityChanged();
 }
 
 Component& SceneObject::AttachComponent(std::unique_ptr<Component> component) {
   component->owner_ = this;
+  componentCalls_ |= component->calls_;
   components_.push_back(std::move(component));
   return *components_.back();
 }

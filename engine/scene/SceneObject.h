@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -34,7 +35,7 @@ class SceneObject : public Object {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   // Runs Awake/OnEnable or OnDisable of every component whose state changes, children included.
   void SetActive(bool active);
 
@@ -46,7 +47,7 @@ class SceneObject : public Object {
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "T must be a Component");
-    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    auto component = detail::NewComponent<T>(std::forward<Args>(args)...);
     T& ref = *component;
     AddComponent(std::unique_ptr<Component>(std::move(component)));
     return ref;
@@ -82,13 +83,24 @@ class SceneObject : public Object {
   friend class Engine;
   friend class Scene;
   friend class Transform;
+  friend class Component;
 
-  void CollectActivationChange(bool becomingActive, std::vector<SceneObject*>& out);
+  // Sets the cached activeInHierarchy of this object and of every descendant whose own flag is set
+  // (those change along with it) to `active`, and lists them in `out` (depth first, this first).
+  void CollectActivationChange(bool active, std::vector<SceneObject*>& out);
+  // The cached flag alone, where no hook is due (a scene not running, or loading).
+  void SetHierarchyActive(bool active);
+  // After this object's own flag or its parent changed: brings the cached activeInHierarchy of the
+  // subtree up to date and runs the hooks that are due.
+  void HierarchyActivityChanged();
 
   Scene* scene_;
   std::string name_;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // activeSelf_ and every ancestor's; kept by SetActive and SetParent
+  uint8_t componentCalls_ = 0;     // Component::calls_ of every component it has had, together
+  bool routinesStarted_ = false;   // a component of it has started a routine (ever)
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   size_t sceneIndex_ = 0;  // position in the scene's ownership list

@@ -4,7 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/Scratch.h"
 
 namespace engine {
 
@@ -38,6 +37,19 @@ void Transform::SetRotation(Quaternion world) {
 }
 
 void Transform::SetPositionAndRotation(Vector3 world, Quaternion rot) {
+  // Under parents that all sit at the origin unturned and unscaled (a pool's holder, a folder
+  // object) the local pose is the world pose: the general path below gives the same values.
+  const Transform* t = parent_;
+  while (t && t->localPosition_ == Vector3::zero() && t->localRotation_ == Quaternion::identity() &&
+         t->localScale_ == Vector3::one())
+    t = t->parent_;
+  if (!t) {
+    localPosition_ = world;
+    // A rotation of length 1 exactly comes out of normalized() as it went in.
+    localRotation_ = rot.Dot(rot) == 1.f ? rot : rot.normalized();
+    Touch();
+    return;
+  }
   SetPosition(world);
   SetRotation(rot);
 }
@@ -124,7 +136,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     return;
   }
   SceneObject& self = sceneObject();
-  bool wasActive = self.activeInHierarchy();
   Vector3 worldPos = position();
   Quaternion worldRot = rotation();
   Vector3 worldScale = lossyScale();
@@ -141,17 +152,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   Touch();
 
-  bool nowActive = self.activeInHierarchy();
-  Scene& scene = self.scene();
-  if (wasActive != nowActive && scene.running() && !scene.defersHooks()) {
-    detail::Scratch<SceneObject*> scratch;
-    std::vector<SceneObject*>& changed = scratch.get();
-    self.CollectActivationChange(nowActive, changed);
-    if (nowActive)
-      Engine::Current().Activate(changed);
-    else
-      Engine::Current().Deactivate(changed);
-  }
+  self.HierarchyActivityChanged();
 }
 
 Transform& Transform::root() {

@@ -141,12 +141,13 @@ bool ObjectPool::TryPoolObject(const Handle& obj) {
   }
   auto inUse = std::find(inUseObjects.begin(), inUseObjects.end(), obj);
   if (inUse == inUseObjects.end()) return false;  // back already
+  Handle entry = std::move(*inUse);  // moved, not copied: no count to bump on the way back
   inUseObjects.erase(inUse);
   if (IsGone(obj)) {
     --currentSize;
     return false;
   }
-  availableObjects.push_back(obj);
+  availableObjects.push_back(std::move(entry));
   obj->OnReleasedEvent.Invoke();
   // A listener may have destroyed it meanwhile.
   if (engine::SceneObject* object = obj->sceneObject.get()) {

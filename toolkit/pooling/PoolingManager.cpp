@@ -31,6 +31,21 @@ std::shared_ptr<ObjectPool> PoolingManager::CreatePool(engine::Ref<engine::Scene
   return pool;
 }
 
+std::shared_ptr<ObjectPool> PoolingManager::Lookup(const engine::SceneObject& templateObject) {
+  if (lastPool && templateObject.GetInstanceID() == lastTemplateId) return lastPool->shared_from_this();
+  auto found = pools.find(PoolIdOf(templateObject));
+  if (found == pools.end()) return nullptr;
+  lastTemplateId = templateObject.GetInstanceID();
+  lastPool = found->second.get();
+  return found->second;
+}
+
+std::shared_ptr<ObjectPool> PoolingManager::Lookup(const std::string& poolId) {
+  if (lastPool && lastPool->Id() == poolId) return lastPool->shared_from_this();
+  auto found = pools.find(poolId);
+  return found == pools.end() ? nullptr : found->second;
+}
+
 PoolingManager::Handle PoolingManager::Place(Handle obj, engine::Vector3 position,
                                              engine::Quaternion rotation) {
   // A hand-out listener may have destroyed it already.
@@ -41,10 +56,8 @@ PoolingManager::Handle PoolingManager::Place(Handle obj, engine::Vector3 positio
 PoolingManager::Handle PoolingManager::GetObject(engine::Ref<engine::SceneObject> templateObject,
                                                  engine::Vector3 position, engine::Quaternion rotation) {
   if (!templateObject) return nullptr;
-  std::shared_ptr<ObjectPool> pool;
-  if (auto found = pools.find(PoolIdOf(*templateObject)); found != pools.end())
-    pool = found->second;
-  else
+  std::shared_ptr<ObjectPool> pool = Lookup(*templateObject);  // kept while its listeners run
+  if (!pool)
     pool = CreatePool(templateObject, kDefaultMinSize, kDefaultMaxSize, kDefaultAutoShrink,
                       kDefaultAutoReleaseDelay);
   return Place(pool->GetObject(), position, rotation);
@@ -59,10 +72,8 @@ PoolingManager::Handle PoolingManager::GetObject(engine::Ref<engine::SceneObject
 }
 
 PoolingManager::Handle PoolingManager::GetObject(const std::string& poolId) {
-  auto found = pools.find(poolId);
-  if (found == pools.end()) return nullptr;
-  std::shared_ptr<ObjectPool> pool = found->second;  // kept while its listeners run
-  return pool->GetObject();
+  std::shared_ptr<ObjectPool> pool = Lookup(poolId);  // kept while its listeners run
+  return pool ? pool->GetObject() : nullptr;
 }
 
 PoolingManager::Handle PoolingManager::GetObject(const std::string& poolId, engine::Vector3 position,
@@ -79,12 +90,11 @@ PoolingManager::Handle PoolingManager::GetObject(const std::string& poolId, engi
 
 bool PoolingManager::ReleaseObject(const Handle& obj) {
   if (!obj) return false;
-  auto found = pools.find(obj->PoolId());
-  if (found == pools.end()) {
+  std::shared_ptr<ObjectPool> pool = Lookup(obj->PoolId());
+  if (!pool) {
     engine::Log::Info("KeyNotFound: " + obj->PoolId());
     return false;
   }
-  std::shared_ptr<ObjectPool> pool = found->second;
   return pool->TryPoolObject(obj);
 }
 

@@ -110,8 +110,15 @@ class PoolingManager : public SceneSingleton<PoolingManager> {
   void QueueObjectRelease(const Handle& obj, float delay, std::weak_ptr<ObjectPool> pool, uint64_t handOut);
   Handle Place(Handle obj, engine::Vector3 position, engine::Quaternion rotation);
 
+  // The pool of the template asked for last (pools are never dropped, instance ids never reused):
+  // a game asks for the same template again and again, and this spares the id text and its lookup.
+  std::shared_ptr<ObjectPool> Lookup(const engine::SceneObject& templateObject);
+  std::shared_ptr<ObjectPool> Lookup(const std::string& poolId);
+
   std::unordered_map<std::string, std::shared_ptr<ObjectPool>> pools;
   std::map<float, QueuedRelease> objectsToRelease;
+  int lastTemplateId = 0;
+  ObjectPool* lastPool = nullptr;
 };
 
 }  // namespace EngineExtensions

@@ -149,7 +149,7 @@ TypeBuilder<T> TypeRegistry::Type(std::string_view name) {
     // The base Component is registered for its operations only; data never creates a bare one.
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T> &&
                   !std::is_same_v<T, Component>)
-      info->create = [] { return std::unique_ptr<Component>(new T()); };
+      info->create = [] { return std::unique_ptr<Component>(detail::NewComponent<T>()); };
   }
   if constexpr (kind == TypeKind::Record) {
     static_assert(std::is_default_constructible_v<T>, "a record type must be default-constructible");

@@ -207,7 +207,9 @@ struct PhysicsWorld::Impl {
   void RebuildBody(RigidBody& body);
   // Changes the broadphase filter of an object already in the world, drops its pairs (their
   // algorithms may refer to its old shape) and finds its overlaps anew under the new filter.
-  void Refilter(btCollisionObject& o, int group, int mask);
+  // New broadphase group and mask for an object in the world, bounds updated and pairs found again.
+  // mayHavePairs false: it has none to drop (a parked body, whose empty mask let none start).
+  void Refilter(btCollisionObject& o, int group, int mask, bool mayHavePairs);
   void Park(detail::BodyState& s);
   void Unpark(detail::BodyState& s);  // out of the Bullet world for good (destruction, reset)
   void ApplyDynamics(detail::BodyState& s);

@@ -93,6 +93,9 @@ TEST_F(DrawListTest, GroupsOpaqueByShapeAndWindingAndSortsTransparentFarToNear) 
   Engine::Current().Step(1.f / 60.f);  // the destruction is done at the frame's end
   ASSERT_TRUE(list.Build());
   EXPECT_EQ(list.drawn(), 8u);
+  hidden.sceneObject().SetActive(false);  // an object with nothing to notify: a flag-only walk
+  ASSERT_TRUE(list.Build());
+  EXPECT_EQ(list.drawn(), 7u);
 }
 
 // The kept matrices follow a pose changed anywhere up the chain, and the colour follows its material.
