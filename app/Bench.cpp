@@ -22,12 +22,7 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/Instantiate.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/DrawList.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FrameProfile.h"
 #include "engine/scene/SceneObject.h"
@@ -56,143 +51,22 @@ constexpr const char* kBagTemplates[] = {"templates/BagBlue", "templates/BagGree
 
 // ---- the render data a headless frame builds --------------------------------------------------
 
-// What the window's renderer (engine/gl/GlRenderer.cpp) prepares on the CPU before it draws,
-// made the same way and by the same calls: the main camera and light, every MeshRenderer and
-// SkinnedMeshRenderer found as it finds them, each visible one's instance record (model and
-// normal matrix, colour, distance to the eye), opaque ones grouped by shape and winding and
-// transparent ones far to near, into batches; then the particles' quads. Left out: the GL upload,
-// the draw calls, the shadow map's light box and the screen UI's ImGui draw lists (those need the
-// window's ImGui context). Buffers are kept from frame to frame as the renderer keeps its own.
+// What the window's renderer (engine/gl/GlRenderer.cpp) prepares on the CPU before it draws, by
+// the very builder it uses (engine/render/DrawList.h): the main camera and light, the visible
+// renderers' instance records in batches, the particles' quads. Left out: the GPU shapes' lookup,
+// the upload, the draw calls, the shadow map's light box and the screen UI's ImGui draw lists
+// (those need the window's ImGui context).
 class RenderDataPass : public engine::Subsystem {
  public:
-  RenderDataPass() {
-    pending_.reserve(4096);
-    batches_.reserve(256);
-  }
   engine::SubsystemRank rank() const override { return engine::SubsystemRank::Window; }
+  void RenderPass() override { list_.Build(); }
 
-  void RenderPass() override {
-    pending_.clear();
-    batches_.clear();
-    drawn_ = 0;
-    if (!engine::Camera::main()) return;
-    const engine::Camera& camera = *engine::Camera::main();
-    const engine::Vector3 eye = camera.transform().position();
-    for (const engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
-      Add(*r, r->primitive != engine::PrimitiveType::None ? static_cast<int>(r->primitive)
-                                                           : 100 + (r->mesh ? r->mesh->GetInstanceID() : 0),
-          eye);
-    for (const engine::SkinnedMeshRenderer* r : engine::FindObjectsOfType<engine::SkinnedMeshRenderer>())
-      Add(*r, 100 + (r->sharedMesh ? r->sharedMesh->GetInstanceID() : 0), eye);
-    auto opaqueEnd = std::stable_partition(pending_.begin(), pending_.end(),
-                                           [](const Pending& p) { return p.color[3] >= 1.f; });
-    std::sort(pending_.begin(), opaqueEnd, [](const Pending& a, const Pending& b) {
-      return a.shape != b.shape ? a.shape < b.shape : a.mirrored < b.mirrored;
-    });
-    std::sort(opaqueEnd, pending_.end(), [](const Pending& a, const Pending& b) { return a.distance > b.distance; });
-    for (size_t i = 0; i < pending_.size(); ++i) {
-      const Pending& p = pending_[i];
-      const bool opaque = p.color[3] >= 1.f;
-      if (batches_.empty() || batches_.back().shape != p.shape || batches_.back().mirrored != p.mirrored ||
-          batches_.back().opaque != opaque)
-        batches_.push_back({p.shape, p.mirrored, opaque, static_cast<int>(i), 0});
-      ++batches_.back().count;
-    }
-    drawn_ = pending_.size();
-    // The renderer reads the light's direction, colours and shadow settings from it.
-    [[maybe_unused]] const engine::Light* light = engine::Light::main();
-    Particles(camera);
-  }
-
-  size_t drawn() const { return drawn_; }
-  size_t batches() const { return batches_.size(); }
-  size_t particleQuads() const { return particleQuads_; }
+  size_t drawn() const { return list_.drawn(); }
+  size_t batches() const { return list_.batchCount(); }
+  size_t particleQuads() const { return list_.particleQuads(); }
 
  private:
-  struct Pending {
-    int shape;
-    bool mirrored;
-    float distance;
-    float model[16];
-    float normal[9];
-    float color[4];
-  };
-  struct Batch {
-    int shape;
-    bool mirrored, opaque;
-    int first, count;
-  };
-
-  // The renderer's particle quads: six corners each, turned to face the eye, in a fresh list per
-  // frame as the renderer builds it.
-  void Particles(const engine::Camera& camera) {
-    struct Vertex {
-      engine::Vector3 position;
-      uint8_t color[4];
-    };
-    std::vector<Vertex> vertices;
-    const engine::Quaternion eye = camera.transform().rotation();
-    const engine::Vector3 right = eye * engine::Vector3(1.f, 0.f, 0.f), up = eye * engine::Vector3(0.f, 1.f, 0.f);
-    auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
-    for (const engine::ParticleSystem* system : engine::FindObjectsOfType<engine::ParticleSystem>()) {
-      if (!system->isActiveAndEnabled() || system->destroyRequested()) continue;
-      for (const engine::Particle& p : system->particles()) {
-        const float half = p.size * 0.5f, angle = p.rotation * 0.017453292f;
-        const float c = std::cos(angle) * half, s = std::sin(angle) * half;
-        const engine::Vector3 a = right * c + up * s, b = right * -s + up * c;
-        const engine::Vector3 corners[4] = {p.position - a - b, p.position + a - b, p.position + a + b,
-                                            p.position - a + b};
-        Vertex v{};
-        v.color[0] = byte(p.color.r), v.color[1] = byte(p.color.g), v.color[2] = byte(p.color.b),
-        v.color[3] = byte(p.color.a);
-        for (int i : {0, 1, 2, 0, 2, 3}) {
-          v.position = corners[i];
-          vertices.push_back(v);
-        }
-      }
-    }
-    particleQuads_ = vertices.size() / 6;
-  }
-
-  void Add(const engine::Renderer& r, int shape, engine::Vector3 eye) {
-    if (!r.isActiveAndEnabled() || r.destroyRequested()) return;
-    engine::Color color = engine::Color::white();
-    if (const engine::Material* m = r.sharedMaterial().get()) {
-      if (m->HasProperty("_BaseColor"))
-        color = m->GetColor("_BaseColor");
-      else if (m->HasProperty("_Color"))
-        color = m->GetColor("_Color");
-    }
-    if (color.a <= 0.f) return;
-    const engine::Transform& t = r.transform();
-    const engine::Vector3 p = t.position(), s = t.lossyScale();
-    const engine::Quaternion q = t.rotation();
-    // The rotation's columns, scaled: the model matrix, column-major; the normal matrix divides by
-    // the scale instead.
-    const engine::Vector3 axes[3] = {q * engine::Vector3(1.f, 0.f, 0.f), q * engine::Vector3(0.f, 1.f, 0.f),
-                                     q * engine::Vector3(0.f, 0.f, 1.f)};
-    const float scale[3] = {s.x, s.y, s.z};
-    Pending out{};
-    out.shape = shape;
-    for (int c = 0; c < 3; ++c) {
-      out.model[c * 4 + 0] = axes[c].x * scale[c];
-      out.model[c * 4 + 1] = axes[c].y * scale[c];
-      out.model[c * 4 + 2] = axes[c].z * scale[c];
-      const float inverse = scale[c] != 0.f ? 1.f / scale[c] : 0.f;
-      out.normal[c * 3 + 0] = axes[c].x * inverse;
-      out.normal[c * 3 + 1] = axes[c].y * inverse;
-      out.normal[c * 3 + 2] = axes[c].z * inverse;
-    }
-    out.model[12] = p.x, out.model[13] = p.y, out.model[14] = p.z, out.model[15] = 1.f;
-    out.mirrored = s.x * s.y * s.z < 0.f;
-    out.distance = engine::Vector3::Distance(p, eye);
-    out.color[0] = color.r, out.color[1] = color.g, out.color[2] = color.b, out.color[3] = color.a;
-    pending_.push_back(out);
-  }
-
-  std::vector<Pending> pending_;
-  std::vector<Batch> batches_;
-  size_t drawn_ = 0, particleQuads_ = 0;
+  engine::DrawList list_;
 };
 
 // ---- figures ------------------------------------------------------------------------------------

@@ -26,17 +26,11 @@ namespace engine::gl {
 
 namespace {
 
+static_assert(sizeof(DrawInstance) == 29 * sizeof(float), "instance attributes are read tightly packed");
+
 struct MeshVertex {
   Vector3 position, normal;
 };
-struct ParticleVertex {
-  Vector3 position;
-  uint8_t color[4];
-};
-
-uint8_t Byte(float v) {
-  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
-}
 
 uint64_t Fnv(uint64_t hash, const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -82,18 +76,6 @@ MeshData ToMeshData(const Mesh& mesh) {
     for (Vector3& normal : data.normals) normal = normal.normalized();
   }
   return data;
-}
-
-Color SurfaceColor(const Renderer& renderer) {
-  const Material* material = renderer.sharedMaterial().get();
-  if (!material) return Color::white();
-  if (material->HasProperty("_BaseColor")) return material->GetColor("_BaseColor");
-  if (material->HasProperty("_Color")) return material->GetColor("_Color");
-  return Color::white();
-}
-
-bool Drawn(const Component& c) {
-  return c.isActiveAndEnabled() && !c.destroyRequested();
 }
 
 }  // namespace
@@ -296,20 +278,18 @@ void GlRenderer::Free(GpuMesh& m) {
   m = {};
 }
 
-const GlRenderer::GpuMesh* GlRenderer::ShapeOf(PrimitiveType primitive, const Ref<Mesh>& meshRef) {
-  const Mesh* mesh = meshRef.get();
-  if (primitive == PrimitiveType::None && mesh) primitive = mesh->primitive;
-  if (primitive != PrimitiveType::None) {
-    const GpuMesh& m = primitives_[static_cast<size_t>(primitive)];
+const GlRenderer::GpuMesh* GlRenderer::ShapeOf(const ShapeKey& shape) {
+  if (shape.primitive != PrimitiveType::None) {
+    const GpuMesh& m = primitives_[static_cast<size_t>(shape.primitive)];
     return m.indexCount > 0 ? &m : nullptr;
   }
-  if (!mesh || mesh->triangles.empty()) return nullptr;
-  CachedMesh& cached = meshes_[mesh->GetInstanceID()];
-  const uint64_t hash = HashMesh(*mesh);
+  if (!shape.mesh) return nullptr;
+  CachedMesh& cached = meshes_[shape.meshId];
+  const uint64_t hash = HashMesh(*shape.mesh);
   if (!cached.mesh || cached.hash != hash) {
     Free(cached.gpu);
-    cached.gpu = Upload(ToMeshData(*mesh));
-    cached.mesh = meshRef;
+    cached.gpu = Upload(ToMeshData(*shape.mesh));
+    cached.mesh = shape.mesh;
     cached.hash = hash;
   }
   return cached.gpu.indexCount > 0 ? &cached.gpu : nullptr;
@@ -349,8 +329,7 @@ void GlRenderer::RenderFrame(int width, int height, int originX, int originY) {
   stats_ = {};
   originX_ = originX;
   originY_ = originY;
-  const Camera* camera = Engine::HasCurrent() ? Camera::main() : nullptr;
-  if (camera)
+  if (drawList_.Build())
     DrawScene(width, height);  // the shadow map first, then it clears the picture and draws the view
   else
     ClearPicture(Color::black(), width, height);
@@ -378,28 +357,15 @@ void GlRenderer::Finish() const {
   if (gl_) gl_->Finish();
 }
 
-void GlRenderer::CollectRenderers(Vector3 eye) {
-  pending_.clear();
-  auto add = [&](const Renderer& r, PrimitiveType primitive, const Ref<Mesh>& mesh) {
-    if (!Drawn(r)) return;
-    const Color color = SurfaceColor(r);
-    if (color.a <= 0.f) return;
-    const GpuMesh* gpu = ShapeOf(primitive, mesh);
-    if (!gpu) return;
-    const Transform& t = r.transform();
-    const Vector3 scale = t.lossyScale();
-    const Matrix4 model = Matrix4::TRS(t.position(), t.rotation(), scale);
-    const Matrix3 normal = Matrix3::Normal(t.rotation(), scale);
-    Pending p{gpu, model.Determinant3() < 0.f, Vector3::Distance(t.position(), eye), {}};
-    std::copy(model.m.begin(), model.m.end(), p.instance.model);
-    std::copy(normal.m.begin(), normal.m.end(), p.instance.normal);
-    p.instance.color[0] = color.r, p.instance.color[1] = color.g, p.instance.color[2] = color.b,
-    p.instance.color[3] = color.a;
-    pending_.push_back(p);
+void GlRenderer::PrepareBatches() {
+  opaqueBatches_.clear();
+  transparentBatches_.clear();
+  auto resolve = [&](const std::vector<engine::DrawBatch>& batches, auto& out) {
+    for (const engine::DrawBatch& b : batches)
+      if (const GpuMesh* mesh = ShapeOf(b.shape)) out.push_back({mesh, b.mirrored, b.first, b.count});
   };
-  for (const MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) add(*r, r->primitive, r->mesh);
-  for (const SkinnedMeshRenderer* r : FindObjectsOfType<SkinnedMeshRenderer>())
-    add(*r, PrimitiveType::None, r->sharedMesh);
+  resolve(drawList_.opaqueBatches(), opaqueBatches_);
+  resolve(drawList_.transparentBatches(), transparentBatches_);
   for (auto it = meshes_.begin(); it != meshes_.end();) {  // uploads of meshes that are gone
     if (it->second.mesh) {
       ++it;
@@ -408,34 +374,11 @@ void GlRenderer::CollectRenderers(Vector3 eye) {
     Free(it->second.gpu);
     it = meshes_.erase(it);
   }
-}
-
-// Opaque objects are grouped by shape and winding (their order does not matter with depth
-// testing); transparent ones stay far to near, and only neighbours of one shape share a batch.
-void GlRenderer::BuildBatches() {
-  instances_.clear();
-  opaqueBatches_.clear();
-  transparentBatches_.clear();
-  auto opaqueEnd = std::stable_partition(pending_.begin(), pending_.end(),
-                                         [](const Pending& p) { return p.instance.color[3] >= 1.f; });
-  std::sort(pending_.begin(), opaqueEnd, [](const Pending& a, const Pending& b) {
-    return a.mesh != b.mesh ? std::less<const GpuMesh*>()(a.mesh, b.mesh) : a.mirrored < b.mirrored;
-  });
-  std::sort(opaqueEnd, pending_.end(), [](const Pending& a, const Pending& b) { return a.distance > b.distance; });
-  auto group = [&](auto begin, auto end, std::vector<Batch>& out) {
-    for (auto it = begin; it != end; ++it) {
-      if (out.empty() || out.back().mesh != it->mesh || out.back().mirrored != it->mirrored)
-        out.push_back({it->mesh, it->mirrored, static_cast<int>(instances_.size()), 0});
-      instances_.push_back(it->instance);
-      ++out.back().count;
-    }
-  };
-  group(pending_.begin(), opaqueEnd, opaqueBatches_);
-  group(opaqueEnd, pending_.end(), transparentBatches_);
-  if (instances_.empty()) return;
+  const std::vector<Instance>& instances = drawList_.instances();
+  if (instances.empty()) return;
   const GlFunctions& gl = *gl_;
   gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
                 GL_STREAM_DRAW);
 }
 
@@ -523,8 +466,8 @@ bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& 
   for (const Batch& batch : opaqueBatches_)
     for (int i = batch.first; i < batch.first + batch.count; ++i) {
       Matrix4 model;
-      std::copy(std::begin(instances_[static_cast<size_t>(i)].model), std::end(instances_[static_cast<size_t>(i)].model),
-                model.m.begin());
+      const Instance& instance = drawList_.instances()[static_cast<size_t>(i)];
+      std::copy(std::begin(instance.model), std::end(instance.model), model.m.begin());
       const Matrix4 toLight = lightView * model;
       const Vector3 lo = batch.mesh->boundsMin, hi = batch.mesh->boundsMax;
       for (int corner = 0; corner < 8; ++corner) {
@@ -570,20 +513,19 @@ bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& 
 
 void GlRenderer::DrawScene(int width, int height) {
   const GlFunctions& gl = *gl_;
-  const Camera& camera = *Camera::main();
+  const Camera& camera = *drawList_.camera();
   const Transform& eye = camera.transform();
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   const Matrix4 viewProjection =
       Matrix4::CameraProjection(camera.fieldOfView, aspect, camera.nearClipPlane, camera.farClipPlane) *
       Matrix4::CameraView(eye.position(), eye.rotation());
 
-  CollectRenderers(eye.position());
-  BuildBatches();
+  PrepareBatches();
   for (const Batch& b : opaqueBatches_) stats_.meshesDrawn += b.count;
   for (const Batch& b : transparentBatches_) stats_.meshesDrawn += b.count;
 
   // The light: the scene's, or the fixed one.
-  const Light* light = Light::main();
+  const Light* light = drawList_.light();
   Vector3 toLight = kLightDirection.normalized();
   Vector3 lightColor = kLightColor, sky = kSkyAmbient, ground = kGroundAmbient;
   if (light) {
@@ -640,35 +582,15 @@ void GlRenderer::DrawScene(int width, int height) {
   gl.BindTexture(GL_TEXTURE_2D, 0);
   gl.ActiveTexture(GL_TEXTURE0);
 
-  DrawParticles(camera, viewProjection);
+  DrawParticles(viewProjection);
   gl.DepthMask(GL_TRUE);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
 }
 
-void GlRenderer::DrawParticles(const Camera& camera, const Matrix4& viewProjection) {
+void GlRenderer::DrawParticles(const Matrix4& viewProjection) {
   const GlFunctions& gl = *gl_;
-  std::vector<ParticleVertex> vertices;
-  const Quaternion eye = camera.transform().rotation();
-  const Vector3 right = eye * Vector3::right(), up = eye * Vector3::up();
-  for (const ParticleSystem* system : FindObjectsOfType<ParticleSystem>()) {
-    if (!Drawn(*system)) continue;
-    for (const Particle& p : system->particles()) {
-      const float half = p.size * 0.5f, angle = p.rotation * Mathf::Deg2Rad;
-      const float c = std::cos(angle) * half, s = std::sin(angle) * half;
-      // The square's corners, turned about the view axis.
-      const Vector3 a = right * c + up * s, b = right * -s + up * c;
-      const Vector3 corners[4] = {p.position - a - b, p.position + a - b, p.position + a + b,
-                                  p.position - a + b};
-      ParticleVertex v{};
-      v.color[0] = Byte(p.color.r), v.color[1] = Byte(p.color.g), v.color[2] = Byte(p.color.b),
-      v.color[3] = Byte(p.color.a);
-      for (int i : {0, 1, 2, 0, 2, 3}) {
-        v.position = corners[i];
-        vertices.push_back(v);
-      }
-    }
-  }
+  const std::vector<ParticleVertex>& vertices = drawList_.particleVertices();
   if (vertices.empty()) return;
   gl.UseProgram(particle_.id);
   gl.UniformMatrix4fv(particle_.viewProjection, 1, GL_FALSE, viewProjection.data());

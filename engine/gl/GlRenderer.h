@@ -34,6 +34,7 @@
 #include "engine/gl/Matrix4.h"
 #include "engine/gl/Screenshot.h"
 #include "engine/math/Color.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/PrimitiveType.h"
 #include "engine/render/RenderStats.h"
@@ -97,21 +98,11 @@ class GlRenderer {
     const GpuMesh* caster = nullptr;  // what the shadow map draws instead (a coarser shape), if any
   };
   // One drawn object, as the instance attributes carry it (ShaderSources.h, locations 2-9).
-  struct Instance {
-    float model[16];
-    float normal[9];
-    float color[4];
-  };
-  struct Batch {
+  using Instance = DrawInstance;
+  struct Batch {  // a draw list's batch with its GPU shape
     const GpuMesh* mesh;
     bool mirrored;
-    int first, count;  // in instances_
-  };
-  struct Pending {  // an object before it is sorted into batches
-    const GpuMesh* mesh;
-    bool mirrored;
-    float distance;
-    Instance instance;
+    int first, count;  // in the draw list's instances
   };
   struct CachedMesh {
     Ref<Mesh> mesh;
@@ -135,19 +126,19 @@ class GlRenderer {
   bool BuildProgram(int which, Program& out, std::string& error);
   GpuMesh Upload(const MeshData& data);
   void Free(GpuMesh& mesh);
-  const GpuMesh* ShapeOf(PrimitiveType primitive, const Ref<Mesh>& mesh);
+  const GpuMesh* ShapeOf(const ShapeKey& shape);
   void DrawScene(int width, int height);
   // Clears the picture's rectangle (at the origin of the frame being drawn) of the default framebuffer.
   void ClearPicture(Color background, int width, int height);
-  void CollectRenderers(Vector3 eye);
-  void BuildBatches();
+  // Resolves the draw list's batches to GPU shapes and uploads its instances.
+  void PrepareBatches();
   void PointInstances(const Batch& batch, const GpuMesh& shape);
   void DrawBatch(const Batch& batch, const GpuMesh& shape, int32_t& calls);
   bool PrepareShadowMap(int size);
   // Fits the light's box and draws the depth map; answers false when there is nothing to shadow.
   bool DrawShadowMap(const Camera& camera, float aspect, const Light& light, Matrix4& lightViewProjection,
                      float& texelWorld);
-  void DrawParticles(const Camera& camera, const Matrix4& viewProjection);
+  void DrawParticles(const Matrix4& viewProjection);
   void DrawUi(const ImDrawData& data, int width, int height);
   void* UploadAtlas(const unsigned char* pixels, int width, int height);
 
@@ -163,8 +154,7 @@ class GlRenderer {
   int maxTextureSize_ = 2048;
   ShadowMap shadowMap_;
   // This frame's objects, reused from frame to frame so steady play allocates nothing here.
-  std::vector<Pending> pending_;
-  std::vector<Instance> instances_;
+  DrawList drawList_;
   std::vector<Batch> opaqueBatches_, transparentBatches_;
   RenderStats stats_;
   int originX_ = 0, originY_ = 0;  // of the frame being drawn

@@ -11,6 +11,14 @@ namespace engine {
 
 Camera* Camera::main() {
   if (!Engine::HasCurrent()) return nullptr;
+  // The usual case, read from the engine's live list without a scan: exactly one live camera is
+  // tagged. With none (one may be enabled but not yet awake) or several (the first in hierarchy
+  // order wins), the scene is searched.
+  Camera* only = nullptr;
+  int tagged = 0;
+  for (Component* c : Engine::Current().LiveComponents(LiveKind::Camera))
+    if (c->CompareTag("MainCamera")) only = static_cast<Camera*>(c), ++tagged;
+  if (tagged == 1) return only;
   for (Camera* camera : FindObjectsOfType<Camera>())
     if (camera->enabled() && camera->CompareTag("MainCamera")) return camera;
   return nullptr;

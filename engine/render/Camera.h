@@ -21,6 +21,8 @@ class TypeRegistry;
 
 class Camera : public Component {
  public:
+  Camera() { SetLiveKind(LiveKind::Camera); }
+
   float fieldOfView = 60.f;                                 ///< vertical, degrees, in (0, 180)
   float nearClipPlane = 0.3f;                               ///< world units in front of the camera
   float farClipPlane = 1000.f;                              ///< world units in front of the camera

@@ -7,6 +7,14 @@ namespace engine {
 
 Light* Light::main() {
   if (!Engine::HasCurrent()) return nullptr;
+  // Read from the engine's live list without a scan when it settles the answer: no live light, or
+  // one. Several: the first in hierarchy order wins, so the scene is searched.
+  const std::vector<Component*>& live = Engine::Current().LiveComponents(LiveKind::Light);
+  if (live.empty()) return nullptr;
+  if (live.size() == 1) {
+    Light* light = static_cast<Light*>(live.front());
+    return light->destroyRequested() ? nullptr : light;
+  }
   for (Light* light : FindObjectsOfType<Light>())
     if (light->isActiveAndEnabled() && !light->destroyRequested()) return light;
   return nullptr;

@@ -27,6 +27,8 @@ enum class LightShadows : uint8_t { None, Hard, Soft };
 
 class Light : public Component {
  public:
+  Light() { SetLiveKind(LiveKind::Light); }
+
   Color color = Color(1.f, 0.96f, 0.9f, 1.f);                ///< linear 0..1; alpha unused
   float intensity = 0.75f;                                   ///< >= 0, multiplies `color`
   Color skyAmbient = Color(0.5f, 0.52f, 0.56f, 1.f);         ///< ambient on upward faces

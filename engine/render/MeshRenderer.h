@@ -10,6 +10,8 @@ namespace engine {
 
 class MeshRenderer : public Renderer {
  public:
+  MeshRenderer() { SetLiveKind(LiveKind::MeshRenderer); }
+
   Ref<Mesh> mesh;                                 ///< shared, not owned
   PrimitiveType primitive = PrimitiveType::None;  ///< a built-in shape; None: draw `mesh`
 

@@ -58,6 +58,8 @@ struct Particle {
 
 class ParticleSystem : public Component {
  public:
+  ParticleSystem() { SetLiveKind(LiveKind::ParticleSystem); }
+
   // ---- settings (saved) ----
   float duration = 5.f;  ///< seconds of one emission cycle
   bool looping = true;

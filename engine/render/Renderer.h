@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/DrawList.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
 
@@ -49,6 +50,18 @@ class Renderer : public Component {
   static void Register(TypeRegistry& types);
 
  private:
+  friend class DrawList;
+  // The draw list's record of this renderer's pose, remade when a pose along the parent chain
+  // changed (the newest poseVersion on the chain differs from `poseVersion`).
+  struct DrawCache {
+    const Transform* transform = nullptr;  // null: nothing recorded yet
+    uint64_t poseVersion = 0;
+    Vector3 position;
+    bool mirrored = false;
+    DrawInstance instance{};
+  };
+  mutable DrawCache drawCache_;
+
   Ref<Material> InstanceOf(const Ref<Material>& entry);
   bool Adopted(const Material* material) const;
 

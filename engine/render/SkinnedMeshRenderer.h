@@ -15,6 +15,8 @@ namespace engine {
 
 class SkinnedMeshRenderer : public Renderer {
  public:
+  SkinnedMeshRenderer() { SetLiveKind(LiveKind::SkinnedMeshRenderer); }
+
   Ref<Mesh> sharedMesh;                  ///< shared, not owned
   std::vector<float> blendShapeWeights;  ///< by blend-shape index; missing entries read as 0
 

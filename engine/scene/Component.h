@@ -36,6 +36,12 @@ namespace detail {
 struct HookRecord;
 }
 
+// Kinds of component the engine keeps a live list of (Engine::LiveComponents): the ones the render
+// layer reads every frame, so it never scans the scene. A component's kind is set by its class's
+// constructor; most have none.
+enum class LiveKind : uint8_t { None, MeshRenderer, SkinnedMeshRenderer, ParticleSystem, Camera, Light };
+inline constexpr int kLiveKindCount = 6;
+
 class Component : public Object {
  public:
   Component() = default;
@@ -96,6 +102,8 @@ class Component : public Object {
 
  protected:
   PhysicsRole physicsRole_ = PhysicsRole::None;
+  // Called by the constructor of a kind the engine lists (LiveKind).
+  void SetLiveKind(LiveKind kind) { liveKind_ = kind; }
 
  private:
   friend class SceneObject;
@@ -124,6 +132,8 @@ class Component : public Object {
   uint8_t calls_ = 0xFF;  // Call bits the type overrides; all of them while the type is unknown
   int32_t hookIndex_[kHookCount] = {-1, -1, -1, -1};
   uint32_t routineHead_ = detail::kNoSlot;
+  LiveKind liveKind_ = LiveKind::None;
+  uint32_t liveSlot_ = 0;  // its place in the engine's live list of its kind, while live
 };
 
 namespace detail {

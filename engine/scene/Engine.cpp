@@ -268,6 +268,20 @@ void Engine::RemoveFromHooks(Component& c) {
 
 // ---- lifecycle ----------------------------------------------------------------------------------
 
+void Engine::AddLive(Component& c) {
+  std::vector<Component*>& list = live_[static_cast<size_t>(c.liveKind_)];
+  c.liveSlot_ = static_cast<uint32_t>(list.size());
+  list.push_back(&c);
+}
+
+void Engine::RemoveLive(Component& c) {
+  std::vector<Component*>& list = live_[static_cast<size_t>(c.liveKind_)];
+  if (c.liveSlot_ >= list.size() || list[c.liveSlot_] != &c) return;
+  list[c.liveSlot_] = list.back();
+  list[c.liveSlot_]->liveSlot_ = c.liveSlot_;
+  list.pop_back();
+}
+
 void Engine::QueueStart(Component& c) {
   if (c.started_ || c.startQueued_) return;
   // A type without Start and without frame hooks has nothing that waits for its start.
@@ -282,6 +296,7 @@ void Engine::QueueStart(Component& c) {
 void Engine::Enliven(Component& c) {
   c.live_ = true;
   AddToHooks(c);
+  if (c.liveKind_ != LiveKind::None) AddLive(c);
   QueueStart(c);
   if (c.calls_ & Component::kOnEnable) CallContained("OnEnable", &c, [&c] { c.OnEnable(); });
 }
@@ -290,6 +305,7 @@ void Engine::Deaden(Component& c, bool stopRoutines) {
   if (c.live_) {
     c.live_ = false;
     RemoveFromHooks(c);
+    if (c.liveKind_ != LiveKind::None) RemoveLive(c);
     if (c.calls_ & Component::kOnDisable) CallContained("OnDisable", &c, [&c] { c.OnDisable(); });
   }
   if (stopRoutines) c.StopAllRoutines();
@@ -350,6 +366,7 @@ void Engine::SetActiveQuietly(SceneObject& o, bool active) {
       if (c.enabled_ && !c.live_) {
         c.live_ = true;
         if (c.HasFrameHooks()) AddToHooks(c);
+        if (c.liveKind_ != LiveKind::None) AddLive(c);
         if (!c.started_) QueueStart(c);
       }
     }
@@ -359,6 +376,7 @@ void Engine::SetActiveQuietly(SceneObject& o, bool active) {
       if (!c.live_) continue;
       c.live_ = false;
       if (c.HasFrameHooks()) RemoveFromHooks(c);
+      if (c.liveKind_ != LiveKind::None) RemoveLive(c);
     }
   }
 }
@@ -591,6 +609,7 @@ void Engine::UnloadCurrentScene() {
   }
   for (auto& list : hooks_) list.clear();
   for (uint32_t& holes : holes_) holes = 0;
+  for (auto& list : live_) list.clear();
   ForEachSubsystem([&](Subsystem& s) { s.SceneUnloading(*scene_); });
   scene_.reset();
   destroyQueue_.clear();

@@ -143,6 +143,13 @@ class Engine {
     return nullptr;
   }
 
+  // The live components (enabled on an active object: isActiveAndEnabled) of one kind, in no
+  // particular order; a component is listed from its OnEnable to its OnDisable. Reused storage:
+  // steady play changes it without allocating. Read it, don't keep it across hooks.
+  const std::vector<Component*>& LiveComponents(LiveKind kind) const {
+    return live_[static_cast<size_t>(kind)];
+  }
+
   // ---- lifecycle plumbing (used by SceneObject, Component and the scene loader) ----
   // Runs Awake/OnEnable for every component of the given objects that now needs it, in order.
   void Activate(const std::vector<SceneObject*>& objects);
@@ -196,6 +203,8 @@ class Engine {
   void Enliven(Component& c);   // OnEnable side
   void Deaden(Component& c, bool stopRoutines);  // OnDisable side
   void AddToHooks(Component& c);
+  void AddLive(Component& c);
+  void RemoveLive(Component& c);
   void RemoveFromHooks(Component& c);
   void CompactHooks(Component::Hook hook);
   void CompactHooksIfSparse(Component::Hook hook);
@@ -237,6 +246,7 @@ class Engine {
   // once they are most of the list, so a component leaving costs O(1) and no frame sweeps a list
   // for a few holes.
   uint32_t holes_[Component::kHookCount] = {};
+  std::vector<Component*> live_[kLiveKindCount];
   int iterating_[Component::kHookCount] = {};
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<Component>> startSwap_;

@@ -69,6 +69,40 @@ Vector3 Transform::StretchAlong(Quaternion localRotation) const {
   return {axis(Vector3::right(), own.x), axis(Vector3::up(), own.y), axis(Vector3::forward(), own.z)};
 }
 
+const Transform::WorldCache& Transform::World() const {
+  const WorldCache* parent = parent_ ? &parent_->World() : nullptr;
+  const uint64_t chain = parent ? std::max(poseVersion_, parent->chainVersion) : poseVersion_;
+  if (world_.valid && world_.chainVersion == chain) return world_;
+  WorldCache& w = world_;
+  w.valid = true;
+  w.chainVersion = chain;
+  const Vector3 local[3] = {localRotation_ * Vector3(localScale_.x, 0.f, 0.f),
+                            localRotation_ * Vector3(0.f, localScale_.y, 0.f),
+                            localRotation_ * Vector3(0.f, 0.f, localScale_.z)};
+  const Vector3 own(localScale_.x < 0.f ? -1.f : 1.f, localScale_.y < 0.f ? -1.f : 1.f,
+                    localScale_.z < 0.f ? -1.f : 1.f);
+  if (!parent) {
+    w.position = localPosition_;
+    w.rotation = localRotation_;
+    for (int i = 0; i < 3; ++i) w.axes[i] = local[i];
+    w.sign = own;
+    return w;
+  }
+  auto apply = [parent](Vector3 v) { return parent->axes[0] * v.x + parent->axes[1] * v.y + parent->axes[2] * v.z; };
+  w.position = parent->position + apply(localPosition_);
+  w.rotation = parent->rotation * localRotation_;
+  for (int i = 0; i < 3; ++i) w.axes[i] = apply(local[i]);
+  w.sign = Vector3::Scale(parent->sign, own);
+  return w;
+}
+
+Transform::WorldPose Transform::worldPose() const {
+  const WorldCache& w = World();
+  return {w.position, w.rotation,
+          Vector3(w.axes[0].magnitude() * w.sign.x, w.axes[1].magnitude() * w.sign.y,
+                  w.axes[2].magnitude() * w.sign.z)};
+}
+
 Vector3 Transform::lossyScale() const {
   // Each local axis's length in the world: under a parent scaled unevenly, a turned child's x axis
   // may lie along the parent's z and take its scale.

@@ -47,6 +47,16 @@ class Transform final : public Component {
   Vector3 lossyScale() const;
   void SetPositionAndRotation(Vector3 world, Quaternion rotation);
 
+  // position(), rotation() and lossyScale() in one read (equal up to rounding), kept until a pose on
+  // the parent chain changes (poseVersion): a renderer's pose each frame without walking the chain
+  // once per value, and an unchanged chain without recomputing it.
+  struct WorldPose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+  };
+  WorldPose worldPose() const;
+
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
   Vector3 up() const { return rotation() * Vector3::up(); }
@@ -96,6 +106,18 @@ class Transform final : public Component {
   // Per axis of a child turned by `localRotation`: the scale this transform's chain gives it.
   Vector3 StretchAlong(Quaternion localRotation) const;
   void Touch() { poseVersion_ = ++poseClock_; }
+  // The world pose and the chain's 3 x 3 part (its columns: the local axes in the world, scaled),
+  // valid while the newest pose version along the chain is `chainVersion`.
+  struct WorldCache {
+    bool valid = false;
+    uint64_t chainVersion = 0;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 axes[3];
+    Vector3 sign = Vector3::one();  // per axis, the sign the scales along the chain give it
+  };
+  const WorldCache& World() const;
+  mutable WorldCache world_;
   static inline uint64_t poseClock_ = 0;  // main thread only
 
   Vector3 localPosition_;

@@ -2,6 +2,7 @@
 // without keeping the world pose.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,34 @@ TEST_F(TransformTest, LossyScaleIsEachLocalAxisLengthInTheWorld) {
     engine().ResetScene();
     Transform& child = Make("C", c.child, &Make("P", c.parent));
     EXPECT_TRUE(Near(child.lossyScale(), c.expected));
+    EXPECT_TRUE(Near(child.worldPose().scale, c.expected));
   }
+}
+
+// The kept world pose answers what the single reads answer, through a deep, turned, unevenly and
+// mirrored chain, and follows a change anywhere up the chain and a re-parenting.
+TEST_F(TransformTest, WorldPoseMatchesTheSingleReadsAndFollowsTheChain) {
+  Transform& root = Make("R", {{1, 2, 3}, {0, 30, 0}, {2, 1, 1}});
+  Transform& mid = Make("M", {{0, 1, 0}, {20, 0, 45}, {1, -1, 3}}, &root);
+  Transform& leaf = Make("L", {{0.5f, 0, 2}, {0, 0, 90}, {1, 2, 0.5f}}, &mid);
+  Transform& other = Make("O", {{-4, 0, 0}, {0, 0, 0}, {1, 1, 1}});
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Transform::WorldPose pose = leaf.worldPose();
+    EXPECT_TRUE(Near(pose.position, leaf.position()));
+    EXPECT_TRUE(Near(pose.scale, leaf.lossyScale()));
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(pose.rotation, leaf.rotation())), 1.f, 1e-5f);
+  };
+  check("first read");
+  check("kept");
+  root.SetLocalEulerAngles({0, -60, 10});
+  check("the root turned");
+  mid.SetLocalScale({-2, 1, 1});
+  check("the middle rescaled");
+  leaf.SetParent(&other, false);
+  check("re-parented");
+  other.SetPosition({7, 7, 7});
+  check("the new parent moved");
 }
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPoseOrTheLocalPose) {

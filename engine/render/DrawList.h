@@ -1,0 +1,104 @@
+#pragma once
+// DrawList: what one frame of the current engine draws, gathered on the CPU without any GL, so the
+// window's renderer (engine/gl/GlRenderer) only uploads and draws it, and a headless frame can
+// build the very same data.
+//
+// Build() reads:
+//   - Camera::main() (nothing is gathered without one) and Light::main();
+//   - every live MeshRenderer and SkinnedMeshRenderer (the engine's live lists: enabled on an
+//     active object, not being destroyed) with a shape — a primitive, else a mesh with triangles —
+//     and a colour from its first shared material ("_BaseColor", else "_Color", else white) with
+//     alpha above 0;
+//   - the particles of every live particle system, as camera-facing squares of two triangles.
+// Each drawn renderer becomes an instance record (column-major model matrix, normal matrix,
+// colour). Opaque ones (alpha 1) are grouped into batches by shape and winding (a mirroring scale
+// flips it); transparent ones are sorted far to near by their distance to the eye, and only
+// neighbours of one shape and winding share a batch. Instances are stored batch by batch, so a
+// batch is a slice [first, first + count) of instances().
+// A renderer's matrices are kept between frames and remade only when a pose along its transform's
+// parent chain changed (Transform::poseVersion). Every buffer is kept and reused: steady play
+// allocates nothing. The pointers it answers are valid until the next Build or the end of the
+// frame. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/PrimitiveType.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Mesh;
+class Renderer;
+
+// A shape as the draw list names it: a built-in primitive, or a mesh (then `primitive` is None).
+struct ShapeKey {
+  PrimitiveType primitive = PrimitiveType::None;
+  Mesh* mesh = nullptr;  // only when primitive is None; alive for the frame
+  int meshId = 0;              // the mesh's instance id, the key the GL side caches its upload by
+
+  bool operator==(const ShapeKey& other) const { return primitive == other.primitive && meshId == other.meshId; }
+};
+
+// One drawn renderer, laid out as the lit shader's instance attributes.
+struct DrawInstance {
+  float model[16];   // column-major: local to world
+  float normal[9];   // column-major: the inverse-transpose of the model's 3 x 3 part
+  float color[4];    // linear RGBA
+};
+
+struct DrawBatch {
+  ShapeKey shape;
+  bool mirrored = false;  // the model flips the winding: front faces are counter-clockwise
+  int first = 0, count = 0;  // in instances()
+};
+
+// One corner of a particle triangle.
+struct ParticleVertex {
+  Vector3 position;
+  uint8_t color[4];  // RGBA 0..255
+};
+
+class DrawList {
+ public:
+  DrawList();
+
+  // Gathers the current engine's frame. Answers false (and leaves everything empty) when there is
+  // no engine or no main camera.
+  bool Build();
+
+  const Camera* camera() const { return camera_; }
+  const Light* light() const { return light_; }
+  const std::vector<DrawInstance>& instances() const { return instances_; }
+  const std::vector<DrawBatch>& opaqueBatches() const { return opaque_; }
+  const std::vector<DrawBatch>& transparentBatches() const { return transparent_; }
+  const std::vector<ParticleVertex>& particleVertices() const { return particles_; }
+  size_t drawn() const { return instances_.size(); }
+  size_t batchCount() const { return opaque_.size() + transparent_.size(); }
+  size_t particleQuads() const { return particles_.size() / 6; }
+
+ private:
+  struct Pending {  // a renderer before it is sorted into batches
+    ShapeKey shape;
+    bool mirrored;
+    float distance;
+    const DrawInstance* instance;  // the renderer's kept record
+  };
+
+  void Gather(const Renderer& renderer, PrimitiveType primitive, Mesh* mesh, Vector3 eye);
+  void Group(std::vector<Pending>& pending, std::vector<DrawBatch>& out);
+  void GatherParticles(Quaternion eye);
+
+  const Camera* camera_ = nullptr;
+  const Light* light_ = nullptr;
+  std::vector<Pending> opaquePending_, transparentPending_;
+  std::vector<DrawInstance> instances_;
+  std::vector<DrawBatch> opaque_, transparent_;
+  std::vector<ParticleVertex> particles_;
+};
+
+}  // namespace engine
