@@ -116,6 +116,7 @@ size_t PhysicsWorld::pairCount() const { return impl_->pairByKey.size(); }
 
 PhysicsWorld::Impl::Impl() {
   InstallBulletMemory();
+  broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&pairCounter);
   world.setGravity(ToBt(gravity));
   // Sleeping and static objects keep their bounds; we refresh them when we move such an object.
   world.setForceUpdateAllAabbs(false);
@@ -616,11 +617,40 @@ void PhysicsWorld::Impl::Refilter(btCollisionObject& o, int group, int mask, boo
   if (!proxy) return;
   proxy->m_collisionFilterGroup = group;
   proxy->m_collisionFilterMask = mask;
-  if (mayHavePairs) broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
+  if (mayHavePairs) DropPairs(o);
   world.updateSingleAabb(&o);
   if (group == 0 || mask == 0) return;  // meets nothing
   PairFinder finder(broadphase, proxy);
   for (btDbvt& set : broadphase.m_sets) set.collideTV(set.m_root, proxy->leaf->volume, finder);
+}
+
+namespace {
+// Drops the pairs of one proxy with the leaves its bounds overlap, until it has none left.
+struct PairDropper : btDbvt::ICollide {
+  btDbvtBroadphase& broadphase;
+  btDispatcher& dispatcher;
+  btCollisionObject& object;
+  btDbvtProxy* proxy;
+  PairDropper(btDbvtBroadphase& b, btDispatcher& d, btCollisionObject& o)
+      : broadphase(b), dispatcher(d), object(o), proxy(static_cast<btDbvtProxy*>(o.getBroadphaseHandle())) {}
+  void Process(const btDbvtNode* leaf) override {
+    auto* other = static_cast<btDbvtProxy*>(leaf->data);
+    if (other != proxy && PairCounter::Count(object) > 0)
+      broadphase.m_paircache->removeOverlappingPair(proxy, other, &dispatcher);
+  }
+};
+}  // namespace
+
+void PhysicsWorld::Impl::DropPairs(btCollisionObject& o) {
+  auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+  if (!proxy || PairCounter::Count(o) == 0) return;
+  PairDropper dropper(broadphase, dispatcher, o);
+  for (btDbvt& set : broadphase.m_sets) {
+    if (PairCounter::Count(o) == 0) return;
+    set.collideTV(set.m_root, proxy->leaf->volume, dropper);
+  }
+  if (PairCounter::Count(o) > 0)
+    broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
 }
 
 void PhysicsWorld::Impl::Park(BodyState& s) {
@@ -630,7 +660,7 @@ void PhysicsWorld::Impl::Park(BodyState& s) {
   if (auto* proxy = rb.getBroadphaseHandle()) {
     proxy->m_collisionFilterGroup = 0;
     proxy->m_collisionFilterMask = 0;
-    broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
+    DropPairs(rb);
   }
   rb.forceActivationState(DISABLE_SIMULATION);
   s.inWorld = false;

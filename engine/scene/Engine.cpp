@@ -394,6 +394,22 @@ void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
     SetSubtreeActiveQuietly(root, active);
     return;
   }
+  // A lone object (a pooled bag): nothing but its own hooks run, so it needs no list of checked
+  // references to survive the others' hooks.
+  bool lone = true;
+  for (const Transform* child : root.transform_->children())
+    if (child->sceneObject().activeSelf_) {
+      lone = false;
+      break;
+    }
+  if (lone) {
+    root.activeInHierarchy_ = active;
+    if (active)
+      ActivateOne(root);
+    else
+      DeactivateOne(root);
+    return;
+  }
   detail::Scratch<SceneObject*> scratch;
   std::vector<SceneObject*>& changed = scratch.get();
   root.CollectActivationChange(active, changed);
@@ -421,28 +437,32 @@ void Engine::Deactivate(const std::vector<SceneObject*>& objects) {
   for (SceneObject* o : objects) SetActiveQuietly(*o, o->activeInHierarchy_);
 }
 
-void Engine::ActivateListed(const std::vector<SceneObject*>& objects) {
-  ForEachLive(objects, [&](SceneObject* o) {
-    // Components added by these hooks are handled by AddComponent itself; walk by index.
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-      if (!o->activeInHierarchy() || o->destroyRequested_) break;
-      Component& c = *o->components_[i];
-      if (c.destroying_) continue;
-      if (!c.awoken_) {
-        c.awoken_ = true;
-        if (c.calls_ & Component::kAwake) CallContained("Awake", &c, [&c] { c.Awake(); });
-      }
-      if (i < o->components_.size() && o->components_[i].get() == &c && c.enabled_ && !c.live_ &&
-          o->activeInHierarchy())
-        Enliven(c);
+void Engine::ActivateOne(SceneObject& o) {
+  // Components added by these hooks are handled by AddComponent itself; walk by index.
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    if (!o.activeInHierarchy() || o.destroyRequested_) break;
+    Component& c = *o.components_[i];
+    if (c.destroying_) continue;
+    if (!c.awoken_) {
+      c.awoken_ = true;
+      if (c.calls_ & Component::kAwake) CallContained("Awake", &c, [&c] { c.Awake(); });
     }
-  });
+    if (i < o.components_.size() && o.components_[i].get() == &c && c.enabled_ && !c.live_ &&
+        o.activeInHierarchy())
+      Enliven(c);
+  }
+}
+
+void Engine::DeactivateOne(SceneObject& o) {
+  for (size_t i = 0; i < o.components_.size(); ++i) Deaden(*o.components_[i], true);
+}
+
+void Engine::ActivateListed(const std::vector<SceneObject*>& objects) {
+  ForEachLive(objects, [&](SceneObject* o) { ActivateOne(*o); });
 }
 
 void Engine::DeactivateListed(const std::vector<SceneObject*>& objects) {
-  ForEachLive(objects, [&](SceneObject* o) {
-    for (size_t i = 0; i < o->components_.size(); ++i) Deaden(*o->components_[i], true);
-  });
+  ForEachLive(objects, [&](SceneObject* o) { DeactivateOne(*o); });
 }
 
 void Engine::ComponentAdded(Component& c) {

@@ -215,6 +215,9 @@ class Engine {
   void SetSubtreeActiveQuietly(SceneObject& root, bool active);
   void ActivateListed(const std::vector<SceneObject*>& objects);
   void DeactivateListed(const std::vector<SceneObject*>& objects);
+  // One object's hooks, the object alive on entry (the hooks may destroy it, at the frame's end).
+  void ActivateOne(SceneObject& o);
+  void DeactivateOne(SceneObject& o);
   void QueueStart(Component& c);
   void DestroySceneObjectNow(SceneObject& object);
   void RunTeardownHooks(SceneObject& object);

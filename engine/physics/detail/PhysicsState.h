@@ -11,6 +11,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -177,6 +178,28 @@ struct PhysicsEvent {
   uint8_t contactCount = 0;
 };
 
+// Keeps, on every collision object, the number of broadphase pairs it is in (in its user index 3,
+// which Bullet starts at -1 and nothing else here uses): the pair cache calls it for each pair it
+// actually adds or drops, so a body can end its own pairs without walking everyone's.
+struct PairCounter : btOverlappingPairCallback {
+  static int Count(const btCollisionObject& o) { return o.getUserIndex3() > 0 ? o.getUserIndex3() : 0; }
+  static void Add(btBroadphaseProxy* p, int d) {
+    auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+    if (o) o->setUserIndex3(std::max(0, Count(*o) + d));
+  }
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+    Add(p0, 1);
+    Add(p1, 1);
+    return nullptr;
+  }
+  void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
+    Add(p0, -1);
+    Add(p1, -1);
+    return nullptr;
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+};
+
 }  // namespace engine::detail
 
 namespace engine {
@@ -211,6 +234,10 @@ struct PhysicsWorld::Impl {
   // mayHavePairs false: it has none to drop (a parked body, whose empty mask let none start).
   void Refilter(btCollisionObject& o, int group, int mask, bool mayHavePairs);
   void Park(detail::BodyState& s);
+  // Ends every broadphase pair of an object still in the world: those with the leaves its bounds
+  // overlap first, and a walk of the whole pair cache only if some pair (one whose bounds parted
+  // since the broadphase last checked) is left.
+  void DropPairs(btCollisionObject& o);
   void Unpark(detail::BodyState& s);  // out of the Bullet world for good (destruction, reset)
   void ApplyDynamics(detail::BodyState& s);
   void SyncBefore();
@@ -249,6 +276,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
+  detail::PairCounter pairCounter;  // installed on the broadphase's pair cache
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
