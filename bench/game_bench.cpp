@@ -24,6 +24,7 @@
 
 #include "AllocationCounter.h"
 #include "GameDriver.h"
+#include "GameEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
@@ -46,24 +47,13 @@ constexpr int kFrames = 300;
 constexpr int kMaxWarmUpFrames = 60 * 40;
 
 struct Game {
-  std::filesystem::path data;
-  std::unique_ptr<Engine> engine;
+  benchsupport::GameEngine host{"game-bench", kLevel};
+  Engine* engine = host.engine.get();
   std::unique_ptr<benchsupport::GameDriver> driver;
   bool ready = false;
 
   Game() {
-    data = std::filesystem::temp_directory_path() / ("beltway-game-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    EngineOptions options;
-    options.dataFolder = data;
-    options.randomSeed = 7u;
-    options.persistSettings = false;
-    Screen::SetSize(1080, 1920);
-    engine = std::make_unique<Engine>(options);
-    engine->AddSubsystem<AssetStore>(BELTWAY_ASSETS_DIR);
-    engine->AddSubsystem<EventSystem>();
-    Settings::Stored().SetInt(std::string(LevelManager::PrefsLevelKey), kLevel);
-    engine->LoadSceneNow(RegisterSceneAsset(*engine, "scenes/Game"));
+    engine->LoadSceneNow(host.scene);
     GameManager* hub = FindObjectOfType<GameManager>();
     if (!hub) return;
     driver = std::make_unique<benchsupport::GameDriver>(*engine);
@@ -78,12 +68,7 @@ struct Game {
       ready = hub->human && hub->human->elements.size() >= kStack && !hub->activeElements.empty();
     }
   }
-  ~Game() {
-    driver.reset();
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
-  }
+  ~Game() { driver.reset(); }  // before the engine goes
 };
 
 void MidGameFrame(benchmark::State& state) {

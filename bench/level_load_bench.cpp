@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "GameEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
@@ -35,29 +36,11 @@ namespace {
 using namespace engine;
 
 struct Game {
-  std::filesystem::path data;
-  std::unique_ptr<Engine> engine;
-  int scene = -1;
+  benchsupport::GameEngine host;
+  Engine* engine = host.engine.get();
+  int scene = host.scene;
 
-  explicit Game(int level) {
-    data = std::filesystem::temp_directory_path() /
-           ("beltway-load-bench-" + std::to_string(::getpid()) + "-" + std::to_string(level));
-    EngineOptions options;
-    options.dataFolder = data;
-    options.randomSeed = 7u;
-    options.persistSettings = false;
-    Screen::SetSize(1080, 1920);
-    engine = std::make_unique<Engine>(options);
-    engine->AddSubsystem<AssetStore>(BELTWAY_ASSETS_DIR);
-    engine->AddSubsystem<EventSystem>();
-    Settings::Stored().SetInt(std::string(LevelManager::PrefsLevelKey), level);
-    scene = RegisterSceneAsset(*engine, "scenes/Game");
-  }
-  ~Game() {
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
-  }
+  explicit Game(int level) : host("load-bench-" + std::to_string(level), level) {}
 
   // Whether the last load built the level.
   bool Loaded() const {
