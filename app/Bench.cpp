@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/AllocationCount.h"
+#include "app/AllocationTrace.h"
 #include "app/AssetsFolder.h"
 #include "app/BenchFigures.h"
 #include "engine/animation/Animator.h"
@@ -179,6 +180,13 @@ struct StressRow {
 
 // ---- the runs -----------------------------------------------------------------------------------
 
+// BELTWAY_TRACE_ALLOCS set and not "0": each measured frame's allocations are traced by stack and
+// printed to stderr after the level or stress count (app/AllocationTrace.h).
+bool TracingAllocations() {
+  const char* value = std::getenv("BELTWAY_TRACE_ALLOCS");
+  return value && *value && std::string(value) != "0";
+}
+
 PlayOptions BasePlay(const Options& options, const std::filesystem::path& assets) {
   PlayOptions play;
   play.assetsFolder = assets;
@@ -211,8 +219,18 @@ bool PlayLevel(const Options& options, const std::filesystem::path& assets, Leve
   play.timeoutSeconds = options.benchFrames > 0 ? options.benchFrames * static_cast<double>(options.frameTime) - 1e-6
                                                 : options.timeout;
   play.prepare = Prepare(profile);
-  play.onFrame = [&] { series.Record(profile); };
+  AllocationTrace trace;
+  const bool tracing = TracingAllocations();
+  play.onFrame = [&] {
+    series.Record(profile);
+    if (tracing) trace.NextFrame();
+  };
+  if (tracing) trace.Arm(profile);
   const PlayResult result = PlayHeadless(play);
+  if (tracing) {
+    trace.Disarm();
+    trace.Print(stderr, "level " + std::to_string(row.level) + " (" + row.name + ")");
+  }
   if (!result.error.empty() || result.levels.empty()) {
     error = "level " + std::to_string(row.level) + ": " + (result.error.empty() ? "not played" : result.error);
     return false;
@@ -314,16 +332,25 @@ bool Stress(const Options& options, const std::filesystem::path& assets, StressR
   play.prepare = Prepare(profile, &pass);
   bool placed = false;
   std::string placeError;
+  AllocationTrace trace;
+  const bool tracing = TracingAllocations();
   play.onLevelLoaded = [&](int) {
     if (!placed && placeError.empty()) placed = PlaceBags(row.bags, placeError);
+    if (placed && tracing) trace.Arm(profile);
   };
   play.onFrame = [&] {
     if (placed && series.frames.size() < static_cast<size_t>(options.stressFrames)) {
       series.Record(profile);
       if (pass) row.drawn = pass->drawn(), row.batches = pass->batches(), row.particleQuads = pass->particleQuads();
+      if (tracing) trace.NextFrame();
+      if (tracing && series.frames.size() == static_cast<size_t>(options.stressFrames)) trace.Disarm();
     }
   };
   const PlayResult result = PlayHeadless(play);
+  if (tracing) {
+    trace.Disarm();
+    trace.Print(stderr, std::to_string(row.bags) + " bags");
+  }
   if (!placeError.empty() || !result.error.empty()) {
     error = std::to_string(row.bags) + " bags: " + (placeError.empty() ? result.error : placeError);
     return false;
