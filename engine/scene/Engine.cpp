@@ -659,6 +659,7 @@ void Engine::ReplaceScene(int buildIndex) {
   std::vector<SceneObject*> roots;
   for (Transform* t : scene_->roots()) roots.push_back(&t->sceneObject());
   AwakeTree(roots);
+  ForEachSubsystem([&](Subsystem& s) { s.SceneReady(*scene_); });
 }
 
 FramePhase Engine::PhaseOf(SubsystemRank rank) {

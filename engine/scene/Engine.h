@@ -77,6 +77,9 @@ class Subsystem {
   // Called before the objects of `scene` are freed (scene replacement and shutdown).
   virtual void SceneUnloading(Scene& /*scene*/) {}
   virtual void SceneLoaded(Scene& /*scene*/) {}
+  // After a scene's objects are built and awake, before its first frame: a subsystem prepares for
+  // play here (room reserved, shared data built), so the frames after the load allocate nothing.
+  virtual void SceneReady(Scene& /*scene*/) {}
 };
 
 class Engine {
