@@ -123,8 +123,10 @@ JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file) : file_(std::
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file)
     : file_(std::move(file)), writer_([this] { Run(); }) {
   LoadTimeZoneData();
+  // The writer touches its batch only after a Send, which cannot come before this.
   std::lock_guard<std::mutex> lock(mutex_);
   queue_.reserve(kQueueBytes);
+  writing_.reserve(kQueueBytes);
 }
 #endif
 
@@ -205,8 +207,7 @@ void JsonLinesAnalytics::Flush() {
 }
 
 void JsonLinesAnalytics::Run() {
-  std::string batch;
-  batch.reserve(kQueueBytes);
+  std::string& batch = writing_;
   bool failing = false;
   for (;;) {
     uint64_t lines = 0;

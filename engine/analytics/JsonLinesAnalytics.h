@@ -58,6 +58,7 @@ class JsonLinesAnalytics final : public AnalyticsBackend {
   std::condition_variable wake_;   // writer: lines queued, or stop
   std::condition_variable done_;   // Flush: lines written
   std::string queue_;       // lines queued, each ended by a newline
+  std::string writing_;     // the writer's batch, swapped with queue_
   uint64_t queueLines_ = 0; // lines in queue_
   uint64_t queued_ = 0;   // lines ever queued
   uint64_t finished_ = 0; // lines ever written or dropped

@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = 64;  // up to 1 KiB
 constexpr std::size_t kSlabBytes = 64 * 1024;
+constexpr std::size_t kFirstSlabBytes = 4 * 1024;  // PrepareBulletMemory's, one per class
 
 struct FreeNode {
   FreeNode* next;
@@ -36,7 +37,7 @@ struct Pool {
     const std::size_t c = (std::max<std::size_t>(size, 1) + kGrain - 1) / kGrain - 1;
     if (c >= kClasses) return std::malloc(size);
     std::lock_guard<std::mutex> guard(lock);
-    if (!heads[c] && !Refill(c)) return nullptr;
+    if (!heads[c] && !Refill(c, kSlabBytes)) return nullptr;
     FreeNode* node = heads[c];
     heads[c] = node->next;
     return node;
@@ -57,11 +58,12 @@ struct Pool {
     heads[c] = node;
   }
 
-  bool Refill(std::size_t c) {
-    auto* slab = static_cast<char*>(std::malloc(kSlabBytes));
+  // Carves a slab of `bytes` for class `c` (caller holds the lock).
+  bool Refill(std::size_t c, std::size_t bytes) {
+    auto* slab = static_cast<char*>(std::malloc(bytes));
     if (!slab) return false;
     const std::size_t block = (c + 1) * kGrain;
-    const std::size_t count = kSlabBytes / block;
+    const std::size_t count = bytes / block;
     const Slab range{reinterpret_cast<std::uintptr_t>(slab), reinterpret_cast<std::uintptr_t>(slab) + count * block};
     auto it = std::upper_bound(slabs.begin(), slabs.end(), range.begin,
                                [](std::uintptr_t a, const Slab& s) { return a < s.begin; });
@@ -92,6 +94,13 @@ void BulletFree(void* p) { ThePool().Free(p); }
 }();
 
 }  // namespace
+
+void PrepareBulletMemory() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  for (std::size_t c = 0; c < kClasses; ++c)
+    if (!pool.heads[c]) pool.Refill(c, kFirstSlabBytes);
+}
 
 void InstallBulletMemory() {
   static std::once_flag once;

@@ -413,6 +413,7 @@ void PhysicsWorld::Impl::Prepare(Scene& scene) {
   dispatcher.Reserve(kManifoldsPerBody * bodyCount);
   solver.Reserve(objects, kContactsPerBody * bodyCount);
   for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(1024);
+  detail::PrepareBulletMemory();
   const size_t pairRoom = static_cast<size_t>(kManifoldsPerBody * bodyCount + colliderCount);
   bodies.reserve(static_cast<size_t>(bodyCount));
   bodyRefs.reserve(static_cast<size_t>(bodyCount));

@@ -250,6 +250,7 @@ class Engine {
   // for a few holes.
   uint32_t holes_[Component::kHookCount] = {};
   std::vector<Component*> live_[kLiveKindCount];
+  void PrepareForPlay();
   int iterating_[Component::kHookCount] = {};
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<Component>> startSwap_;

@@ -51,6 +51,11 @@ void GameManager::Awake() {
   engine::AnalyticsSdk::backend();
 }
 
+void GameManager::PrepareForPlay() {
+  // Every bag waiting may be released and free in the hall at once.
+  activeElements.reserve(activeElements.size() + elements.size());
+}
+
 void GameManager::StartGame() {
   Analytics::SendLevelStart(ShownLevel());
 

@@ -14,4 +14,9 @@ namespace engine::detail {
 // Installs the pool as Bullet's allocator; later calls do nothing.
 void InstallBulletMemory();
 
+// Gives every size class that has no free block a small slab (4 KiB each, 256 KiB in all), so the
+// first blocks of a size Bullet asks for in play come without a call to malloc. Called at a
+// scene's load.
+void PrepareBulletMemory();
+
 }  // namespace engine::detail
