@@ -1,6 +1,5 @@
 # Plays every authored level to its end with `beltway --bench` and checks that no frame after a
-# level's load made a heap call (the first frames, hand-overs, the win) but the tap that starts
-# play, whose first touch makes the pointer's record (one frame, at most 2 calls). Where
+# level's load made a heap call (the first frames, the tap to play, hand-overs, the win). Where
 # the build cannot count allocations (a sanitizer owns malloc) the test is skipped (exit 77).
 #   cmake -DBELTWAY=<exe> -DWORK=<folder> -DLEVELS=<authored level count> -P ExpectNoAllocations.cmake
 file(REMOVE_RECURSE "${WORK}")
@@ -31,7 +30,7 @@ foreach(i RANGE ${last})
   if(NOT won STREQUAL "ON")
     string(APPEND faults "\n${name}: not won, so not played to its end")
   endif()
-  if(frames GREATER 1 OR most GREATER 2)
+  if(NOT frames EQUAL 0)
     string(APPEND faults "\n${name}: ${frames} frames allocated (at most ${most} heap calls in one)")
   endif()
 endforeach()
