@@ -39,6 +39,7 @@ struct Stack {
 struct State {
   std::array<Stack, AllocationTrace::kMaxStacks> stacks{};
   std::atomic<const engine::FrameProfile*> profile{nullptr};
+  FramePhase skipped = FramePhase::Harness;
   std::thread::id mainThread;
   std::atomic<uint32_t> frame{1};
   std::atomic<uint64_t> recorded{0}, untraced{0};
@@ -67,7 +68,7 @@ void OnAllocation() {
   if (!profile) return;
   int phase = kThreadPhase;
   if (std::this_thread::get_id() == s.mainThread) {
-    if (!profile->inFrame || profile->current == FramePhase::Harness) return;
+    if (!profile->inFrame || profile->current == FramePhase::Harness || profile->current == s.skipped) return;
     phase = static_cast<int>(profile->current);
   }
   t_inHook = true;
@@ -173,9 +174,10 @@ std::string PhaseNames(uint32_t phases) {
 
 bool AllocationTrace::Available() { return BenchAllocationCounter() != nullptr; }
 
-void AllocationTrace::Arm(const engine::FrameProfile& profile) {
+void AllocationTrace::Arm(const engine::FrameProfile& profile, FramePhase skipped) {
   if (!Available()) return;
   State& s = TheState();
+  s.skipped = skipped;
   {
     void* warm[4];
     backtrace(warm, 4);  // loads the unwinder now, outside any frame

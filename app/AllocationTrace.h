@@ -14,9 +14,7 @@
 #include <cstdio>
 #include <string>
 
-namespace engine {
-struct FrameProfile;
-}
+#include "engine/scene/FrameProfile.h"
 
 namespace beltway {
 
@@ -29,9 +27,9 @@ class AllocationTrace {
   // nothing and Print says so.
   static bool Available();
 
-  // Records from now on, inside `profile`'s frames; `frame` (1 = the first) is the number shown
-  // for them, moved on by NextFrame.
-  void Arm(const engine::FrameProfile& profile);
+  // Records from now on, inside `profile`'s frames (the harness's phase and `skipped` left out);
+  // the frame number shown (1 = the first) is moved on by NextFrame.
+  void Arm(const engine::FrameProfile& profile, engine::FramePhase skipped = engine::FramePhase::Harness);
   void NextFrame();
   void Disarm();
 

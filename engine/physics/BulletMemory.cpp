@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace engine::detail {
@@ -32,14 +33,25 @@ struct Pool {
   // A block's class, read back on free: one byte per grain of each slab would cost more than the
   // slab's class, so every slab serves one class only.
   std::vector<uint8_t> slabClass;  // parallel to slabs
+  std::array<std::size_t, kClasses> freeBlocks{};  // blocks on each class's free list
+
+  // Room for kSlabRoom slabs in the lists from the start, so carving one takes a single malloc.
+  static constexpr std::size_t kSlabRoom = 1024;
+  Pool() {
+    slabs.reserve(kSlabRoom);
+    slabClass.reserve(kSlabRoom);
+  }
+
+  static std::size_t ClassOf(std::size_t size) { return (std::max<std::size_t>(size, 1) + kGrain - 1) / kGrain - 1; }
 
   void* Allocate(std::size_t size) {
-    const std::size_t c = (std::max<std::size_t>(size, 1) + kGrain - 1) / kGrain - 1;
+    const std::size_t c = ClassOf(size);
     if (c >= kClasses) return std::malloc(size);
     std::lock_guard<std::mutex> guard(lock);
     if (!heads[c] && !Refill(c, kSlabBytes)) return nullptr;
     FreeNode* node = heads[c];
     heads[c] = node->next;
+    --freeBlocks[c];
     return node;
   }
 
@@ -56,6 +68,7 @@ struct Pool {
     auto* node = static_cast<FreeNode*>(p);
     node->next = heads[c];
     heads[c] = node;
+    ++freeBlocks[c];
   }
 
   // Carves a slab of `bytes` for class `c` (caller holds the lock).
@@ -75,6 +88,7 @@ struct Pool {
       node->next = heads[c];
       heads[c] = node;
     }
+    freeBlocks[c] += count;
     return true;
   }
 };
@@ -95,11 +109,21 @@ void BulletFree(void* p) { ThePool().Free(p); }
 
 }  // namespace
 
-void PrepareBulletMemory() {
+void PrepareBulletMemory(std::span<const BulletBlocks> needs) {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> guard(pool.lock);
-  for (std::size_t c = 0; c < kClasses; ++c)
+  std::array<std::size_t, kClasses> wanted{};
+  for (const BulletBlocks& need : needs) {
+    // Bullet's aligned allocation (btAlignedAllocSetCustom's default wrapper) asks the pool for the
+    // object, a pointer and up to 15 bytes of alignment slack.
+    const std::size_t c = Pool::ClassOf(need.objectSize + sizeof(void*) + 15);
+    if (c < kClasses) wanted[c] += need.count;
+  }
+  for (std::size_t c = 0; c < kClasses; ++c) {
     if (!pool.heads[c]) pool.Refill(c, kFirstSlabBytes);
+    while (pool.freeBlocks[c] < wanted[c] && pool.Refill(c, kSlabBytes)) {
+    }
+  }
 }
 
 void InstallBulletMemory() {

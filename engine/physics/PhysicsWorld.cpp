@@ -413,7 +413,16 @@ void PhysicsWorld::Impl::Prepare(Scene& scene) {
   dispatcher.Reserve(kManifoldsPerBody * bodyCount);
   solver.Reserve(objects, kContactsPerBody * bodyCount);
   for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(1024);
-  detail::PrepareBulletMemory();
+  // What placing them makes with Bullet's allocator: collision objects (bodies, statics, triggers),
+  // a compound shape per body, broadphase proxies and tree nodes.
+  const auto bodyObjects = static_cast<std::size_t>(bodyCount), colliderObjects = static_cast<std::size_t>(colliderCount);
+  const detail::BulletBlocks needs[] = {{sizeof(btRigidBody), bodyObjects},
+                                        {sizeof(btCompoundShape), bodyObjects},
+                                        {sizeof(btCollisionObject), colliderObjects},
+                                        {sizeof(TriggerObject), colliderObjects},
+                                        {sizeof(btDbvtProxy), bodyObjects + colliderObjects},
+                                        {sizeof(btDbvtNode), 2 * (bodyObjects + colliderObjects)}};
+  detail::PrepareBulletMemory(needs);
   const size_t pairRoom = static_cast<size_t>(kManifoldsPerBody * bodyCount + colliderCount);
   bodies.reserve(static_cast<size_t>(bodyCount));
   bodyRefs.reserve(static_cast<size_t>(bodyCount));

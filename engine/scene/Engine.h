@@ -183,7 +183,8 @@ class Engine {
       ~Depth() { --depth; }
     } depth(passDepth_);
     const size_t n = subsystems_.size(), added = addedDuringPass_.size();
-    if (profile_) [[unlikely]] {
+    // Inside a scene load every pass stays charged to the load (a subsystem's SceneReady, say).
+    if (profile_ && profile_->current != FramePhase::Load) [[unlikely]] {
       for (size_t i = 0; i < n + added; ++i) {
         Subsystem& s = i < n ? *subsystems_[i] : *addedDuringPass_[i - n];
         ProfileScope scope(profile_, PhaseOf(s.rank()));

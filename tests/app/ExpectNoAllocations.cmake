@@ -1,5 +1,7 @@
 # Plays every authored level to its end with `beltway --bench` and checks that no frame after a
-# level's load made a heap call (the first frames, the tap to play, hand-overs, the win). Where
+# level's load made a heap call (the first frames, the tap to play, hand-overs, the win), each
+# level in a fresh engine and all of them in a row in one (outside the loads: the Next tap, the
+# settings save after it, each next level's start). Where
 # the build cannot count allocations (a sanitizer owns malloc) the test is skipped (exit 77).
 #   cmake -DBELTWAY=<exe> -DWORK=<folder> -DLEVELS=<authored level count> -P ExpectNoAllocations.cmake
 file(REMOVE_RECURSE "${WORK}")
@@ -34,6 +36,15 @@ foreach(i RANGE ${last})
     string(APPEND faults "\n${name}: ${frames} frames allocated (at most ${most} heap calls in one)")
   endif()
 endforeach()
+string(JSON row_won GET "${doc}" in_a_row won)
+string(JSON row_frames GET "${doc}" in_a_row frames_with_allocations_outside_loads)
+string(JSON row_calls GET "${doc}" in_a_row allocations_outside_loads)
+if(NOT row_won EQUAL LEVELS)
+  string(APPEND faults "\nin a row: ${row_won} of ${LEVELS} levels won")
+endif()
+if(NOT row_frames EQUAL 0)
+  string(APPEND faults "\nin a row: ${row_calls} heap calls in ${row_frames} frames outside the loads")
+endif()
 if(faults)
   message(FATAL_ERROR "heap calls after the load (BELTWAY_TRACE_ALLOCS=1 shows their stacks):${faults}\n${out}")
 endif()
