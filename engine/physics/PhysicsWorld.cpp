@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <LinearMath/btPoolAllocator.h>
 
 #include <algorithm>
 #include <cmath>
@@ -386,8 +387,20 @@ void PhysicsWorld::Impl::BuildShape(Collider& c) {
   cs.shape = SharedShape(KeyOf(cs.desc, cs.scale));
 }
 
+std::size_t PhysicsWorld::Impl::ManifoldsBeyondPool(int manifolds) {
+  const btPoolAllocator* pool = config.getPersistentManifoldPool();
+  const int free = pool ? pool->getFreeCount() : 0;
+  return static_cast<std::size_t>(std::max(0, manifolds - free));
+}
+
 void PhysicsWorld::Impl::Prepare(Scene& scene) {
-  int bodyCount = 0, colliderCount = 0;
+  int bodyCount = 0, colliderCount = 0, staticCount = 0, triggerCount = 0;
+  auto hasBody = [](const Transform& from) {
+    for (const Transform* t = &from; t; t = t->parent())
+      for (const auto& component : t->sceneObject().components())
+        if (component->physicsRole() == Component::PhysicsRole::Body) return true;
+    return false;
+  };
   scene.Visit([&](SceneObject& o) {
     for (const auto& component : o.components()) {
       if (component->physicsRole() == Component::PhysicsRole::Body) {
@@ -395,6 +408,12 @@ void PhysicsWorld::Impl::Prepare(Scene& scene) {
       } else if (component->physicsRole() == Component::PhysicsRole::Collider) {
         ++colliderCount;
         auto& c = static_cast<Collider&>(*component);
+        // A body's solid collider is a child of its compound; a trigger or a collider without a
+        // body gets an object of its own.
+        if (!hasBody(c.transform()))
+          ++staticCount;
+        else if (c.isTrigger)
+          ++triggerCount;
         std::shared_ptr<btCollisionShape> shape = SharedShape(KeyOf(c.shapeDesc(), c.transform().lossyScale()));
         if (std::find(preparedShapes.begin(), preparedShapes.end(), shape) == preparedShapes.end())
           preparedShapes.push_back(std::move(shape));
@@ -418,10 +437,12 @@ void PhysicsWorld::Impl::Prepare(Scene& scene) {
   const auto bodyObjects = static_cast<std::size_t>(bodyCount), colliderObjects = static_cast<std::size_t>(colliderCount);
   const detail::BulletBlocks needs[] = {{sizeof(btRigidBody), bodyObjects},
                                         {sizeof(btCompoundShape), bodyObjects},
-                                        {sizeof(btCollisionObject), colliderObjects},
-                                        {sizeof(TriggerObject), colliderObjects},
+                                        {sizeof(btCollisionObject), static_cast<std::size_t>(staticCount)},
+                                        {sizeof(TriggerObject), static_cast<std::size_t>(triggerCount)},
                                         {sizeof(btDbvtProxy), bodyObjects + colliderObjects},
-                                        {sizeof(btDbvtNode), 2 * (bodyObjects + colliderObjects)}};
+                                        {sizeof(btDbvtNode), 2 * (bodyObjects + colliderObjects)},
+                                        // the contact manifolds beyond the dispatcher's own pool
+                                        {sizeof(btPersistentManifold), ManifoldsBeyondPool(kManifoldsPerBody * bodyCount)}};
   detail::PrepareBulletMemory(needs);
   const size_t pairRoom = static_cast<size_t>(kManifoldsPerBody * bodyCount + colliderCount);
   bodies.reserve(static_cast<size_t>(bodyCount));

@@ -660,11 +660,11 @@ void Engine::ReplaceScene(int buildIndex) {
   std::vector<SceneObject*> roots;
   for (Transform* t : scene_->roots()) roots.push_back(&t->sceneObject());
   AwakeTree(roots);
-  PrepareForPlay();
-  ForEachSubsystem([&](Subsystem& s) { s.SceneReady(*scene_); });
+  PrepareScene();
 }
 
-void Engine::PrepareForPlay() {
+void Engine::PrepareScene() {
+  if (!scene_) return;
   // Every component of the loaded scene, inactive ones too: room in the live lists for all that
   // may come alive, and each one's own preparation.
   size_t live[kLiveKindCount] = {};
@@ -676,6 +676,7 @@ void Engine::PrepareForPlay() {
     return true;
   });
   for (int k = 1; k < kLiveKindCount; ++k) live_[k].reserve(live[k]);
+  ForEachSubsystem([&](Subsystem& s) { s.SceneReady(*scene_); });
 }
 
 FramePhase Engine::PhaseOf(SubsystemRank rank) {

@@ -251,7 +251,8 @@ class Engine {
   // for a few holes.
   uint32_t holes_[Component::kHookCount] = {};
   std::vector<Component*> live_[kLiveKindCount];
-  void PrepareForPlay();
+  // The end of every scene load: each component's PrepareForPlay, then every subsystem's SceneReady.
+  void PrepareScene();
   int iterating_[Component::kHookCount] = {};
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<Component>> startSwap_;

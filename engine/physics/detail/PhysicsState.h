@@ -323,6 +323,7 @@ struct PhysicsWorld::Impl {
   // so that a collider placed in play finds its shape made.
   std::vector<std::shared_ptr<btCollisionShape>> preparedShapes;
   void Prepare(Scene& scene);
+  std::size_t ManifoldsBeyondPool(int manifolds);
   bool hasPending = false;
   // Transform::poseClock() right after the last write-back: while it has not moved, no pose was
   // changed from outside, and the step skips looking for teleported bodies and moved colliders.
