@@ -2,8 +2,14 @@
 # level's load made a heap call (the first frames, the tap to play, hand-overs, the win), each
 # level in a fresh engine and all of them in a row in one (outside the loads: the Next tap, the
 # settings save after it, each next level's start). Where
-# the build cannot count allocations (a sanitizer owns malloc) the test is skipped (exit 77).
-#   cmake -DBELTWAY=<exe> -DWORK=<folder> -DLEVELS=<authored level count> -P ExpectNoAllocations.cmake
+# the build cannot count allocations (a sanitizer owns malloc) it says "skipped", which the test's
+# SKIP_REGULAR_EXPRESSION turns into a skip.
+#   cmake -DBELTWAY=<exe> -DWORK=<folder> -DLEVELS=<authored level count> [-DSANITIZED=ON]
+#         -P ExpectNoAllocations.cmake
+if(SANITIZED)
+  message("allocations are not counted under the sanitizers: skipped")
+  return()
+endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(json "${WORK}/bench.json")
@@ -16,7 +22,7 @@ file(READ "${json}" doc)
 string(JSON counted GET "${doc}" allocations_counted)
 if(NOT counted STREQUAL "ON")
   message("allocations are not counted in this build: skipped")
-  cmake_language(EXIT 77)
+  return()
 endif()
 string(JSON level_count LENGTH "${doc}" levels)
 if(NOT level_count EQUAL LEVELS)
