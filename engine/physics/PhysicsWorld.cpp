@@ -159,6 +159,7 @@ void PhysicsWorld::Impl::Reset() {
   movedStatics.clear();
   shapes.clear();
   preparedShapes.clear();
+  preparedKeys.clear();
   hasPending = false;
   poseClockAfterWriteBack = 0;
   pairs.clear();
@@ -414,9 +415,13 @@ void PhysicsWorld::Impl::Prepare(Scene& scene) {
           ++staticCount;
         else if (c.isTrigger)
           ++triggerCount;
-        std::shared_ptr<btCollisionShape> shape = SharedShape(KeyOf(c.shapeDesc(), c.transform().lossyScale()));
-        if (std::find(preparedShapes.begin(), preparedShapes.end(), shape) == preparedShapes.end())
-          preparedShapes.push_back(std::move(shape));
+        // A scene has a handful of distinct shapes among many colliders: only a new key reaches the
+        // shared table.
+        const ShapeKey key = KeyOf(c.shapeDesc(), c.transform().lossyScale());
+        if (std::find(preparedKeys.begin(), preparedKeys.end(), key) == preparedKeys.end()) {
+          preparedKeys.push_back(key);
+          preparedShapes.push_back(SharedShape(key));
+        }
       }
     }
     return true;

@@ -322,6 +322,7 @@ struct PhysicsWorld::Impl {
   // Shapes built at the scene's load for its colliders (inactive ones too), held until it unloads
   // so that a collider placed in play finds its shape made.
   std::vector<std::shared_ptr<btCollisionShape>> preparedShapes;
+  std::vector<ShapeKey> preparedKeys;  // parallel to preparedShapes
   void Prepare(Scene& scene);
   std::size_t ManifoldsBeyondPool(int manifolds);
   bool hasPending = false;
