@@ -346,22 +346,17 @@ bool Engine::CallsHooks(const SceneObject& o, bool activating) {
   return false;
 }
 
-bool Engine::SubtreeCallsHooks(const SceneObject& root, bool activating) {
-  if (CallsHooks(root, activating)) return true;
-  for (const Transform* child : root.transform_->children()) {
-    const SceneObject& o = child->sceneObject();
-    if (o.activeSelf_ && SubtreeCallsHooks(o, activating)) return true;
-  }
-  return false;
-}
-
 void Engine::SetActiveQuietly(SceneObject& o, bool active) {
   o.activeInHierarchy_ = active;
   if (active) {
     if (o.destroyRequested_) return;
+    bool plain = true;
     for (const auto& p : o.components_) {
       Component& c = *p;
-      if (c.destroying_) continue;
+      if (c.destroying_) {
+        plain = false;
+        continue;
+      }
       c.awoken_ = true;
       if (c.enabled_ && !c.live_) {
         c.live_ = true;
@@ -369,7 +364,10 @@ void Engine::SetActiveQuietly(SceneObject& o, bool active) {
         if (c.liveKind_ != LiveKind::None) AddLive(c);
         if (!c.started_) QueueStart(c);
       }
+      plain = plain && !c.HasFrameHooks() && c.liveKind_ == LiveKind::None &&
+              (c.started_ || !(c.calls_ & Component::kStart));
     }
+    o.plain_ = plain;
   } else {
     for (const auto& p : o.components_) {
       Component& c = *p;
@@ -381,21 +379,44 @@ void Engine::SetActiveQuietly(SceneObject& o, bool active) {
   }
 }
 
-void Engine::SetSubtreeActiveQuietly(SceneObject& root, bool active) {
-  SetActiveQuietly(root, active);
+bool Engine::SetPlainActive(SceneObject& o, bool active) {
+  if (!o.plain_) return false;
+  if (active) {
+    if (o.destroyRequested_ || (o.componentCalls_ & (Component::kAwake | Component::kOnEnable))) return false;
+    o.activeInHierarchy_ = true;
+    // What SetActiveQuietly does for such components: a start that nothing waits for is made at once.
+    for (const auto& p : o.components_) {
+      Component& c = *p;
+      if (c.enabled_) {
+        c.live_ = true;
+        c.started_ = true;
+      }
+    }
+    return true;
+  }
+  if ((o.componentCalls_ & Component::kOnDisable) || o.routinesStarted_) return false;
+  o.activeInHierarchy_ = false;
+  for (const auto& p : o.components_) p->live_ = false;
+  return true;
+}
+
+bool Engine::SetSubtreeActiveQuietly(SceneObject& root, bool active) {
+  if (!SetPlainActive(root, active)) {
+    if (CallsHooks(root, active)) return false;
+    SetActiveQuietly(root, active);
+  }
   for (Transform* child : root.transform_->children()) {
     SceneObject& o = child->sceneObject();
-    if (o.activeSelf_) SetSubtreeActiveQuietly(o, active);
+    if (o.activeSelf_ && !SetSubtreeActiveQuietly(o, active)) return false;
   }
+  return true;
 }
 
 void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
-  if (!SubtreeCallsHooks(root, active)) {
-    SetSubtreeActiveQuietly(root, active);
-    return;
-  }
+  // One walk while nothing on the way has a hook to run: a pooled crate of plain parts is done here.
+  if (SetSubtreeActiveQuietly(root, active)) return;
   // A lone object (a pooled bag): nothing but its own hooks run, so it needs no list of checked
-  // references to survive the others' hooks.
+  // references to survive the others' hooks. (The walk stopped at the root itself.)
   bool lone = true;
   for (const Transform* child : root.transform_->children())
     if (child->sceneObject().activeSelf_) {
@@ -410,6 +431,8 @@ void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
       DeactivateOne(root);
     return;
   }
+  // The whole subtree, the objects the walk has done included: they are in their new state already
+  // and have nothing left to run, so the hooks of the others run as they would have without it.
   detail::Scratch<SceneObject*> scratch;
   std::vector<SceneObject*>& changed = scratch.get();
   root.CollectActivationChange(active, changed);
@@ -542,6 +565,7 @@ void Engine::ProcessDestructions() {
 void Engine::CallDestroyHooks(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
+  c.owner_->plain_ = false;
   if (c.awoken_ && (c.calls_ & Component::kOnDestroy)) CallContained("OnDestroy", &c, [&c] { c.OnDestroy(); });
 }
 
