@@ -249,6 +249,10 @@ void Engine::AddToHooks(Component& c) {
 }
 
 void Engine::RemoveFromHooks(Component& c) {
+  // Listed nowhere (the usual case for a component without frame hooks): every index is -1, so
+  // the sign bit survives the and of all four.
+  static_assert(Component::kHookCount == 4);
+  if ((c.hookIndex_[0] & c.hookIndex_[1] & c.hookIndex_[2] & c.hookIndex_[3]) < 0) return;
   for (int h = 0; h < Component::kHookCount; ++h) {
     int32_t& index = c.hookIndex_[h];
     if (index < 0) continue;
@@ -295,9 +299,9 @@ void Engine::QueueStart(Component& c) {
 
 void Engine::Enliven(Component& c) {
   c.live_ = true;
-  AddToHooks(c);
+  if (c.HasFrameHooks()) AddToHooks(c);
   if (c.liveKind_ != LiveKind::None) AddLive(c);
-  QueueStart(c);
+  if (!c.started_) QueueStart(c);
   if (c.calls_ & Component::kOnEnable) CallContained("OnEnable", &c, [&c] { c.OnEnable(); });
 }
 
@@ -308,7 +312,7 @@ void Engine::Deaden(Component& c, bool stopRoutines) {
     if (c.liveKind_ != LiveKind::None) RemoveLive(c);
     if (c.calls_ & Component::kOnDisable) CallContained("OnDisable", &c, [&c] { c.OnDisable(); });
   }
-  if (stopRoutines) c.StopAllRoutines();
+  if (stopRoutines && c.routineHead_ != detail::kNoSlot) c.StopAllRoutines();
 }
 
 namespace {
@@ -413,10 +417,6 @@ bool Engine::SetSubtreeActiveQuietly(SceneObject& root, bool active) {
 }
 
 void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
-  // One walk while nothing on the way has a hook to run: a pooled crate of plain parts is done here.
-  if (SetSubtreeActiveQuietly(root, active)) return;
-  // A lone object (a pooled bag): nothing but its own hooks run, so it needs no list of checked
-  // references to survive the others' hooks. (The walk stopped at the root itself.)
   bool lone = true;
   for (const Transform* child : root.transform_->children())
     if (child->sceneObject().activeSelf_) {
@@ -424,6 +424,16 @@ void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
       break;
     }
   if (lone) {
+    // A lone object (a pooled bag): nothing but its own hooks run, so it needs no list of checked
+    // references to survive the others' hooks. One whose types have the hooks goes straight to
+    // them (the walk below would find them in its components first); the rest are done quietly.
+    if (SetPlainActive(root, active)) return;
+    const bool mayCall = active ? (root.componentCalls_ & (Component::kAwake | Component::kOnEnable)) != 0
+                                : (root.componentCalls_ & Component::kOnDisable) != 0 || root.routinesStarted_;
+    if (!mayCall) {
+      SetActiveQuietly(root, active);
+      return;
+    }
     root.activeInHierarchy_ = active;
     if (active)
       ActivateOne(root);
@@ -431,6 +441,8 @@ void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
       DeactivateOne(root);
     return;
   }
+  // One walk while nothing on the way has a hook to run: a pooled crate of plain parts is done here.
+  if (SetSubtreeActiveQuietly(root, active)) return;
   // The whole subtree, the objects the walk has done included: they are in their new state already
   // and have nothing left to run, so the hooks of the others run as they would have without it.
   detail::Scratch<SceneObject*> scratch;
