@@ -377,7 +377,7 @@ void Engine::SetActiveQuietly(SceneObject& o, bool active) {
       Component& c = *p;
       if (!c.live_) continue;
       c.live_ = false;
-      if (c.HasFrameHooks()) RemoveFromHooks(c);
+      RemoveFromHooks(c);  // by its indexes: a base hook may have cleared its bits while listed
       if (c.liveKind_ != LiveKind::None) RemoveLive(c);
     }
   }
@@ -425,11 +425,13 @@ void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
     }
   if (lone) {
     // A lone object (a pooled bag): nothing but its own hooks run, so it needs no list of checked
-    // references to survive the others' hooks. One whose types have the hooks goes straight to
-    // them (the walk below would find them in its components first); the rest are done quietly.
+    // references to survive the others' hooks. When its types have hooks of this direction it goes
+    // straight to the hook walk (which passes over those not due) instead of first looking for a
+    // due one; otherwise it is done quietly.
     if (SetPlainActive(root, active)) return;
-    const bool mayCall = active ? (root.componentCalls_ & (Component::kAwake | Component::kOnEnable)) != 0
-                                : (root.componentCalls_ & Component::kOnDisable) != 0 || root.routinesStarted_;
+    const uint8_t calls = root.componentCalls_;
+    const bool mayCall = active ? (calls & (Component::kAwake | Component::kOnEnable)) != 0
+                                : (calls & Component::kOnDisable) != 0 || root.routinesStarted_;
     if (!mayCall) {
       SetActiveQuietly(root, active);
       return;

@@ -171,7 +171,8 @@ TEST_F(ActivationTest, AnObjectOfPlainPartsPicksUpWhatChangedWhileItWasOff) {
        {"L.OnEnable"}},
       {"a part with Update added", [](SceneObject& part, Plain&) { part.AddComponent<Counter>().index = 7; },
        {"7"}},
-      {"a part with Start added, off", [](SceneObject& part, Plain&) { part.AddComponent<Starting>().SetEnabled(false); },
+      {"a part with Start added, off",
+       [](SceneObject& part, Plain&) { part.AddComponent<Starting>().SetEnabled(false); },
        {}},
       {"a part switched on", [](SceneObject&, Plain& idle) { idle.SetEnabled(true); }, {}},
       {"a part destroyed", [](SceneObject&, Plain& idle) { DestroyImmediate(&idle); }, {}},
@@ -198,7 +199,8 @@ TEST_F(ActivationTest, AnObjectOfPlainPartsPicksUpWhatChangedWhileItWasOff) {
         EXPECT_EQ(component->isActiveAndEnabled(), component->enabled()) << o->name();
     root.SetActive(false);
     for (const SceneObject* o : {&root, &part})
-      for (const auto& component : o->components()) EXPECT_FALSE(component->isActiveAndEnabled()) << o->name();
+      for (const auto& component : o->components())
+        EXPECT_FALSE(component->isActiveAndEnabled()) << o->name();
     DestroyImmediate(&root);
   }
 }
