@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/physics/detail/BulletMemory.h"
 #include "engine/physics/detail/PhysicsState.h"
@@ -186,9 +187,8 @@ void PhysicsWorld::Impl::AddBody(RigidBody& body) {
     s.rb->setUserPointer(&s.link);
     s.rb->setFlags(s.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   }
-  s.rb->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
-  s.rb->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
-  s.rb->clearForces();
+  // Velocities and forces are zero already: a new body starts so, and RemoveBody leaves it so (out
+  // of the world nothing moves it).
   s.applied = Capture(body);
   s.hasMovePosition = s.hasMoveRotation = s.moved = s.hasAngularAcceleration = false;
   s.motion.world = this;
@@ -233,7 +233,10 @@ void PhysicsWorld::Impl::AddBody(RigidBody& body) {
 void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
   if (!body.state_ || body.state_->index < 0) return;
   BodyState& s = *body.state_;
-  CallbackScope scope(*this, true);
+  // Bullet reports ending contacts only while its pairs go (parking) or a trigger leaves the world:
+  // a body without either, as a pooled one often is, needs no callbacks installed.
+  std::optional<CallbackScope> scope;
+  if ((s.inWorld && PairCounter::Count(*s.rb) > 0) || !s.triggers.empty()) scope.emplace(*this, true);
   if (s.inWorld) Park(s);
   // Its colliders find their new place (an ancestor's body, or static) at the next flush.
   for (Collider* c : s.triggers) {
@@ -291,8 +294,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   if (!c.state_ || c.state_->index < 0) return;
   ColliderState& cs = *c.state_;
-  CallbackScope scope(*this, true);
-  Unplace(c);
+  Unplace(c);  // the only step here that Bullet reports contacts from, within its own scope
   cs.pending = false;
   cs.serial++;
   Collider* last = colliders.back();

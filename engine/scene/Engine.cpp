@@ -250,6 +250,10 @@ void Engine::AddToHooks(Component& c) {
 }
 
 void Engine::RemoveFromHooks(Component& c) {
+  // Listed nowhere (the usual case for a component without frame hooks): every index is -1, so
+  // the sign bit survives the and of all four.
+  static_assert(Component::kHookCount == 4);
+  if ((c.hookIndex_[0] & c.hookIndex_[1] & c.hookIndex_[2] & c.hookIndex_[3]) < 0) return;
   for (int h = 0; h < Component::kHookCount; ++h) {
     int32_t& index = c.hookIndex_[h];
     if (index < 0) continue;
@@ -296,9 +300,9 @@ void Engine::QueueStart(Component& c) {
 
 void Engine::Enliven(Component& c) {
   c.live_ = true;
-  AddToHooks(c);
+  if (c.HasFrameHooks()) AddToHooks(c);
   if (c.liveKind_ != LiveKind::None) AddLive(c);
-  QueueStart(c);
+  if (!c.started_) QueueStart(c);
   if (c.calls_ & Component::kOnEnable) CallContained("OnEnable", &c, [&c] { c.OnEnable(); });
 }
 
@@ -309,7 +313,7 @@ void Engine::Deaden(Component& c, bool stopRoutines) {
     if (c.liveKind_ != LiveKind::None) RemoveLive(c);
     if (c.calls_ & Component::kOnDisable) CallContained("OnDisable", &c, [&c] { c.OnDisable(); });
   }
-  if (stopRoutines) c.StopAllRoutines();
+  if (stopRoutines && c.routineHead_ != detail::kNoSlot) c.StopAllRoutines();
 }
 
 namespace {
@@ -347,22 +351,17 @@ bool Engine::CallsHooks(const SceneObject& o, bool activating) {
   return false;
 }
 
-bool Engine::SubtreeCallsHooks(const SceneObject& root, bool activating) {
-  if (CallsHooks(root, activating)) return true;
-  for (const Transform* child : root.transform_->children()) {
-    const SceneObject& o = child->sceneObject();
-    if (o.activeSelf_ && SubtreeCallsHooks(o, activating)) return true;
-  }
-  return false;
-}
-
 void Engine::SetActiveQuietly(SceneObject& o, bool active) {
   o.activeInHierarchy_ = active;
   if (active) {
     if (o.destroyRequested_) return;
+    bool plain = true;
     for (const auto& p : o.components_) {
       Component& c = *p;
-      if (c.destroying_) continue;
+      if (c.destroying_) {
+        plain = false;
+        continue;
+      }
       c.awoken_ = true;
       if (c.enabled_ && !c.live_) {
         c.live_ = true;
@@ -370,33 +369,55 @@ void Engine::SetActiveQuietly(SceneObject& o, bool active) {
         if (c.liveKind_ != LiveKind::None) AddLive(c);
         if (!c.started_) QueueStart(c);
       }
+      plain = plain && !c.HasFrameHooks() && c.liveKind_ == LiveKind::None &&
+              (c.started_ || !(c.calls_ & Component::kStart));
     }
+    o.plain_ = plain;
   } else {
     for (const auto& p : o.components_) {
       Component& c = *p;
       if (!c.live_) continue;
       c.live_ = false;
-      if (c.HasFrameHooks()) RemoveFromHooks(c);
+      RemoveFromHooks(c);  // by its indexes: a base hook may have cleared its bits while listed
       if (c.liveKind_ != LiveKind::None) RemoveLive(c);
     }
   }
 }
 
-void Engine::SetSubtreeActiveQuietly(SceneObject& root, bool active) {
-  SetActiveQuietly(root, active);
+bool Engine::SetPlainActive(SceneObject& o, bool active) {
+  if (!o.plain_) return false;
+  if (active) {
+    if (o.destroyRequested_ || (o.componentCalls_ & (Component::kAwake | Component::kOnEnable))) return false;
+    o.activeInHierarchy_ = true;
+    // What SetActiveQuietly does for such components: a start that nothing waits for is made at once.
+    for (const auto& p : o.components_) {
+      Component& c = *p;
+      if (c.enabled_) {
+        c.live_ = true;
+        c.started_ = true;
+      }
+    }
+    return true;
+  }
+  if ((o.componentCalls_ & Component::kOnDisable) || o.routinesStarted_) return false;
+  o.activeInHierarchy_ = false;
+  for (const auto& p : o.components_) p->live_ = false;
+  return true;
+}
+
+bool Engine::SetSubtreeActiveQuietly(SceneObject& root, bool active) {
+  if (!SetPlainActive(root, active)) {
+    if (CallsHooks(root, active)) return false;
+    SetActiveQuietly(root, active);
+  }
   for (Transform* child : root.transform_->children()) {
     SceneObject& o = child->sceneObject();
-    if (o.activeSelf_) SetSubtreeActiveQuietly(o, active);
+    if (o.activeSelf_ && !SetSubtreeActiveQuietly(o, active)) return false;
   }
+  return true;
 }
 
 void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
-  if (!SubtreeCallsHooks(root, active)) {
-    SetSubtreeActiveQuietly(root, active);
-    return;
-  }
-  // A lone object (a pooled bag): nothing but its own hooks run, so it needs no list of checked
-  // references to survive the others' hooks.
   bool lone = true;
   for (const Transform* child : root.transform_->children())
     if (child->sceneObject().activeSelf_) {
@@ -404,6 +425,18 @@ void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
       break;
     }
   if (lone) {
+    // A lone object (a pooled bag): nothing but its own hooks run, so it needs no list of checked
+    // references to survive the others' hooks. When its types have hooks of this direction it goes
+    // straight to the hook walk (which passes over those not due) instead of first looking for a
+    // due one; otherwise it is done quietly.
+    if (SetPlainActive(root, active)) return;
+    const uint8_t calls = root.componentCalls_;
+    const bool mayCall = active ? (calls & (Component::kAwake | Component::kOnEnable)) != 0
+                                : (calls & Component::kOnDisable) != 0 || root.routinesStarted_;
+    if (!mayCall) {
+      SetActiveQuietly(root, active);
+      return;
+    }
     root.activeInHierarchy_ = active;
     if (active)
       ActivateOne(root);
@@ -411,6 +444,10 @@ void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
       DeactivateOne(root);
     return;
   }
+  // One walk while nothing on the way has a hook to run: a pooled crate of plain parts is done here.
+  if (SetSubtreeActiveQuietly(root, active)) return;
+  // The whole subtree, the objects the walk has done included: they are in their new state already
+  // and have nothing left to run, so the hooks of the others run as they would have without it.
   detail::Scratch<SceneObject*> scratch;
   std::vector<SceneObject*>& changed = scratch.get();
   root.CollectActivationChange(active, changed);
@@ -543,6 +580,7 @@ void Engine::ProcessDestructions() {
 void Engine::CallDestroyHooks(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
+  c.owner_->plain_ = false;
   if (c.awoken_ && (c.calls_ & Component::kOnDestroy)) CallContained("OnDestroy", &c, [&c] { c.OnDestroy(); });
 }
 

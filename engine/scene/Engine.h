@@ -214,9 +214,13 @@ class Engine {
   void CompactHooksIfSparse(Component::Hook hook);
   // Activation and deactivation where no hook is due: flags, hook lists and the start queue only.
   static bool CallsHooks(const SceneObject& o, bool activating);
-  static bool SubtreeCallsHooks(const SceneObject& root, bool activating);
   void SetActiveQuietly(SceneObject& o, bool active);
-  void SetSubtreeActiveQuietly(SceneObject& root, bool active);
+  // The same for a plain object (SceneObject::plain_) whose change runs no hook, in one pass over
+  // its components; false, having done nothing, for any other.
+  static bool SetPlainActive(SceneObject& o, bool active);
+  // Depth first, this object first: each object whose change runs no hook takes its new state
+  // quietly, up to the first one that would run one (false; it and the rest are left as they were).
+  bool SetSubtreeActiveQuietly(SceneObject& root, bool active);
   void ActivateListed(const std::vector<SceneObject*>& objects);
   void DeactivateListed(const std::vector<SceneObject*>& objects);
   // One object's hooks, the object alive on entry (the hooks may destroy it, at the frame's end).

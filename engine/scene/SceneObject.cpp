@@ -57,6 +57,7 @@ void SceneObject::SetActive(bool active) {
 Component& SceneObject::AttachComponent(std::unique_ptr<Component> component) {
   component->owner_ = this;
   componentCalls_ |= component->calls_;
+  plain_ = false;
   components_.push_back(std::move(component));
   return *components_.back();
 }

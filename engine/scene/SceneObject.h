@@ -101,6 +101,10 @@ class SceneObject : public Object {
   bool activeInHierarchy_ = true;  // activeSelf_ and every ancestor's; kept by SetActive and SetParent
   uint8_t componentCalls_ = 0;     // Component::calls_ of every component it has had, together
   bool routinesStarted_ = false;   // a component of it has started a routine (ever)
+  // Every component was awake, started (or without a Start) and neither in a hook list nor in a
+  // live list at its last quiet activation, and none has been added or destroyed since: switching
+  // it on or off only flips the components' flags. (What that needs only ever becomes true.)
+  bool plain_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   size_t sceneIndex_ = 0;  // position in the scene's ownership list

@@ -13,6 +13,8 @@ namespace EngineExtensions {
 
 namespace {
 
+uint64_t g_poolSerial = 0;  // main thread only
+
 constexpr const char* kUnusable = "This pool can not be used, it's not initialized properly!";
 
 // Destroyed, or on its way out at the end of this frame: not worth handing out.
@@ -36,6 +38,7 @@ ObjectPool::ObjectPool(std::string newId, engine::Ref<engine::SceneObject> newTe
 
   parent = newParent;
   id = std::move(newId);
+  serial = ++g_poolSerial;
   if (newMinSize < 0) {
     engine::Log::Error("The minimum size of an object pool can not be negative, 0 is used instead!!");
     newMinSize = 0;
@@ -50,7 +53,7 @@ ObjectPool::ObjectPool(std::string newId, engine::Ref<engine::SceneObject> newTe
   // Counted as they are made; an Awake of the template copy may have destroyed it already.
   currentSize = 0;
   for (int32_t i = 0; i < minSize; ++i) {
-    Handle obj = CreateNewObject(templateObject, parent.get(), id);
+    Handle obj = CreateNewObject();
     if (!obj) break;
     obj->sceneObject->SetActive(false);
     availableObjects.push_back(std::move(obj));
@@ -62,12 +65,12 @@ ObjectPool::ObjectPool(std::string newId, engine::Ref<engine::SceneObject> newTe
   initialized = true;
 }
 
-ObjectPool::Handle ObjectPool::CreateNewObject(const engine::Ref<engine::SceneObject>& templateObject,
-                                               engine::Transform* parent, const std::string& poolId) {
+ObjectPool::Handle ObjectPool::CreateNewObject() {
   if (!templateObject || templateObject->destroyRequested()) return nullptr;
-  engine::SceneObject& copy = engine::Instantiate(*templateObject, parent);
+  engine::SceneObject& copy = engine::Instantiate(*templateObject, parent.get());
   auto obj = std::make_shared<PoolableObject>(&copy);
-  obj->Init(poolId);
+  obj->Init(id);
+  obj->madeBy = serial;
   return obj;
 }
 
@@ -84,7 +87,7 @@ ObjectPool::Handle ObjectPool::PickObject() {
       return obj;
     }
     if (currentSize < maxSize) {
-      Handle obj = CreateNewObject(templateObject, parent.get(), id);
+      Handle obj = CreateNewObject();
       if (!obj) {
         engine::Log::Error("This pool can not create an object, its template is gone!!");
         return nullptr;
@@ -135,7 +138,7 @@ bool ObjectPool::TryPoolObject(const Handle& obj) {
     engine::Log::Error("The object you want to pool is null!!");
     return false;
   }
-  if (!obj->IsInitialized() || obj->PoolId() != id) {
+  if (!Made(*obj) && (!obj->IsInitialized() || obj->PoolId() != id)) {
     engine::Log::Error("You want to put an object back in this pool, but it doesn't belong here!!");
     return false;
   }

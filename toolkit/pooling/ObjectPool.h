@@ -77,6 +77,8 @@ class ObjectPool : public std::enable_shared_from_this<ObjectPool> {
   ObjectPool& operator=(const ObjectPool&) = delete;
 
   const std::string& Id() const { return id; }
+  // Whether this pool made `obj` (it is then bound to this pool's id).
+  bool Made(const PoolableObject& obj) const { return obj.madeBy == serial; }
 
   // An active object, or nothing (logged) when the pool cannot give one.
   Handle GetObject();
@@ -100,14 +102,15 @@ class ObjectPool : public std::enable_shared_from_this<ObjectPool> {
   float AutoReleaseDelay() const { return autoReleaseDelay; }
 
  private:
-  static Handle CreateNewObject(const engine::Ref<engine::SceneObject>& templateObject,
-                                engine::Transform* parent, const std::string& poolId);
+  // A new inactive copy of the template copy under `parent`, bound to this pool.
+  Handle CreateNewObject();
   // Picks the object to hand out (lists updated), or nothing after logging why.
   Handle PickObject();
 
   engine::Ref<engine::SceneObject> templateObject;  ///< the pool's own inactive copy of its template
   engine::Ref<engine::Transform> parent;            ///< holds the template copy and returned objects
   std::string id;
+  uint64_t serial = 0;  ///< unique among the pools of this process, never 0
   std::vector<Handle> availableObjects;  ///< inactive, under `parent`; a stack
   std::vector<Handle> inUseObjects;      ///< in order of hand-out
   int32_t minSize = 0;

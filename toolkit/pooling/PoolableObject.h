@@ -54,6 +54,9 @@ class PoolableObject {
  private:
   friend class ObjectPool;
   uint64_t handOutCount = 0;
+  // The serial number of the pool that made it (that pool's id is the one bound here), so the pool
+  // knows its own objects without comparing ids; 0: made elsewhere.
+  uint64_t madeBy = 0;
 };
 
 }  // namespace EngineExtensions

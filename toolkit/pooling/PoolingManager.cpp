@@ -1,6 +1,8 @@
 #include "toolkit/pooling/PoolingManager.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -9,8 +11,43 @@
 
 namespace EngineExtensions {
 
+namespace {
+
+// Calls into pools under way (main thread only), and the pools of managers destroyed meanwhile: a
+// listener of a hand-out or return may destroy the manager (its object, or the whole scene), and
+// the pool whose call is running must outlive that call. Kept outside the manager, which may be gone
+// by the time the call ends.
+int g_callDepth = 0;
+std::vector<std::shared_ptr<ObjectPool>>& RetiredPools() {
+  static std::vector<std::shared_ptr<ObjectPool>> retired;
+  return retired;
+}
+
+}  // namespace
+
+class PoolingManager::CallGuard {
+ public:
+  CallGuard() { ++g_callDepth; }
+  ~CallGuard() {
+    if (--g_callDepth > 0) return;
+    std::vector<std::shared_ptr<ObjectPool>>& retired = RetiredPools();
+    if (retired.empty()) return;
+    // Freed outside the list: a pool's last handles may run code that reaches the manager again.
+    std::vector<std::shared_ptr<ObjectPool>> freed = std::move(retired);
+    retired.clear();
+  }
+  CallGuard(const CallGuard&) = delete;
+  CallGuard& operator=(const CallGuard&) = delete;
+};
+
 PoolingManager::PoolingManager() {
   pools.reserve(kInitialPoolRoom);
+}
+
+PoolingManager::~PoolingManager() {
+  if (g_callDepth == 0) return;
+  std::vector<std::shared_ptr<ObjectPool>>& retired = RetiredPools();
+  for (auto& [id, pool] : pools) retired.push_back(std::move(pool));
 }
 
 std::string PoolingManager::PoolIdOf(const engine::SceneObject& templateObject) {
@@ -31,19 +68,19 @@ std::shared_ptr<ObjectPool> PoolingManager::CreatePool(engine::Ref<engine::Scene
   return pool;
 }
 
-std::shared_ptr<ObjectPool> PoolingManager::Lookup(const engine::SceneObject& templateObject) {
-  if (lastPool && templateObject.GetInstanceID() == lastTemplateId) return lastPool->shared_from_this();
+ObjectPool* PoolingManager::Lookup(const engine::SceneObject& templateObject) {
+  if (lastPool && templateObject.GetInstanceID() == lastTemplateId) return lastPool;
   auto found = pools.find(PoolIdOf(templateObject));
   if (found == pools.end()) return nullptr;
   lastTemplateId = templateObject.GetInstanceID();
   lastPool = found->second.get();
-  return found->second;
+  return lastPool;
 }
 
-std::shared_ptr<ObjectPool> PoolingManager::Lookup(const std::string& poolId) {
-  if (lastPool && lastPool->Id() == poolId) return lastPool->shared_from_this();
+ObjectPool* PoolingManager::Lookup(const std::string& poolId) {
+  if (lastPool && lastPool->Id() == poolId) return lastPool;
   auto found = pools.find(poolId);
-  return found == pools.end() ? nullptr : found->second;
+  return found == pools.end() ? nullptr : found->second.get();
 }
 
 PoolingManager::Handle PoolingManager::Place(Handle obj, engine::Vector3 position,
@@ -56,10 +93,12 @@ PoolingManager::Handle PoolingManager::Place(Handle obj, engine::Vector3 positio
 PoolingManager::Handle PoolingManager::GetObject(engine::Ref<engine::SceneObject> templateObject,
                                                  engine::Vector3 position, engine::Quaternion rotation) {
   if (!templateObject) return nullptr;
-  std::shared_ptr<ObjectPool> pool = Lookup(*templateObject);  // kept while its listeners run
+  ObjectPool* pool = Lookup(*templateObject);
   if (!pool)
     pool = CreatePool(templateObject, kDefaultMinSize, kDefaultMaxSize, kDefaultAutoShrink,
-                      kDefaultAutoReleaseDelay);
+                      kDefaultAutoReleaseDelay)
+               .get();
+  CallGuard guard;
   return Place(pool->GetObject(), position, rotation);
 }
 
@@ -72,8 +111,10 @@ PoolingManager::Handle PoolingManager::GetObject(engine::Ref<engine::SceneObject
 }
 
 PoolingManager::Handle PoolingManager::GetObject(const std::string& poolId) {
-  std::shared_ptr<ObjectPool> pool = Lookup(poolId);  // kept while its listeners run
-  return pool ? pool->GetObject() : nullptr;
+  ObjectPool* pool = Lookup(poolId);
+  if (!pool) return nullptr;
+  CallGuard guard;
+  return pool->GetObject();
 }
 
 PoolingManager::Handle PoolingManager::GetObject(const std::string& poolId, engine::Vector3 position,
@@ -90,11 +131,13 @@ PoolingManager::Handle PoolingManager::GetObject(const std::string& poolId, engi
 
 bool PoolingManager::ReleaseObject(const Handle& obj) {
   if (!obj) return false;
-  std::shared_ptr<ObjectPool> pool = Lookup(obj->PoolId());
+  // An object of the pool used last needs no look-up of its id.
+  ObjectPool* pool = lastPool && lastPool->Made(*obj) ? lastPool : Lookup(obj->PoolId());
   if (!pool) {
     engine::Log::Info("KeyNotFound: " + obj->PoolId());
     return false;
   }
+  CallGuard guard;
   return pool->TryPoolObject(obj);
 }
 
@@ -130,6 +173,7 @@ void PoolingManager::Update() {
   if (obj && obj->HandOutCount() != entry.handOut) return;  // handed out again since: stale
   if (obj && !pools.contains(obj->PoolId())) {
     if (std::shared_ptr<ObjectPool> pool = entry.pool.lock()) {
+      CallGuard guard;
       pool->TryPoolObject(obj);
       return;
     }

@@ -74,6 +74,7 @@ class PoolingManager : public SceneSingleton<PoolingManager> {
   static constexpr float kMaxKeyShift = 0.5f;   ///< seconds
 
   PoolingManager();
+  ~PoolingManager() override;
 
   // The pool of `templateObject`: the one made before (bounds ignored), or a new one under this
   // manager's transform. A missing template gives an unusable pool (logged by the pool) that is
@@ -108,12 +109,19 @@ class PoolingManager : public SceneSingleton<PoolingManager> {
  private:
   friend class ObjectPool;
   void QueueObjectRelease(const Handle& obj, float delay, std::weak_ptr<ObjectPool> pool, uint64_t handOut);
-  Handle Place(Handle obj, engine::Vector3 position, engine::Quaternion rotation);
+  static Handle Place(Handle obj, engine::Vector3 position, engine::Quaternion rotation);
 
-  // The pool of the template asked for last (pools are never dropped, instance ids never reused):
-  // a game asks for the same template again and again, and this spares the id text and its lookup.
-  std::shared_ptr<ObjectPool> Lookup(const engine::SceneObject& templateObject);
-  std::shared_ptr<ObjectPool> Lookup(const std::string& poolId);
+  // The pool of a template or id, or nullptr. A plain pointer, with no count to update: a listener
+  // that destroys this manager in the middle of a call into the pool (CallGuard) leaves the pools
+  // alive until the outermost call is over, and after that call nothing here touches the manager.
+  // The pool of the template asked for last is remembered (pools are never dropped while the
+  // manager lives, instance ids never reused): a game asks for the same template again and again,
+  // and this spares the id text and its lookup.
+  ObjectPool* Lookup(const engine::SceneObject& templateObject);
+  ObjectPool* Lookup(const std::string& poolId);
+
+  // Held around every call from here into a pool (hand-out, return); calls nest.
+  class CallGuard;
 
   std::unordered_map<std::string, std::shared_ptr<ObjectPool>> pools;
   std::map<float, QueuedRelease> objectsToRelease;

@@ -46,6 +46,11 @@ class Counter : public Component {
   void Update() override { Note(std::to_string(index)); }
 };
 
+class Starting : public Component {
+ public:
+  void Start() override { Note("start"); }
+};
+
 class Ticking : public Component {
  public:
   int ticks = 0;
@@ -151,6 +156,75 @@ TEST_F(ActivationTest, ASubtreeWithoutHooksStopsItsRoutinesAndKeepsItsListenersI
   root.SetActive(false);
   EXPECT_FALSE(leaf.GetComponent<Plain>()->isActiveAndEnabled());
   EXPECT_EQ(events, (std::vector<std::string>{"deep.OnEnable", "deep.OnDisable"}));
+}
+
+// Once switched off and on quietly, an object whose parts have nothing to run only flips flags:
+// whatever changed while it was off must still be noticed when it comes back.
+TEST_F(ActivationTest, AnObjectOfPlainPartsPicksUpWhatChangedWhileItWasOff) {
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject& part, Plain& idle)> change;
+    std::vector<std::string> events;  // from switching on again to the end of the next frame
+  };
+  const std::vector<Case> cases{
+      {"a part with OnEnable added", [](SceneObject& part, Plain&) { part.AddComponent<Listener>(); },
+       {"L.OnEnable"}},
+      {"a part with Update added", [](SceneObject& part, Plain&) { part.AddComponent<Counter>().index = 7; },
+       {"7"}},
+      {"a part with Start added, off",
+       [](SceneObject& part, Plain&) { part.AddComponent<Starting>().SetEnabled(false); },
+       {}},
+      {"a part switched on", [](SceneObject&, Plain& idle) { idle.SetEnabled(true); }, {}},
+      {"a part destroyed", [](SceneObject&, Plain& idle) { DestroyImmediate(&idle); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& root = SceneObject::Create("Root");
+    root.AddComponent<Plain>();
+    SceneObject& part = SceneObject::Create("Part", &root.transform());
+    Plain& idle = part.AddComponent<Plain>();
+    idle.SetEnabled(false);
+    part.AddComponent<Plain>();
+    Frames(1);
+    root.SetActive(false);
+    root.SetActive(true);
+    root.SetActive(false);
+    events.clear();
+    c.change(part, idle);
+    root.SetActive(true);
+    Frames(1);
+    EXPECT_EQ(events, c.events);
+    for (const SceneObject* o : {&root, &part})
+      for (const auto& component : o->components())
+        EXPECT_EQ(component->isActiveAndEnabled(), component->enabled()) << o->name();
+    root.SetActive(false);
+    for (const SceneObject* o : {&root, &part})
+      for (const auto& component : o->components())
+        EXPECT_FALSE(component->isActiveAndEnabled()) << o->name();
+    DestroyImmediate(&root);
+  }
+}
+
+// A part with Start that was off at every activation so far has never started: switched on while
+// its object is off, it starts once the object comes back, and only then.
+TEST_F(ActivationTest, APartSwitchedOnWhileItsPlainObjectIsOffStartsWhenItComesBack) {
+  SceneObject& o = SceneObject::Create("O");
+  o.AddComponent<Plain>();
+  Starting& starting = o.AddComponent<Starting>();
+  starting.SetEnabled(false);
+  Frames(1);
+  o.SetActive(false);
+  o.SetActive(true);
+  o.SetActive(false);
+  starting.SetEnabled(true);
+  Frames(1);
+  EXPECT_TRUE(events.empty());
+  o.SetActive(true);
+  Frames(2);
+  o.SetActive(false);
+  o.SetActive(true);
+  Frames(1);
+  EXPECT_EQ(events, std::vector<std::string>{"start"});
 }
 
 TEST_F(ActivationTest, HookListsWithManyHolesCallEachEnabledComponentOncePerFrameInOrder) {

@@ -191,6 +191,33 @@ TEST_F(PoolingManagerTest, ReleaseObjectAnswersWhatThePoolSaysOrThatTheKeyIsNotF
   }
 }
 
+// The pools belong to the manager, and a listener may destroy it (its object, with the pooled
+// objects under it) while the pool is still inside the hand-out or the return: the call must end
+// on a pool that is still there (the sanitizer build sees any use of a freed one).
+TEST_F(PoolingManagerTest, AListenerThatDestroysTheManagerLetsTheCallInProgressFinish) {
+  for (const bool onReturn : {false, true}) {
+    SCOPED_TRACE(onReturn ? "return" : "hand-out");
+    manager = &PoolingManager::Instance();
+    Handle obj = Get();
+    ASSERT_TRUE(obj);
+    // Back on top of the pool's stack, it is the next one handed out.
+    if (!onReturn) {
+      ASSERT_TRUE(manager->ReleaseObject(obj));
+    }
+    SceneObject* holderObject = &manager->sceneObject();
+    auto destroyManager = [holderObject] { engine::DestroyImmediate(holderObject); };
+    if (onReturn)
+      obj->OnReleasedEvent.AddListener(destroyManager);
+    else
+      obj->OnUseEvent.AddListener(destroyManager);
+    Handle answer = onReturn ? (manager->ReleaseObject(obj) ? obj : nullptr) : Get();
+    EXPECT_EQ(answer, obj);
+    EXPECT_FALSE(obj->sceneObject) << "destroyed with the manager's object";
+    EXPECT_FALSE(engine::FindObjectOfType<PoolingManager>());
+  }
+  EXPECT_EQ(log_.Count(), 0u);
+}
+
 TEST_F(PoolingManagerTest, AKeyTakenAlreadyIsShiftedByAFewTenthsOfASecond) {
   Frames(10);
   const float now = engine::Time::time();
