@@ -172,7 +172,9 @@ std::string PhaseNames(uint32_t phases) {
 
 }  // namespace
 
-bool AllocationTrace::Available() { return BenchAllocationCounter() != nullptr; }
+bool AllocationTrace::Available() {
+  return BenchAllocationCounter() != nullptr;
+}
 
 void AllocationTrace::Arm(const engine::FrameProfile& profile, FramePhase skipped) {
   if (!Available()) return;
@@ -188,14 +190,18 @@ void AllocationTrace::Arm(const engine::FrameProfile& profile, FramePhase skippe
   SetAllocationHook(&OnAllocation);
 }
 
-void AllocationTrace::NextFrame() { TheState().frame.fetch_add(1, std::memory_order_relaxed); }
+void AllocationTrace::NextFrame() {
+  TheState().frame.fetch_add(1, std::memory_order_relaxed);
+}
 
 void AllocationTrace::Disarm() {
   SetAllocationHook(nullptr);
   TheState().profile.store(nullptr, std::memory_order_release);
 }
 
-uint64_t AllocationTrace::recorded() const { return TheState().recorded.load(std::memory_order_relaxed); }
+uint64_t AllocationTrace::recorded() const {
+  return TheState().recorded.load(std::memory_order_relaxed);
+}
 
 void AllocationTrace::Print(std::FILE* out, const std::string& title) {
   if (!Available()) {
@@ -211,7 +217,8 @@ void AllocationTrace::Print(std::FILE* out, const std::string& title) {
   });
   std::fprintf(out, "%s: %llu heap allocations in %zu stacks", title.c_str(),
                static_cast<unsigned long long>(s.recorded.load()), used.size());
-  if (const uint64_t lost = s.untraced.load()) std::fprintf(out, " (%llu more untraced)", static_cast<unsigned long long>(lost));
+  if (const uint64_t lost = s.untraced.load())
+    std::fprintf(out, " (%llu more untraced)", static_cast<unsigned long long>(lost));
   std::fprintf(out, "\n");
   std::vector<void*> pcs;
   for (const Stack* e : used) pcs.insert(pcs.end(), e->pc, e->pc + e->depth);

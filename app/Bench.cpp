@@ -284,8 +284,8 @@ bool PlayInARow(const Options& options, const std::filesystem::path& assets, int
   }
   out.run = true;
   out.levels = levels;
-  out.won = static_cast<int>(std::count_if(result.levels.begin(), result.levels.end(),
-                                           [](const LevelResult& l) { return l.won; }));
+  out.won = static_cast<int>(
+      std::count_if(result.levels.begin(), result.levels.end(), [](const LevelResult& l) { return l.won; }));
   out.loads = profile.loads;
   return true;
 }
@@ -447,8 +447,8 @@ void PrintPhases(const Figures& f) {
   for (FramePhase p : kShown) std::printf(" %7.1f", f.phaseUs[static_cast<int>(p)].mean);
 }
 
-void PrintTable(const std::vector<LevelRow>& levels, const InARow& inARow, const std::vector<StressRow>& stress,
-                bool counted, const std::string& header) {
+void PrintTable(const std::vector<LevelRow>& levels, const InARow& inARow,
+                const std::vector<StressRow>& stress, bool counted, const std::string& header) {
   std::printf("%s\n\n", header.c_str());
   std::printf("Levels (autopilot). Microseconds: a frame is the engine's Step less the harness (autopilot, hasher);\n"
               "median and p95 of frames, -render the median without the render data; phases are means\n");
@@ -464,10 +464,11 @@ void PrintTable(const std::vector<LevelRow>& levels, const InARow& inARow, const
                 static_cast<double>(r.peakRssKb) / 1024.0);
   }
   if (inARow.run) {
-    std::printf("\nIn a row: %d levels in one engine through the win panel, %d won, %llu frames, %llu loads; "
-                "outside the loads ",
-                inARow.levels, inARow.won, static_cast<unsigned long long>(inARow.frames),
-                static_cast<unsigned long long>(inARow.loads));
+    std::printf(
+        "\nIn a row: %d levels in one engine through the win panel, %d won, %llu frames, %llu loads; "
+        "outside the loads ",
+        inARow.levels, inARow.won, static_cast<unsigned long long>(inARow.frames),
+        static_cast<unsigned long long>(inARow.loads));
     if (counted)
       std::printf("%llu heap calls in %llu frames\n", static_cast<unsigned long long>(inARow.allocations),
                   static_cast<unsigned long long>(inARow.framesWithAllocations));
@@ -614,7 +615,8 @@ int RunBench(const Options& options) {
     levels.push_back(row);
   }
   InARow inARow;
-  if (options.benchFrames == 0 && !PlayInARow(options, assets, static_cast<int>(names.size()), inARow, error)) {
+  if (options.benchFrames == 0 &&
+      !PlayInARow(options, assets, static_cast<int>(names.size()), inARow, error)) {
     std::fprintf(stderr, "beltway: %s\n", error.c_str());
     return 1;
   }
@@ -669,10 +671,8 @@ int RunBench(const Options& options) {
     }
     doc["levels"] = levelList;
     if (inARow.run) {
-      nlohmann::json row = {{"levels", inARow.levels},
-                            {"won", inARow.won},
-                            {"frames", inARow.frames},
-                            {"loads", inARow.loads}};
+      nlohmann::json row = {
+          {"levels", inARow.levels}, {"won", inARow.won}, {"frames", inARow.frames}, {"loads", inARow.loads}};
       if (counted) {
         row["allocations_outside_loads"] = inARow.allocations;
         row["frames_with_allocations_outside_loads"] = inARow.framesWithAllocations;

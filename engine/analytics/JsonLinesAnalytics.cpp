@@ -69,7 +69,8 @@ void AppendString(std::string& out, std::string_view text) {
     out += '"';
     return;
   }
-  out += nlohmann::ordered_json(std::string(text)).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  out += nlohmann::ordered_json(std::string(text))
+             .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // Appends `text` (whole lines) to `file`; one error line when writing starts failing.
@@ -166,7 +167,8 @@ void JsonLinesAnalytics::AppendLine(std::string& out, const AnalyticsEvent& even
   out += '}';
 }
 
-std::string JsonLinesAnalytics::FormatLine(const AnalyticsEvent& event, int64_t unixMillis, const double* gameTime) {
+std::string JsonLinesAnalytics::FormatLine(const AnalyticsEvent& event, int64_t unixMillis,
+                                           const double* gameTime) {
   std::string line;
   AppendLine(line, event, unixMillis, gameTime);
   return line;

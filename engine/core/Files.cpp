@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 namespace engine::files {
 
@@ -95,7 +95,8 @@ void WriteAtomically(const std::filesystem::path& path, std::string_view content
   static std::atomic<unsigned> counter{0};
   const unsigned number = counter.fetch_add(1);
   char temp[PATH_MAX + 32];
-  const int length = std::snprintf(temp, sizeof temp, "%s.tmp%ld-%u", path.c_str(), static_cast<long>(::getpid()), number);
+  const int length =
+      std::snprintf(temp, sizeof temp, "%s.tmp%ld-%u", path.c_str(), static_cast<long>(::getpid()), number);
   if (length < 0 || static_cast<size_t>(length) >= sizeof temp) {
     errno = ENAMETOOLONG;
     throw Failure(path, "cannot name a temporary file");

@@ -113,7 +113,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
       default:
         if (static_cast<unsigned char>(ch) < 0x20) {
           char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(ch)));
+          const auto code = static_cast<unsigned>(static_cast<unsigned char>(ch));
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
           out += escaped;
         } else {
           out += ch;
@@ -202,11 +203,12 @@ void Settings::Save() {
     char number[64];
     if (auto* i = std::get_if<int>(&value)) {
       text += "\"int\",\n      \"value\": ";
-      text.append(number, static_cast<size_t>(std::to_chars(number, number + sizeof number, *i).ptr - number));
+      text.append(number, std::to_chars(number, number + sizeof number, *i).ptr);
     } else if (auto* f = std::get_if<float>(&value)) {
       text += "\"float\",\n      \"value\": ";
-      text.append(number, static_cast<size_t>(nlohmann::detail::to_chars(number, number + sizeof number,
-                                                                          static_cast<double>(*f)) - number));
+      // The library's own shortest round-trip form, so the file reads as it always has.
+      const double wide = *f;
+      text.append(number, nlohmann::detail::to_chars(number, number + sizeof number, wide));
     } else {
       text += "\"string\",\n      \"value\": ";
       AppendJsonString(text, std::get<std::string>(value));

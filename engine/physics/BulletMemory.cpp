@@ -42,7 +42,9 @@ struct Pool {
     slabClass.reserve(kSlabRoom);
   }
 
-  static std::size_t ClassOf(std::size_t size) { return (std::max<std::size_t>(size, 1) + kGrain - 1) / kGrain - 1; }
+  static std::size_t ClassOf(std::size_t size) {
+    return (std::max<std::size_t>(size, 1) + kGrain - 1) / kGrain - 1;
+  }
 
   void* Allocate(std::size_t size) {
     const std::size_t c = ClassOf(size);

@@ -113,7 +113,9 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 void PhysicsWorld::SceneUnloading(Scene& /*scene*/) { impl_->Reset(); }
-void PhysicsWorld::SceneReady(Scene& scene) { impl_->Prepare(scene); }
+void PhysicsWorld::SceneReady(Scene& scene) {
+  impl_->Prepare(scene);
+}
 
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
@@ -441,15 +443,17 @@ void PhysicsWorld::Impl::Prepare(Scene& scene) {
   for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(1024);
   // What placing them makes with Bullet's allocator: collision objects (bodies, statics, triggers),
   // a compound shape per body, broadphase proxies and tree nodes.
-  const auto bodyObjects = static_cast<std::size_t>(bodyCount), colliderObjects = static_cast<std::size_t>(colliderCount);
-  const detail::BulletBlocks needs[] = {{sizeof(btRigidBody), bodyObjects},
-                                        {sizeof(btCompoundShape), bodyObjects},
-                                        {sizeof(btCollisionObject), static_cast<std::size_t>(staticCount)},
-                                        {sizeof(TriggerObject), static_cast<std::size_t>(triggerCount)},
-                                        {sizeof(btDbvtProxy), bodyObjects + colliderObjects},
-                                        {sizeof(btDbvtNode), 2 * (bodyObjects + colliderObjects)},
-                                        // the contact manifolds beyond the dispatcher's own pool
-                                        {sizeof(btPersistentManifold), ManifoldsBeyondPool(kManifoldsPerBody * bodyCount)}};
+  const auto bodyObjects = static_cast<std::size_t>(bodyCount),
+             colliderObjects = static_cast<std::size_t>(colliderCount);
+  const detail::BulletBlocks needs[] = {
+      {sizeof(btRigidBody), bodyObjects},
+      {sizeof(btCompoundShape), bodyObjects},
+      {sizeof(btCollisionObject), static_cast<std::size_t>(staticCount)},
+      {sizeof(TriggerObject), static_cast<std::size_t>(triggerCount)},
+      {sizeof(btDbvtProxy), bodyObjects + colliderObjects},
+      {sizeof(btDbvtNode), 2 * (bodyObjects + colliderObjects)},
+      // the contact manifolds beyond the dispatcher's own pool
+      {sizeof(btPersistentManifold), ManifoldsBeyondPool(kManifoldsPerBody * bodyCount)}};
   detail::PrepareBulletMemory(needs);
   const size_t pairRoom = static_cast<size_t>(kManifoldsPerBody * bodyCount + colliderCount);
   bodies.reserve(static_cast<size_t>(bodyCount));

@@ -35,7 +35,8 @@ TEST_F(SettingsTest, FileTextIsTheJsonLibrarysIndentedDump) {
   const fs::path file = data_.path() / "settings.json";
   Settings& s = Settings::Stored();
   s.Save();
-  EXPECT_EQ(files::ReadAll(file), nlohmann::json({{"version", 1}, {"values", nlohmann::json::object()}}).dump(2) + "\n");
+  EXPECT_EQ(files::ReadAll(file),
+            nlohmann::json({{"version", 1}, {"values", nlohmann::json::object()}}).dump(2) + "\n");
 
   s.SetInt("Level", -2147483647 - 1);
   s.SetFloat("Tenth", 0.1f);
