@@ -28,4 +28,14 @@ AllocationCounter BenchAllocationCounter() {
 #endif
 }
 
+bool SetAllocationHook(void (*hook)()) {
+#ifdef BELTWAY_FOREIGN_MALLOC
+  (void)hook;
+  return false;
+#else
+  benchsupport::g_allocationHook.store(hook, std::memory_order_relaxed);
+  return true;
+#endif
+}
+
 }  // namespace beltway

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/AllocationCount.h"
+#include "app/AllocationTrace.h"
 #include "app/AssetsFolder.h"
 #include "app/BenchFigures.h"
 #include "engine/animation/Animator.h"
@@ -170,6 +171,16 @@ struct LevelRow {
   long peakRssKb = 0;
 };
 
+// Every authored level in a row in one engine, moving on through the win panel as a player does:
+// the hand-overs between levels and each next level's first frames. Allocations are counted
+// outside the scene loads (the Load phase) and the harness.
+struct InARow {
+  bool run = false;
+  int levels = 0, won = 0;
+  uint64_t frames = 0, loads = 0;
+  uint64_t allocations = 0, framesWithAllocations = 0, maxAllocations = 0;
+};
+
 struct StressRow {
   int bags = 0;
   Figures figures;
@@ -178,6 +189,13 @@ struct StressRow {
 };
 
 // ---- the runs -----------------------------------------------------------------------------------
+
+// BELTWAY_TRACE_ALLOCS set and not "0": each measured frame's allocations are traced by stack and
+// printed to stderr after the level or stress count (app/AllocationTrace.h).
+bool TracingAllocations() {
+  const char* value = std::getenv("BELTWAY_TRACE_ALLOCS");
+  return value && *value && std::string(value) != "0";
+}
 
 PlayOptions BasePlay(const Options& options, const std::filesystem::path& assets) {
   PlayOptions play;
@@ -211,8 +229,18 @@ bool PlayLevel(const Options& options, const std::filesystem::path& assets, Leve
   play.timeoutSeconds = options.benchFrames > 0 ? options.benchFrames * static_cast<double>(options.frameTime) - 1e-6
                                                 : options.timeout;
   play.prepare = Prepare(profile);
-  play.onFrame = [&] { series.Record(profile); };
+  AllocationTrace trace;
+  const bool tracing = TracingAllocations();
+  play.onFrame = [&] {
+    series.Record(profile);
+    if (tracing) trace.NextFrame();
+  };
+  if (tracing) trace.Arm(profile);
   const PlayResult result = PlayHeadless(play);
+  if (tracing) {
+    trace.Disarm();
+    trace.Print(stderr, "level " + std::to_string(row.level) + " (" + row.name + ")");
+  }
   if (!result.error.empty() || result.levels.empty()) {
     error = "level " + std::to_string(row.level) + ": " + (result.error.empty() ? "not played" : result.error);
     return false;
@@ -221,6 +249,44 @@ bool PlayLevel(const Options& options, const std::filesystem::path& assets, Leve
   row.gameSeconds = result.levels.front().gameTime;
   row.figures = Reduce(series);
   row.peakRssKb = PeakRssKb();
+  return true;
+}
+
+bool PlayInARow(const Options& options, const std::filesystem::path& assets, int levels, InARow& out,
+                std::string& error) {
+  engine::FrameProfile profile;
+  profile.allocationCounter = BenchAllocationCounter();
+  PlayOptions play = BasePlay(options, assets);
+  play.firstLevel = 1;
+  play.levelCount = levels;
+  play.timeoutSeconds = options.timeout;
+  play.prepare = Prepare(profile);
+  AllocationTrace trace;
+  const bool tracing = TracingAllocations();
+  play.onFrame = [&] {
+    const uint64_t n = profile.frameAllocations - profile.allocations[static_cast<int>(FramePhase::Load)] -
+                       profile.allocations[static_cast<int>(FramePhase::Harness)];
+    out.frames++;
+    out.allocations += n;
+    out.framesWithAllocations += n > 0;
+    out.maxAllocations = std::max(out.maxAllocations, n);
+    if (tracing) trace.NextFrame();
+  };
+  if (tracing) trace.Arm(profile, FramePhase::Load);
+  const PlayResult result = PlayHeadless(play);
+  if (tracing) {
+    trace.Disarm();
+    trace.Print(stderr, "levels 1.." + std::to_string(levels) + " in a row (outside the loads)");
+  }
+  if (!result.error.empty()) {
+    error = "levels in a row: " + result.error;
+    return false;
+  }
+  out.run = true;
+  out.levels = levels;
+  out.won = static_cast<int>(
+      std::count_if(result.levels.begin(), result.levels.end(), [](const LevelResult& l) { return l.won; }));
+  out.loads = profile.loads;
   return true;
 }
 
@@ -314,16 +380,25 @@ bool Stress(const Options& options, const std::filesystem::path& assets, StressR
   play.prepare = Prepare(profile, &pass);
   bool placed = false;
   std::string placeError;
+  AllocationTrace trace;
+  const bool tracing = TracingAllocations();
   play.onLevelLoaded = [&](int) {
     if (!placed && placeError.empty()) placed = PlaceBags(row.bags, placeError);
+    if (placed && tracing) trace.Arm(profile);
   };
   play.onFrame = [&] {
     if (placed && series.frames.size() < static_cast<size_t>(options.stressFrames)) {
       series.Record(profile);
       if (pass) row.drawn = pass->drawn(), row.batches = pass->batches(), row.particleQuads = pass->particleQuads();
+      if (tracing) trace.NextFrame();
+      if (tracing && series.frames.size() == static_cast<size_t>(options.stressFrames)) trace.Disarm();
     }
   };
   const PlayResult result = PlayHeadless(play);
+  if (tracing) {
+    trace.Disarm();
+    trace.Print(stderr, std::to_string(row.bags) + " bags");
+  }
   if (!placeError.empty() || !result.error.empty()) {
     error = std::to_string(row.bags) + " bags: " + (placeError.empty() ? result.error : placeError);
     return false;
@@ -372,8 +447,8 @@ void PrintPhases(const Figures& f) {
   for (FramePhase p : kShown) std::printf(" %7.1f", f.phaseUs[static_cast<int>(p)].mean);
 }
 
-void PrintTable(const std::vector<LevelRow>& levels, const std::vector<StressRow>& stress, bool counted,
-                const std::string& header) {
+void PrintTable(const std::vector<LevelRow>& levels, const InARow& inARow,
+                const std::vector<StressRow>& stress, bool counted, const std::string& header) {
   std::printf("%s\n\n", header.c_str());
   std::printf("Levels (autopilot). Microseconds: a frame is the engine's Step less the harness (autopilot, hasher);\n"
               "median and p95 of frames, -render the median without the render data; phases are means\n");
@@ -387,6 +462,18 @@ void PrintTable(const std::vector<LevelRow>& levels, const std::vector<StressRow
     PrintPhases(r.figures);
     std::printf(" %14s %8.2f %9.2f %8.1f\n", Allocs(r.figures, counted).c_str(), r.coldMs, r.reloadMs,
                 static_cast<double>(r.peakRssKb) / 1024.0);
+  }
+  if (inARow.run) {
+    std::printf(
+        "\nIn a row: %d levels in one engine through the win panel, %d won, %llu frames, %llu loads; "
+        "outside the loads ",
+        inARow.levels, inARow.won, static_cast<unsigned long long>(inARow.frames),
+        static_cast<unsigned long long>(inARow.loads));
+    if (counted)
+      std::printf("%llu heap calls in %llu frames\n", static_cast<unsigned long long>(inARow.allocations),
+                  static_cast<unsigned long long>(inARow.framesWithAllocations));
+    else
+      std::printf("heap calls n/a\n");
   }
   std::printf("\nStress hall: bags moving on the belt and the floor\n");
   std::printf("%-14s %6s %-4s %7s %7s %7s", "bags", "frames", "", "median", "p95", "-render");
@@ -527,6 +614,12 @@ int RunBench(const Options& options) {
     }
     levels.push_back(row);
   }
+  InARow inARow;
+  if (options.benchFrames == 0 &&
+      !PlayInARow(options, assets, static_cast<int>(names.size()), inARow, error)) {
+    std::fprintf(stderr, "beltway: %s\n", error.c_str());
+    return 1;
+  }
   std::vector<StressRow> stress;
   for (int bags : options.stressBags) {
     StressRow row;
@@ -548,7 +641,7 @@ int RunBench(const Options& options) {
                              (optimised ? "" : " (not optimised)") + ", commit " + commit + ", " +
                              (cpu.empty() ? "unknown CPU" : cpu) + " (" + std::to_string(cores) + " cores), " +
                              "frame time " + Number(options.frameTime * 1e3, 3) + " ms";
-  PrintTable(levels, stress, counted, header);
+  PrintTable(levels, inARow, stress, counted, header);
 
   int code = 0;
   if (!options.jsonFile.empty()) {
@@ -577,6 +670,22 @@ int RunBench(const Options& options) {
       levelList.push_back(l);
     }
     doc["levels"] = levelList;
+    if (inARow.run) {
+      nlohmann::json row = {
+          {"levels", inARow.levels}, {"won", inARow.won}, {"frames", inARow.frames}, {"loads", inARow.loads}};
+      if (counted) {
+        row["allocations_outside_loads"] = inARow.allocations;
+        row["frames_with_allocations_outside_loads"] = inARow.framesWithAllocations;
+        row["max_allocations_in_a_frame_outside_loads"] = inARow.maxAllocations;
+      } else {
+        row["allocations_outside_loads"] = nullptr;
+        row["frames_with_allocations_outside_loads"] = nullptr;
+        row["max_allocations_in_a_frame_outside_loads"] = nullptr;
+      }
+      doc["in_a_row"] = row;
+    } else {
+      doc["in_a_row"] = nullptr;
+    }
     nlohmann::json stressList = nlohmann::json::array();
     for (const StressRow& r : stress) {
       nlohmann::json s = FiguresJson(r.figures, counted);

@@ -6,6 +6,9 @@
 // libraries with malloc (Bullet's btAlignedAlloc, say) count as well as the global operator new,
 // which is routed through malloc here. Include from exactly one translation unit of a benchmark
 // binary: it replaces these functions there. Any thread. Frees are not counted.
+// g_allocationHook, when set, is called after each counted allocation (any thread, possibly from
+// inside the allocator): a developer's tracer may record the call stack; it must not recurse
+// without its own guard. Unset it costs one relaxed load per allocation.
 
 #include <atomic>
 #include <cstddef>
@@ -24,7 +27,12 @@ void __libc_free(void* p);
 namespace benchsupport {
 inline std::atomic<uint64_t> g_allocations{0};
 inline uint64_t Allocations() { return g_allocations.load(std::memory_order_relaxed); }
-inline void Count() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+inline std::atomic<void (*)()> g_allocationHook{nullptr};
+inline void Count() {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void (*hook)() = g_allocationHook.load(std::memory_order_relaxed)) [[unlikely]]
+    hook();
+}
 
 inline void* CountedAlloc(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;

@@ -1,12 +1,17 @@
 #include "engine/analytics/JsonLinesAnalytics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -16,16 +21,18 @@ namespace engine {
 
 namespace {
 
-std::string UtcTimestamp(int64_t unixMillis) {
+// "2025-03-01T12:00:00.250Z" appended to `out`.
+void AppendUtcTimestamp(std::string& out, int64_t unixMillis) {
   int64_t seconds = unixMillis / 1000, millis = unixMillis % 1000;
   if (millis < 0) millis += 1000, seconds -= 1;
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm utc{};
   gmtime_r(&t, &utc);
   char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-  return text;
+  const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                              utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                              static_cast<int>(millis));
+  out.append(text, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
 }
 
 // The double nearest to the float's shortest decimal text, so the line shows 0.1, not 0.100000001.
@@ -37,21 +44,71 @@ double ShortestDecimal(float value) {
   return std::strtod(text, nullptr);
 }
 
-// Appends `batch` to `file`, one line each; one error line when writing starts failing.
-void AppendLines(const std::filesystem::path& file, const std::vector<std::string>& batch, bool& failing) {
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  const int openError = errno;
-  for (const std::string& line : batch) out << line << '\n';
-  out.flush();
-  if (!out) {
+// A number as the JSON library writes it (its own shortest form: "1.5", "0.0", "1e+20"; null when
+// not finite).
+void AppendNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char text[64];
+  char* end = nlohmann::detail::to_chars(text, text + sizeof text, value);
+  out.append(text, static_cast<size_t>(end - text));
+}
+
+// A JSON string: plain printable ASCII as it stands; anything else (quotes, control characters,
+// other UTF-8, bytes that are not UTF-8) through the library, which escapes and replaces.
+void AppendString(std::string& out, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+  });
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
+  out += nlohmann::ordered_json(std::string(text))
+             .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// Appends `text` (whole lines) to `file`; one error line when writing starts failing.
+void AppendText(const std::filesystem::path& file, std::string_view text, uint64_t lines, bool& failing) {
+  int error = 0;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = errno;
+  } else {
+    size_t written = 0;
+    while (written < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : EIO;
+        break;
+      }
+      written += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+  }
+  if (error) {
     if (!failing)
       Log::Error("Analytics events cannot be written to " + file.string() + " (" +
-                 std::error_code(openError, std::generic_category()).message() + "); " +
-                 std::to_string(batch.size()) + " dropped");
+                 std::error_code(error, std::generic_category()).message() + "); " + std::to_string(lines) +
+                 " dropped");
     failing = true;
   } else {
     failing = false;
   }
+}
+
+// The C library reads its time-zone data on the first conversion of a time: done once here, so the
+// first event does not pay for it.
+void LoadTimeZoneData() {
+  const std::time_t zero = 0;
+  std::tm utc{};
+  gmtime_r(&zero, &utc);
 }
 
 }  // namespace
@@ -59,10 +116,19 @@ void AppendLines(const std::filesystem::path& file, const std::vector<std::strin
 #ifdef __EMSCRIPTEN__
 // A browser page has one thread: Send appends at once (to the in-memory file system, which does not
 // block), and there is no writer.
-JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file) : file_(std::move(file)) {}
+JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file) : file_(std::move(file)) {
+  LoadTimeZoneData();
+  queue_.reserve(kQueueBytes);
+}
 #else
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file)
-    : file_(std::move(file)), writer_([this] { Run(); }) {}
+    : file_(std::move(file)), writer_([this] { Run(); }) {
+  LoadTimeZoneData();
+  // The writer touches its batch only after a Send, which cannot come before this.
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.reserve(kQueueBytes);
+  writing_.reserve(kQueueBytes);
+}
 #endif
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
@@ -74,21 +140,38 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
   if (writer_.joinable()) writer_.join();
 }
 
-std::string JsonLinesAnalytics::FormatLine(const AnalyticsEvent& event, int64_t unixMillis, const double* gameTime) {
+void JsonLinesAnalytics::AppendLine(std::string& out, const AnalyticsEvent& event, int64_t unixMillis,
+                                    const double* gameTime) {
   const bool finished = event.kind == AnalyticsEvent::Kind::GameFinished;
-  nlohmann::ordered_json line;
-  line["event"] = finished ? "game_finished" : "game_started";
-  line["time"] = UtcTimestamp(unixMillis);
-  line["gameTime"] = gameTime ? nlohmann::ordered_json(*gameTime) : nlohmann::ordered_json(nullptr);
+  out += finished ? R"({"event":"game_finished","time":")" : R"({"event":"game_started","time":")";
+  AppendUtcTimestamp(out, unixMillis);
+  out += R"(","gameTime":)";
+  if (gameTime)
+    AppendNumber(out, *gameTime);
+  else
+    out += "null";
   if (finished) {
-    line["levelComplete"] = event.levelComplete;
-    line["score"] = ShortestDecimal(event.score);
+    out += R"(,"levelComplete":)";
+    out += event.levelComplete ? "true" : "false";
+    out += R"(,"score":)";
+    AppendNumber(out, ShortestDecimal(event.score));
   }
-  line["levelNumber"] = event.levelNumber;
-  line["eventProperties"] =
-      event.eventProperties.is_null() ? nlohmann::ordered_json::object() : nlohmann::ordered_json(event.eventProperties);
+  out += R"(,"levelNumber":)";
   // Text that is not UTF-8 is replaced rather than refused: an event is never lost to a bad name.
-  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  AppendString(out, event.levelNumber);
+  out += R"(,"eventProperties":)";
+  if (event.eventProperties.is_null())
+    out += "{}";
+  else
+    out += event.eventProperties.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  out += '}';
+}
+
+std::string JsonLinesAnalytics::FormatLine(const AnalyticsEvent& event, int64_t unixMillis,
+                                           const double* gameTime) {
+  std::string line;
+  AppendLine(line, event, unixMillis, gameTime);
+  return line;
 }
 
 void JsonLinesAnalytics::Send(const AnalyticsEvent& event) {
@@ -96,21 +179,27 @@ void JsonLinesAnalytics::Send(const AnalyticsEvent& event) {
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
   const double gameTime = Engine::HasCurrent() ? Engine::Current().clock().time : 0.0;
-  std::string line = FormatLine(event, now, Engine::HasCurrent() ? &gameTime : nullptr);
+  const double* shownTime = Engine::HasCurrent() ? &gameTime : nullptr;
 #ifdef __EMSCRIPTEN__
   static bool failing = false;
-  AppendLines(file_, {line}, failing);
   std::lock_guard<std::mutex> lock(mutex_);
+  queue_.clear();
+  AppendLine(queue_, event, now, shownTime);
+  queue_ += '\n';
+  AppendText(file_, queue_, 1, failing);
   queued_++;
   finished_++;
   return;
-#endif
+#else
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(std::move(line));
+    AppendLine(queue_, event, now, shownTime);
+    queue_ += '\n';
+    queueLines_++;
     queued_++;
   }
   wake_.notify_one();
+#endif
 }
 
 void JsonLinesAnalytics::Flush() {
@@ -120,22 +209,25 @@ void JsonLinesAnalytics::Flush() {
 }
 
 void JsonLinesAnalytics::Run() {
-  std::vector<std::string> batch;
+  std::string& batch = writing_;
   bool failing = false;
   for (;;) {
+    uint64_t lines = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (queue_.empty()) break;  // stopping, and everything is written
+      wake_.wait(lock, [&] { return stop_ || queueLines_ > 0; });
+      if (queueLines_ == 0) break;  // stopping, and everything is written
       batch.swap(queue_);
+      lines = queueLines_;
+      queueLines_ = 0;
     }
-    AppendLines(file_, batch, failing);
+    AppendText(file_, batch, lines, failing);
+    batch.clear();
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      finished_ += batch.size();
+      finished_ += lines;
     }
     done_.notify_all();
-    batch.clear();
   }
 }
 

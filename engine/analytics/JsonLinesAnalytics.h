@@ -10,10 +10,12 @@
 // 32-bit float.
 //
 // Send formats the line and queues it; the writer thread appends queued lines in order and flushes
-// after each batch. The main thread never waits on the disk. A file that cannot be written is
-// reported as an error in the log (once until writing works again) and its lines are dropped: an
-// analytics outage must not grow memory or stop play. The destructor writes everything queued,
-// then joins the thread.
+// after each batch. The main thread never waits on the disk. Lines are formatted straight into the
+// queue's text, which the writer swaps with its own: both keep their room (kQueueBytes from the
+// start), so an event costs the heap nothing until a burst outgrows it (event properties, or text
+// that needs escaping, are formatted through the JSON library and do allocate). A file that cannot be written
+// is reported as an error in the log (once until writing works again) and its lines are dropped: an analytics
+// outage must not grow memory or stop play. The destructor writes everything queued, then joins the thread.
 
 #include <condition_variable>
 #include <cstdint>
@@ -21,7 +23,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "engine/analytics/Analytics.h"
 
@@ -44,14 +45,21 @@ class JsonLinesAnalytics final : public AnalyticsBackend {
   // The line Send queues for `event` (without its newline), at wall-clock time `unixMillis`.
   static std::string FormatLine(const AnalyticsEvent& event, int64_t unixMillis, const double* gameTime);
 
+  static constexpr size_t kQueueBytes = 4096;
+
  private:
+  // Appends the line for `event` to `out` (without its newline).
+  static void AppendLine(std::string& out, const AnalyticsEvent& event, int64_t unixMillis,
+                         const double* gameTime);
   void Run();
 
   const std::filesystem::path file_;
   std::mutex mutex_;
   std::condition_variable wake_;   // writer: lines queued, or stop
   std::condition_variable done_;   // Flush: lines written
-  std::vector<std::string> queue_;
+  std::string queue_;              // lines queued, each ended by a newline
+  std::string writing_;            // the writer's batch, swapped with queue_
+  uint64_t queueLines_ = 0;        // lines in queue_
   uint64_t queued_ = 0;   // lines ever queued
   uint64_t finished_ = 0; // lines ever written or dropped
   bool stop_ = false;

@@ -3,13 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace engine::files {
 
@@ -24,11 +29,20 @@ std::runtime_error Failure(const std::filesystem::path& path, std::string_view w
                             std::strerror(errno) + ")");
 }
 
-// Temporary files this process is writing now, and the paths whose stale ones are already gone.
+// Temporary files this process is writing now (by their number, unique in the process), and the
+// paths whose stale ones are already gone. A replace of a path already swept takes no heap.
 struct Temporaries {
   std::mutex mutex;
-  std::set<std::string> inFlight;
-  std::set<std::string> swept;
+  std::vector<unsigned> inFlight;
+  std::set<std::string, std::less<>> swept;
+
+  Temporaries() { inFlight.reserve(32); }
+  // Marks `path` swept; answers whether it was not yet.
+  bool MarkSwept(const std::string& path) {
+    if (swept.find(path) != swept.end()) return false;
+    swept.insert(path);
+    return true;
+  }
 };
 Temporaries& OurTemporaries() {
   static Temporaries* temporaries = new Temporaries;  // outlives every static that may still save
@@ -36,8 +50,8 @@ Temporaries& OurTemporaries() {
 }
 
 // The process id in a temporary file's name "<name>.tmp<pid>-<number>", or -1 when `file` is not
-// named so.
-long TemporaryPid(std::string_view file, std::string_view name) {
+// named so; `number` gets the number after the dash.
+long TemporaryPid(std::string_view file, std::string_view name, unsigned long* number = nullptr) {
   const std::string_view tag = ".tmp";
   if (file.size() <= name.size() + tag.size() || file.substr(0, name.size()) != name ||
       file.substr(name.size(), tag.size()) != tag)
@@ -47,11 +61,27 @@ long TemporaryPid(std::string_view file, std::string_view name) {
   if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() || dash > 9) return -1;
   for (size_t i = 0; i < rest.size(); ++i)
     if (i != dash && (rest[i] < '0' || rest[i] > '9')) return -1;
-  return std::stol(std::string(rest.substr(0, dash)));
+  long pid = 0;
+  std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (number) {
+    *number = 0;
+    std::from_chars(rest.data() + dash + 1, rest.data() + rest.size(), *number);
+  }
+  return pid;
 }
 
-void FlushFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+// Flushes the folder holding `file` (a path as text; "." when it names no folder).
+void FlushFolderOf(std::string_view file) {
+  char folder[PATH_MAX];
+  const size_t slash = file.rfind('/');
+  if (slash == std::string_view::npos) {
+    std::memcpy(folder, ".", 2);
+  } else {
+    const size_t n = std::min(slash == 0 ? size_t{1} : slash, sizeof folder - 1);
+    std::memcpy(folder, file.data(), n);
+    folder[n] = '\0';
+  }
+  int fd = ::open(folder, O_RDONLY | O_DIRECTORY);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
@@ -60,28 +90,38 @@ void FlushFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 void WriteAtomically(const std::filesystem::path& path, std::string_view contents) {
+  // Names and lists without the heap once the path has been swept: a settings save in play costs
+  // no allocation.
   static std::atomic<unsigned> counter{0};
-  std::filesystem::path folder = path.parent_path();
-  std::filesystem::path temp = path;
-  temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  const unsigned number = counter.fetch_add(1);
+  char temp[PATH_MAX + 32];
+  const int length =
+      std::snprintf(temp, sizeof temp, "%s.tmp%ld-%u", path.c_str(), static_cast<long>(::getpid()), number);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof temp) {
+    errno = ENAMETOOLONG;
+    throw Failure(path, "cannot name a temporary file");
+  }
   bool sweep = false;
   {
     Temporaries& ours = OurTemporaries();
     std::lock_guard<std::mutex> lock(ours.mutex);
-    ours.inFlight.insert(temp.string());
-    sweep = ours.swept.insert(path.string()).second;
+    ours.inFlight.push_back(number);
+    sweep = ours.MarkSwept(path.native());
   }
   struct Done {
-    std::string temp;
+    unsigned number;
     ~Done() {
       Temporaries& ours = OurTemporaries();
       std::lock_guard<std::mutex> lock(ours.mutex);
-      ours.inFlight.erase(temp);
+      auto it = std::find(ours.inFlight.begin(), ours.inFlight.end(), number);
+      if (it == ours.inFlight.end()) return;
+      *it = ours.inFlight.back();
+      ours.inFlight.pop_back();
     }
-  } done{temp.string()};
+  } done{number};
   if (sweep) RemoveStaleTemporaries(path);
 
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw Failure(path, "cannot create temporary file");
   try {
     size_t written = 0;
@@ -101,14 +141,13 @@ void WriteAtomically(const std::filesystem::path& path, std::string_view content
     fd = -1;
     if (WriteHook()) WriteHook()("temp-written");
     if (WriteHook()) WriteHook()("before-rename");
-    if (std::rename(temp.c_str(), path.c_str()) != 0) throw Failure(path, "rename failed");
+    if (std::rename(temp, path.c_str()) != 0) throw Failure(path, "rename failed");
   } catch (...) {
     if (fd >= 0) ::close(fd);
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
+    ::unlink(temp);
     throw;
   }
-  FlushFolder(folder);
+  FlushFolderOf(path.native());
 }
 
 void RemoveStaleTemporaries(const std::filesystem::path& path) {
@@ -116,20 +155,24 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
   if (name.empty()) return;
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
   const long self = static_cast<long>(::getpid());
+  {
+    Temporaries& ours = OurTemporaries();
+    std::lock_guard<std::mutex> lock(ours.mutex);
+    ours.MarkSwept(path.native());
+  }
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
-    const long pid = TemporaryPid(file, name);
+    unsigned long number = 0;
+    const long pid = TemporaryPid(file, name, &number);
     if (pid <= 0) continue;
     std::error_code status;
     if (!it->is_regular_file(status) || it->is_symlink(status)) continue;
     if (pid == self) {
-      std::filesystem::path temp = path;
-      temp.replace_filename(file);
       Temporaries& ours = OurTemporaries();
       std::lock_guard<std::mutex> lock(ours.mutex);
-      if (ours.inFlight.count(temp.string())) continue;
+      if (std::find(ours.inFlight.begin(), ours.inFlight.end(), number) != ours.inFlight.end()) continue;
     } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
       continue;  // a live process (or one we may not signal) may be writing it
     }

@@ -40,6 +40,8 @@ void Write(LogLevel level, std::string_view text) {
   }
 }
 
+void Prepare() { LogState::Get(); }
+
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }

@@ -27,6 +27,10 @@ void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
+// Makes the log's state now: its first use registers its teardown with the C library, which may
+// allocate. The engine calls it when it starts, so the first line logged in play costs no heap.
+void Prepare();
+
 // Silences the default stderr sink (used by the headless game and the tests when they capture).
 void SetEchoToStderr(bool echo);
 }  // namespace Log

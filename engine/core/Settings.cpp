@@ -1,6 +1,8 @@
 #include "engine/core/Settings.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -96,6 +98,32 @@ std::string ReadEntry(const nlohmann::json& entry, std::variant<int, float, std:
   return {};
 }
 
+// `text` (valid UTF-8) as a JSON string, escaped as the JSON library writes it.
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (char ch : text) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(ch) < 0x20) {
+          char escaped[8];
+          const auto code = static_cast<unsigned>(static_cast<unsigned char>(ch));
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+          out += escaped;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
 void Refuse(std::string_view key, const std::string& why) {
   Log::Error("The stored setting " + Quoted(key) + " was not changed: " + why);
 }
@@ -104,6 +132,7 @@ void Refuse(std::string_view key, const std::string& why) {
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
   if (file_.empty()) return;
+  text_.reserve(kTextRoom);
   files::RemoveStaleTemporaries(file_);
   Load();
 }
@@ -159,21 +188,36 @@ void Settings::Save() {
     dirty_ = false;
     return;
   }
-  nlohmann::json values = nlohmann::json::object();
+  // The text the JSON library's dump(2) makes of {"values": {key: {"type", "value"}}, "version": 1},
+  // written into the kept buffer: a save in play (the level reached, a toggle) takes no heap once
+  // the buffer has held a text this long.
+  std::string& text = text_;
+  text.clear();
+  text += "{\n  \"values\": {";
+  bool first = true;
   for (const auto& [key, value] : values_) {
-    nlohmann::json entry;
+    text += first ? "\n    " : ",\n    ";
+    first = false;
+    AppendJsonString(text, key);
+    text += ": {\n      \"type\": ";
+    char number[64];
     if (auto* i = std::get_if<int>(&value)) {
-      entry = {{"type", "int"}, {"value", *i}};
+      text += "\"int\",\n      \"value\": ";
+      text.append(number, std::to_chars(number, number + sizeof number, *i).ptr);
     } else if (auto* f = std::get_if<float>(&value)) {
-      entry = {{"type", "float"}, {"value", *f}};
+      text += "\"float\",\n      \"value\": ";
+      // The library's own shortest round-trip form, so the file reads as it always has.
+      const double wide = *f;
+      text.append(number, nlohmann::detail::to_chars(number, number + sizeof number, wide));
     } else {
-      entry = {{"type", "string"}, {"value", std::get<std::string>(value)}};
+      text += "\"string\",\n      \"value\": ";
+      AppendJsonString(text, std::get<std::string>(value));
     }
-    values[key] = std::move(entry);
+    text += "\n    }";
   }
-  nlohmann::json doc = {{"version", 1}, {"values", std::move(values)}};
+  text += first ? "},\n  \"version\": 1\n}\n" : "\n  },\n  \"version\": 1\n}\n";
   try {
-    files::WriteAtomically(file_, doc.dump(2) + "\n");
+    files::WriteAtomically(file_, text);
     dirty_ = false;
     if (failing_) Log::Info("Stored settings are written to " + file_.string() + " again");
     failing_ = false;

@@ -57,6 +57,8 @@ class Settings {
   std::map<std::string, Value, std::less<>> values_;
   bool dirty_ = false;
   bool failing_ = false;  // the last write failed (and was reported)
+  std::string text_;      // Save's text, kept (room for kTextRoom bytes from the start)
+  static constexpr size_t kTextRoom = 4096;
 };
 
 }  // namespace engine

@@ -9,6 +9,15 @@ InputState& InputState::Ensure(Engine& engine) {
   return engine.AddSubsystem<InputState>();
 }
 
+InputState::InputState() {
+  constexpr size_t kRoom = 16;
+  queuedPointers_.reserve(kRoom);
+  framePointers_.reserve(kRoom);
+  frameReleases_.reserve(kRoom);
+  presses_.reserve(kRoom);
+  queuedKeys_.reserve(kRoom);
+}
+
 InputState* InputState::Find() {
   return Engine::HasCurrent() ? Engine::Current().GetSubsystem<InputState>() : nullptr;
 }

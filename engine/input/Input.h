@@ -65,6 +65,9 @@ class InputState : public Subsystem {
   // The current engine's input state, or nullptr.
   static InputState* Find();
 
+  // Room for a frame's events and presses from the start: touches in play allocate nothing.
+  InputState();
+
   void Input() override;
   SubsystemRank rank() const override { return SubsystemRank::Input; }
 

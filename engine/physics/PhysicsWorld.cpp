@@ -1,11 +1,16 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <LinearMath/btPoolAllocator.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "engine/physics/detail/BulletMemory.h"
 #include "engine/physics/detail/PhysicsState.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -108,6 +113,9 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 void PhysicsWorld::SceneUnloading(Scene& /*scene*/) { impl_->Reset(); }
+void PhysicsWorld::SceneReady(Scene& scene) {
+  impl_->Prepare(scene);
+}
 
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
@@ -153,6 +161,8 @@ void PhysicsWorld::Impl::Reset() {
   dirtyBodies.clear();
   movedStatics.clear();
   shapes.clear();
+  preparedShapes.clear();
+  preparedKeys.clear();
   hasPending = false;
   poseClockAfterWriteBack = 0;
   pairs.clear();
@@ -352,33 +362,112 @@ RigidBody* PhysicsWorld::Impl::ResolveBody(const Collider& c) const {
 
 // ---- Impl: shapes and placement ----------------------------------------------------------------
 
-void PhysicsWorld::Impl::BuildShape(Collider& c) {
-  ColliderState& cs = *c.state_;
-  cs.scale = c.transform().lossyScale();
-  Vector3 a = Abs(cs.scale);
-  const ShapeDesc& d = cs.desc;
+PhysicsWorld::Impl::ShapeKey PhysicsWorld::Impl::KeyOf(const ShapeDesc& d, Vector3 scale) {
+  Vector3 a = Abs(scale);
   switch (d.type) {
     case ShapeDesc::Type::Box: {
       Vector3 half = Abs(Vector3::Scale(d.size, a)) * 0.5f;
       half = Vector3::Max(half, Vector3(kMinExtent, kMinExtent, kMinExtent));
       float margin = std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z}));
-      cs.shape = SharedShape({0, half.x, half.y, half.z, margin});
-      break;
+      return {0, half.x, half.y, half.z, margin};
     }
     case ShapeDesc::Type::Sphere: {
       float r = std::max(kMinExtent, std::fabs(d.radius) * std::max({a.x, a.y, a.z}));
-      cs.shape = SharedShape({1, r, 0.f, 0.f, 0.f});
-      break;
+      return {1, r, 0.f, 0.f, 0.f};
     }
     case ShapeDesc::Type::Capsule: {
       int axis = std::clamp(d.direction, 0, 2);
       float radial = std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
       float r = std::max(kMinExtent, std::fabs(d.radius) * radial);
       float cylinder = std::max(0.f, std::fabs(d.height) * a[axis] - 2.f * r);
-      cs.shape = SharedShape({2 + axis, r, cylinder, 0.f, 0.f});
-      break;
+      return {2 + axis, r, cylinder, 0.f, 0.f};
     }
   }
+  return {1, kMinExtent, 0.f, 0.f, 0.f};
+}
+
+void PhysicsWorld::Impl::BuildShape(Collider& c) {
+  ColliderState& cs = *c.state_;
+  cs.scale = c.transform().lossyScale();
+  cs.shape = SharedShape(KeyOf(cs.desc, cs.scale));
+}
+
+std::size_t PhysicsWorld::Impl::ManifoldsBeyondPool(int manifolds) {
+  const btPoolAllocator* pool = config.getPersistentManifoldPool();
+  const int free = pool ? pool->getFreeCount() : 0;
+  return static_cast<std::size_t>(std::max(0, manifolds - free));
+}
+
+void PhysicsWorld::Impl::Prepare(Scene& scene) {
+  int bodyCount = 0, colliderCount = 0, staticCount = 0, triggerCount = 0;
+  auto hasBody = [](const Transform& from) {
+    for (const Transform* t = &from; t; t = t->parent())
+      for (const auto& component : t->sceneObject().components())
+        if (component->physicsRole() == Component::PhysicsRole::Body) return true;
+    return false;
+  };
+  scene.Visit([&](SceneObject& o) {
+    for (const auto& component : o.components()) {
+      if (component->physicsRole() == Component::PhysicsRole::Body) {
+        ++bodyCount;
+      } else if (component->physicsRole() == Component::PhysicsRole::Collider) {
+        ++colliderCount;
+        auto& c = static_cast<Collider&>(*component);
+        // A body's solid collider is a child of its compound; a trigger or a collider without a
+        // body gets an object of its own.
+        if (!hasBody(c.transform()))
+          ++staticCount;
+        else if (c.isTrigger)
+          ++triggerCount;
+        // A scene has a handful of distinct shapes among many colliders: only a new key reaches the
+        // shared table.
+        const ShapeKey key = KeyOf(c.shapeDesc(), c.transform().lossyScale());
+        if (std::find(preparedKeys.begin(), preparedKeys.end(), key) == preparedKeys.end()) {
+          preparedKeys.push_back(key);
+          preparedShapes.push_back(SharedShape(key));
+        }
+      }
+    }
+    return true;
+  });
+  // Room for every body and collider of the scene at once, and for a step in which each body
+  // touches a few others (kContactsPerBody points, two friction rows each): beyond that a step
+  // grows the arrays once, to what it used.
+  constexpr int kManifoldsPerBody = 4, kContactsPerBody = 16;
+  const int objects = bodyCount + colliderCount;
+  world.getCollisionObjectArray().reserve(objects);
+  world.getNonStaticRigidBodies().reserve(bodyCount);
+  world.getSimulationIslandManager()->getUnionFind().allocate(objects);
+  dispatcher.Reserve(kManifoldsPerBody * bodyCount);
+  solver.Reserve(objects, kContactsPerBody * bodyCount);
+  for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(1024);
+  // What placing them makes with Bullet's allocator: collision objects (bodies, statics, triggers),
+  // a compound shape per body, broadphase proxies and tree nodes.
+  const auto bodyObjects = static_cast<std::size_t>(bodyCount),
+             colliderObjects = static_cast<std::size_t>(colliderCount);
+  const detail::BulletBlocks needs[] = {
+      {sizeof(btRigidBody), bodyObjects},
+      {sizeof(btCompoundShape), bodyObjects},
+      {sizeof(btCollisionObject), static_cast<std::size_t>(staticCount)},
+      {sizeof(TriggerObject), static_cast<std::size_t>(triggerCount)},
+      {sizeof(btDbvtProxy), bodyObjects + colliderObjects},
+      {sizeof(btDbvtNode), 2 * (bodyObjects + colliderObjects)},
+      // the contact manifolds beyond the dispatcher's own pool
+      {sizeof(btPersistentManifold), ManifoldsBeyondPool(kManifoldsPerBody * bodyCount)}};
+  detail::PrepareBulletMemory(needs);
+  const size_t pairRoom = static_cast<size_t>(kManifoldsPerBody * bodyCount + colliderCount);
+  bodies.reserve(static_cast<size_t>(bodyCount));
+  bodyRefs.reserve(static_cast<size_t>(bodyCount));
+  visiting.reserve(static_cast<size_t>(bodyCount));
+  colliders.reserve(static_cast<size_t>(colliderCount));
+  colliderStates.reserve(static_cast<size_t>(colliderCount));
+  pendingColliders.reserve(static_cast<size_t>(colliderCount));
+  dirtyBodies.reserve(static_cast<size_t>(bodyCount));
+  pairs.reserve(pairRoom);
+  freePairs.reserve(pairRoom);
+  changedPairs.reserve(pairRoom);
+  triggerEvents.reserve(pairRoom);
+  collisionEvents.reserve(pairRoom);
 }
 
 std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::SharedShape(const ShapeKey& key) {

@@ -47,6 +47,9 @@ class PhysicsWorld final : public Subsystem {
   void PhysicsStep(float dt) override;
   SubsystemRank rank() const override { return SubsystemRank::Physics; }
   void SceneUnloading(Scene& scene) override;
+  // Builds the shapes of the scene's colliders, inactive ones too, and sizes Bullet's and our
+  // per-step arrays for its bodies, so that placing them and the first steps allocate nothing.
+  void SceneReady(Scene& scene) override;
 
   // ---- for tests and diagnostics ----
   size_t bodyCount() const;      ///< bodies in the world

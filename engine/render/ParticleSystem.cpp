@@ -36,11 +36,24 @@ void ParticleSystem::StartCycle() {
 }
 
 void ParticleSystem::Play(bool withChildren) {
+  if (!withChildren) {
+    if (playing_ && emitting_) return;
+    playing_ = true;
+    StartCycle();
+    return;
+  }
   for (ParticleSystem* ps : Targets(withChildren)) {
     if (ps->playing_ && ps->emitting_) continue;
     ps->playing_ = true;
     ps->StartCycle();
   }
+}
+
+void ParticleSystem::PrepareForPlay() {
+  const float perCycle = static_cast<float>(std::max(0, burstCount)) +
+                         std::max(0.f, rateOverTime) * std::max(0.f, startLifetime) + 1.f;
+  const float room = std::min(static_cast<float>(std::max(0, maxParticles)), perCycle);
+  particles_.reserve(static_cast<size_t>(room));
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior stopBehavior) {
@@ -77,7 +90,9 @@ void ParticleSystem::Emit(int count) {
   const Vector3 origin = transform().position();
   const Quaternion rotation = transform().rotation();
   const float cone = Mathf::Clamp(shapeAngle, 0.f, 180.f) * Mathf::Deg2Rad;
-  particles_.reserve(particles_.size() + static_cast<size_t>(count));
+  // Grown by halves at least: a stream of small emissions reallocates rarely.
+  const size_t needed = particles_.size() + static_cast<size_t>(count);
+  if (needed > particles_.capacity()) particles_.reserve(std::max(needed, particles_.capacity() * 3 / 2));
   for (int i = 0; i < count; ++i) {
     float tilt = cone * NextUnit();
     float around = kTwoPi * NextUnit();

@@ -105,6 +105,9 @@ class ParticleSystem : public Component {
 
   void OnEnable() override;
   void Update() override;
+  // Room for the particles one cycle keeps alive (its burst and what its rate emits over a
+  // lifetime), up to maxParticles.
+  void PrepareForPlay() override;
 
   // Settings as fields; Play, Stop and Clear (with children) and Emit(count) as operations.
   static void Register(TypeRegistry& types);

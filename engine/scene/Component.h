@@ -87,6 +87,9 @@ class Component : public Object {
   virtual void OnGui();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // Once, at the end of the scene load that made the component (inactive ones too; not for one
+  // made later): reserve what play will need, so that the frames allocate nothing for it.
+  virtual void PrepareForPlay() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnCollisionEnter(const Collision& /*collision*/) {}

@@ -30,6 +30,7 @@ Engine& Engine::Current() {
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  Log::Prepare();
   previous_ = g_current;
   g_current = this;
   runtime_ = std::make_unique<detail::Runtime>(detail::Runtime{&clock_, nullptr, &dataFolder_, options_.isEditor});
@@ -697,6 +698,23 @@ void Engine::ReplaceScene(int buildIndex) {
   std::vector<SceneObject*> roots;
   for (Transform* t : scene_->roots()) roots.push_back(&t->sceneObject());
   AwakeTree(roots);
+  PrepareScene();
+}
+
+void Engine::PrepareScene() {
+  if (!scene_) return;
+  // Every component of the loaded scene, inactive ones too: room in the live lists for all that
+  // may come alive, and each one's own preparation.
+  size_t live[kLiveKindCount] = {};
+  scene_->Visit([&](SceneObject& o) {
+    for (const auto& c : o.components()) {
+      ++live[static_cast<size_t>(c->liveKind_)];
+      CallContained("PrepareForPlay", c.get(), [&c] { c->PrepareForPlay(); });
+    }
+    return true;
+  });
+  for (int k = 1; k < kLiveKindCount; ++k) live_[k].reserve(live[k]);
+  ForEachSubsystem([&](Subsystem& s) { s.SceneReady(*scene_); });
 }
 
 FramePhase Engine::PhaseOf(SubsystemRank rank) {

@@ -77,6 +77,9 @@ class Subsystem {
   // Called before the objects of `scene` are freed (scene replacement and shutdown).
   virtual void SceneUnloading(Scene& /*scene*/) {}
   virtual void SceneLoaded(Scene& /*scene*/) {}
+  // After a scene's objects are built and awake, before its first frame: a subsystem prepares for
+  // play here (room reserved, shared data built), so the frames after the load allocate nothing.
+  virtual void SceneReady(Scene& /*scene*/) {}
 };
 
 class Engine {
@@ -180,7 +183,8 @@ class Engine {
       ~Depth() { --depth; }
     } depth(passDepth_);
     const size_t n = subsystems_.size(), added = addedDuringPass_.size();
-    if (profile_) [[unlikely]] {
+    // Inside a scene load every pass stays charged to the load (a subsystem's SceneReady, say).
+    if (profile_ && profile_->current != FramePhase::Load) [[unlikely]] {
       for (size_t i = 0; i < n + added; ++i) {
         Subsystem& s = i < n ? *subsystems_[i] : *addedDuringPass_[i - n];
         ProfileScope scope(profile_, PhaseOf(s.rank()));
@@ -251,6 +255,8 @@ class Engine {
   // for a few holes.
   uint32_t holes_[Component::kHookCount] = {};
   std::vector<Component*> live_[kLiveKindCount];
+  // The end of every scene load: each component's PrepareForPlay, then every subsystem's SceneReady.
+  void PrepareScene();
   int iterating_[Component::kHookCount] = {};
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<Component>> startSwap_;

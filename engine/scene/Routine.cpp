@@ -146,6 +146,7 @@ RoutineScheduler::RoutineScheduler() {
   timed_.reserve(256);
   stepReady_.reserve(64);
   stepPending_.reserve(64);
+  readyScratch_.reserve(256);
   free_.reserve(256);
   nameTable_.resize(256);
   nameBlocks_.push_back(std::make_unique<char[]>(kNameBlock));

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Scene::Scene(std::string name, bool running) : name_(std::move(name)), running_(running) {}
+Scene::Scene(std::string name, bool running) : name_(std::move(name)), running_(running) {
+  freeScratch_.reserve(kFreeScratch);
+}
 
 Scene::~Scene() {
   // Children before parents is not required: objects hold no owning links to each other.
@@ -61,7 +63,9 @@ void Scene::Free(SceneObject& object) {
   siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
   t.parent_ = nullptr;
 
-  std::vector<SceneObject*> subtree;
+  // The kept list, taken for this call: a Free from a destructor below finds it empty and uses its own.
+  std::vector<SceneObject*> subtree = std::move(freeScratch_);
+  subtree.clear();
   auto collect = [&](auto& self, SceneObject& o) -> void {
     subtree.push_back(&o);
     for (Transform* child : o.transform().children_) self(self, child->sceneObject());
@@ -79,6 +83,8 @@ void Scene::Free(SceneObject& object) {
     objects_.pop_back();
     owned.reset();
   }
+  subtree.clear();
+  if (subtree.capacity() > freeScratch_.capacity()) freeScratch_ = std::move(subtree);
 }
 
 }  // namespace engine

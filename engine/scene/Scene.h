@@ -99,6 +99,10 @@ class Scene {
   bool deferHooks_ = false;  // while a scene is being built: hooks run once it is complete
   int buildIndex_ = -1;
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  // Free's list of the subtree being freed, kept between calls so a destruction in play allocates
+  // nothing (room for kFreeScratch objects from the start).
+  std::vector<SceneObject*> freeScratch_;
+  static constexpr size_t kFreeScratch = 256;
   std::vector<Transform*> roots_;
 };
 

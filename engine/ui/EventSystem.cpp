@@ -62,7 +62,18 @@ bool Contains(const std::vector<Ref<SceneObject>>& chain, const SceneObject* o) 
 
 }  // namespace
 
-EventSystem::EventSystem() { InputState::Ensure(Engine::Current()); }
+EventSystem::EventSystem() {
+  InputState::Ensure(Engine::Current());
+  pointers_.reserve(kPointers);
+  sparePointers_.reserve(kPointers);
+  hoverChain_.reserve(kHoverDepth);
+  hoverPrevious_.reserve(kHoverDepth);
+  for (size_t i = 0; i < kPointers; ++i) {
+    auto p = std::make_shared<Pointer>();
+    p->data.hovered.reserve(kHoverDepth);
+    sparePointers_.push_back(std::move(p));
+  }
+}
 
 EventSystem* EventSystem::current() {
   return Engine::HasCurrent() ? Engine::Current().GetSubsystem<EventSystem>() : nullptr;
@@ -74,7 +85,18 @@ void EventSystem::Input() {
   for (const PointerInputEvent& event : input->framePointerEvents()) Process(event);
 }
 
-void EventSystem::SceneUnloading(Scene&) { pointers_.clear(); }
+void EventSystem::SceneUnloading(Scene&) {
+  // A record no handler holds any more goes back to the spares, its hover chain's room kept.
+  for (auto& [id, p] : pointers_) {
+    if (p.use_count() != 1 || sparePointers_.size() >= kPointers) continue;
+    std::vector<Ref<SceneObject>> hovered = std::move(p->data.hovered);
+    hovered.clear();
+    *p = Pointer{};
+    p->data.hovered = std::move(hovered);
+    sparePointers_.push_back(std::move(p));
+  }
+  pointers_.clear();
+}
 
 SceneObject* EventSystem::Raycast(Vector2 screenPoint) {
   scratch_.clear();
@@ -87,8 +109,9 @@ SceneObject* EventSystem::Raycast(Vector2 screenPoint) {
 }
 
 const PointerEventData* EventSystem::pointer(int pointerId) const {
-  auto it = pointers_.find(pointerId);
-  return it == pointers_.end() ? nullptr : &it->second->data;
+  for (const auto& [id, p] : pointers_)
+    if (id == pointerId) return &p->data;
+  return nullptr;
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
@@ -97,14 +120,23 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
 }
 
 void EventSystem::Process(const PointerInputEvent& event) {
-  std::shared_ptr<Pointer>& slot = pointers_[event.pointerId];
-  if (!slot) {
-    slot = std::make_shared<Pointer>();
-    slot->data.pointerId = event.pointerId;
-    slot->data.button = Input::ButtonOf(event.pointerId);
+  auto found = std::find_if(pointers_.begin(), pointers_.end(),
+                            [&](const auto& entry) { return entry.first == event.pointerId; });
+  if (found == pointers_.end()) {
+    std::shared_ptr<Pointer> fresh;
+    if (!sparePointers_.empty()) {
+      fresh = std::move(sparePointers_.back());
+      sparePointers_.pop_back();
+    } else {
+      fresh = std::make_shared<Pointer>();
+    }
+    fresh->data.pointerId = event.pointerId;
+    fresh->data.button = Input::ButtonOf(event.pointerId);
+    pointers_.emplace_back(event.pointerId, std::move(fresh));
+    found = std::prev(pointers_.end());
   }
   // Held here so that a handler that replaces the scene (and clears the table) leaves it valid.
-  std::shared_ptr<Pointer> keep = slot;
+  std::shared_ptr<Pointer> keep = found->second;
   Pointer& p = *keep;
   const bool touch = Input::IsTouch(event.pointerId);
 

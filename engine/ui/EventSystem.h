@@ -70,7 +70,11 @@ class EventSystem : public Subsystem {
   void Release(Pointer& p, bool allowClick);
   void UpdateHover(Pointer& p, SceneObject* hit);
 
-  std::map<int, std::shared_ptr<Pointer>> pointers_;
+  // The pointers seen since the scene loaded, by id, and records ready for new ones: made at the
+  // start with room for their hover chains, so the first touch of a level allocates nothing.
+  std::vector<std::pair<int, std::shared_ptr<Pointer>>> pointers_;
+  std::vector<std::shared_ptr<Pointer>> sparePointers_;
+  static constexpr size_t kPointers = 8, kHoverDepth = 32;
   std::vector<Graphic*> scratch_;
   std::vector<Ref<SceneObject>> hoverChain_, hoverPrevious_;  // UpdateHover's, reused
 };

@@ -33,7 +33,8 @@ class Text : public Graphic {
   bool richText = true;
   bool raycastTarget = true;
 
-  void SetText(std::string value) { text = std::move(value); }
+  // Copied into the kept text: a text no longer than its room costs no heap.
+  void SetText(std::string_view value) { text.assign(value.data(), value.size()); }
   Color GetColor() const override { return color; }
   void SetColor(Color c) override { color = c; }
   bool IsRaycastTarget() const override { return raycastTarget; }

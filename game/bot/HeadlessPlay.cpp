@@ -209,6 +209,9 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   if (options.prepare) options.prepare(engine);
 
   engine.settings().SetInt(std::string(LevelManager::PrefsLevelKey), options.firstLevel - 1);
+  // Written now, as a player's stored level would be before the game starts: the first frame then
+  // saves nothing that the run itself did not change.
+  engine.settings().Save();
   engine.LoadSceneNow(engine::RegisterSceneAsset(engine, kGameScene));
   LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
   if (!levels || !engine.scene().FindObjectOfType<GameManager>() || levels->levels.empty()) {

@@ -27,11 +27,14 @@ constexpr float kReorderSeconds = 0.5f;   // each bag's drop to its slot
 constexpr float kReorderStagger = 0.1f;   // between two bags of the reorder
 }  // namespace
 
-void Human::StartGame() {
+void Human::PrepareForPlay() {
   // The stack can reach elementLimit + 1 bags, each a child of the carrier while carried.
   const size_t stack = static_cast<size_t>(std::max(elementLimit, 0)) + 1;
   transform().ReserveChildren(transform().childCount() + stack);
   elements.reserve(stack);
+}
+
+void Human::StartGame() {
   StartRoutine("InputRoutine");
   UIManager& screens = UIManager::Instance();
   screens.ShowPanel(PanelType::Gameplay, false);

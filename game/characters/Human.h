@@ -44,6 +44,7 @@ class Human : public Player {
 
   // Starts "InputRoutine", then shows the Gameplay and Input panels without hiding others.
   void StartGame();
+  void PrepareForPlay() override;
 
   engine::Routine InputRoutine();
   // Serves `ground` while the carrier stands in its collector. Started as "ElementThrowRoutine".

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/analytics/Analytics.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
@@ -43,6 +44,16 @@ Animator* AnimatorOf(const Ref<SceneObject>& object) {
 
 void GameManager::Awake() {
   Application::SetTargetFrameRate(60);
+  // The engine's services (haptics, sound, the analytics writer and its thread) come into being on
+  // first use: made here, at the level's load, so the tap to play and the win pay nothing for them.
+  Haptics::backend();
+  Audio::backend();
+  engine::AnalyticsSdk::backend();
+}
+
+void GameManager::PrepareForPlay() {
+  // Every bag waiting may be released and free in the hall at once.
+  activeElements.reserve(activeElements.size() + elements.size());
 }
 
 void GameManager::StartGame() {

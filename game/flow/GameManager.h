@@ -54,6 +54,7 @@ class GameManager : public EngineExtensions::SceneSingleton<GameManager> {
   // event, the tap binding removed, gameplay and input panels, the carrier steering, a medium
   // pulse, the belt and its animation on, the spawn routine started.
   void StartGame();
+  void PrepareForPlay() override;
   // Ends the level as won when no section has a waiting passenger.
   void CheckLevelWin();
   // Ends the level as lost when no released bag is free in the hall while passengers wait.

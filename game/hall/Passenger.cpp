@@ -14,11 +14,12 @@ constexpr float kAwayWalkSeconds = 4.f;  // to local z -18
 constexpr float kLingerSeconds = 5.f;    // after the walk, before destruction
 }  // namespace
 
-void Passenger::Start() {
-  animator = GetComponent<Animator>();
-  // The hand takes the bag handed over: room for it now, not in play.
+void Passenger::Awake() {
+  // The hand takes the bag handed over: room for it at load, not in play.
   if (engine::SceneObject* hand = handPos.get()) hand->transform().ReserveChildren(hand->transform().childCount() + 1);
 }
+
+void Passenger::Start() { animator = GetComponent<Animator>(); }
 
 Routine Passenger::CollectRoutine() {
   Transform& body = transform();

@@ -25,6 +25,7 @@ class Passenger : public engine::Component {
   engine::Ref<engine::Animator> animator;    ///< taken at start from the own object
   std::string color;                         ///< the section's colour key; matching does not use it
 
+  void Awake() override;
   void Start() override;
   engine::Routine CollectRoutine();
 

@@ -1,5 +1,6 @@
 #include "game/screens/UIManager.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/data/TypeRegistry.h"
@@ -55,10 +56,23 @@ void UIManager::HidePanel(PanelType panelType) {
     if (panel.panelType == panelType || panelType == PanelType::All) panel.Hide();
 }
 
+void UIManager::PrepareForPlay() {
+  // Room for the longest texts set in play ("Level 100000 Completed", a bag count).
+  for (const Ref<Text>& ref : {winLevelText, loseLevelText, remainingBagText})
+    if (Text* text = ref.get()) text->text.reserve(kTextRoom);
+}
+
 void UIManager::UpdateLevelTexts() {
-  const std::string shown = std::to_string(static_cast<long long>(LevelManager::StoredLevel()) + 1);
-  if (Text* text = winLevelText.get()) text->SetText("Level " + shown + " Completed");
-  if (Text* text = loseLevelText.get()) text->SetText("Level " + shown + " Failed");
+  const long long shown = static_cast<long long>(LevelManager::StoredLevel()) + 1;
+  char line[kTextRoom];
+  if (Text* text = winLevelText.get()) {
+    std::snprintf(line, sizeof line, "Level %lld Completed", shown);
+    text->SetText(line);
+  }
+  if (Text* text = loseLevelText.get()) {
+    std::snprintf(line, sizeof line, "Level %lld Failed", shown);
+    text->SetText(line);
+  }
 }
 
 void UIManager::RemainingBags() {

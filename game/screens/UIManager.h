@@ -50,6 +50,8 @@ class UIManager : public EngineExtensions::SceneSingleton<UIManager> {
   // "Level {n} Completed" / "Level {n} Failed" with the shown level (stored number plus one) on
   // the texts that exist.
   void UpdateLevelTexts();
+  void PrepareForPlay() override;
+  static constexpr size_t kTextRoom = 48;
   // The count of the hub's waiting bags, in decimal, on the remaining-bag text.
   void RemainingBags();
 

@@ -273,11 +273,26 @@ struct PhysicsWorld::Impl {
   bool Valid(const Ref<Collider>& c, uint32_t serial) const;
   void GatherReceivers(Collider& c);
 
+  // Bullet's solver with its per-step pools reservable (they only grow, to the most a step used).
+  struct Solver : btSequentialImpulseConstraintSolver {
+    void Reserve(int bodies, int contacts) {
+      m_tmpSolverBodyPool.reserve(bodies);
+      m_tmpSolverContactConstraintPool.reserve(contacts);
+      m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+      m_tmpSolverContactRollingFrictionConstraintPool.reserve(contacts);
+      m_orderTmpConstraintPool.reserve(contacts);
+      m_orderFrictionConstraintPool.reserve(2 * contacts);
+    }
+  };
+  struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
+  };
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   detail::PairCounter pairCounter;  // installed on the broadphase's pair cache
-  btSequentialImpulseConstraintSolver solver;
+  Solver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   Vector3 gravity{0.f, -9.81f, 0.f};
@@ -303,6 +318,13 @@ struct PhysicsWorld::Impl {
   using ShapeKey = std::tuple<int, float, float, float, float>;
   std::map<ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
   std::shared_ptr<btCollisionShape> SharedShape(const ShapeKey& key);
+  static ShapeKey KeyOf(const ShapeDesc& desc, Vector3 scale);
+  // Shapes built at the scene's load for its colliders (inactive ones too), held until it unloads
+  // so that a collider placed in play finds its shape made.
+  std::vector<std::shared_ptr<btCollisionShape>> preparedShapes;
+  std::vector<ShapeKey> preparedKeys;  // parallel to preparedShapes
+  void Prepare(Scene& scene);
+  std::size_t ManifoldsBeyondPool(int manifolds);
   bool hasPending = false;
   // Transform::poseClock() right after the last write-back: while it has not moved, no pose was
   // changed from outside, and the step skips looking for teleported bodies and moved colliders.

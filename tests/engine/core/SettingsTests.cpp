@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Files.h"
 #include "engine/core/Settings.h"
@@ -10,6 +12,7 @@ using namespace engine;
 
 namespace {
 
+namespace fs = std::filesystem;
 using SettingsTest = testsupport::EngineTest;
 
 TEST_F(SettingsTest, ValuesSurviveAnEngineRestart) {
@@ -24,6 +27,34 @@ TEST_F(SettingsTest, ValuesSurviveAnEngineRestart) {
   EXPECT_FLOAT_EQ(t.GetFloat("Volume"), 0.25f);
   EXPECT_EQ(t.GetString("Name"), "Ada");
   EXPECT_TRUE(t.HasKey("Level"));
+}
+
+// The file is written without the JSON library, so it is held to the library's own text of the
+// same document: every kind, numbers at the edges of their forms, and text that needs escaping.
+TEST_F(SettingsTest, FileTextIsTheJsonLibrarysIndentedDump) {
+  const fs::path file = data_.path() / "settings.json";
+  Settings& s = Settings::Stored();
+  s.Save();
+  EXPECT_EQ(files::ReadAll(file),
+            nlohmann::json({{"version", 1}, {"values", nlohmann::json::object()}}).dump(2) + "\n");
+
+  s.SetInt("Level", -2147483647 - 1);
+  s.SetFloat("Tenth", 0.1f);
+  s.SetFloat("Huge", 3e38f);
+  s.SetFloat("Whole", 2.f);
+  s.SetFloat("Tiny", -1e-7f);
+  s.SetString("Quote \"\\", "tab\t nl\n bell\x07 \x1f del\x7f \u00e9\u4e2d");
+  s.SetString("", "");
+  s.Save();
+  nlohmann::json values;
+  values["Level"] = {{"type", "int"}, {"value", -2147483647 - 1}};
+  values["Tenth"] = {{"type", "float"}, {"value", 0.1f}};
+  values["Huge"] = {{"type", "float"}, {"value", 3e38f}};
+  values["Whole"] = {{"type", "float"}, {"value", 2.f}};
+  values["Tiny"] = {{"type", "float"}, {"value", -1e-7f}};
+  values["Quote \"\\"] = {{"type", "string"}, {"value", "tab\t nl\n bell\x07 \x1f del\x7f \u00e9\u4e2d"}};
+  values[""] = {{"type", "string"}, {"value", ""}};
+  EXPECT_EQ(files::ReadAll(file), nlohmann::json({{"version", 1}, {"values", values}}).dump(2) + "\n");
 }
 
 TEST_F(SettingsTest, KindsDefaultsAndDeletion) {

@@ -155,6 +155,35 @@ TEST_F(EventSystemTest, QuickSecondPressOnTheSameObjectCountsAsSecondClick) {
   EXPECT_EQ(lastClickCount(), 1);
 }
 
+// A pointer's record is kept for reuse across a scene change: the next scene must see a fresh
+// pointer (not seen yet, no press held, no click series, hovering nothing). The mouse keeps its
+// position between presses, so a stale record would show in the first press's delta.
+TEST_F(EventSystemTest, APointerStartsFreshInTheNextScene) {
+  const int scene = engine().RegisterScene("Next", [](Scene&) {});
+  Record(MakeImage("A", *canvas, {0, 0, 500, 500}));
+  engine::Input::PushPointerDown(engine::Input::kMouseLeft, {10, 10});  // held through the change
+  Frames(1);
+  ASSERT_NE(events_->pointer(engine::Input::kMouseLeft), nullptr);
+  engine().LoadSceneNow(scene);
+  EXPECT_EQ(events_->pointer(engine::Input::kMouseLeft), nullptr);
+
+  SceneObject& next = MakeCanvas("NextCanvas");
+  PointerRecorder& rec = Record(MakeImage("B", next, {0, 0, 500, 500}));
+  engine::Input::PushPointerMove(engine::Input::kMouseLeft, {20, 20});
+  Frames(1);
+  Tap({20, 20}, engine::Input::kMouseLeft);
+  EXPECT_EQ(log, (Strings{"A.enter", "A.down", "B.enter", "B.down", "B.up", "B.click"}));
+  ASSERT_EQ(rec.records.size(), 4u);
+  EXPECT_EQ(rec.records[0].delta, Vector2::zero());  // the first sight of the pointer moved nothing
+  const PointerEventData& down = rec.records[1];
+  EXPECT_EQ(down.clickCount, 1);
+  EXPECT_EQ(down.delta, Vector2::zero());
+  EXPECT_EQ(down.pressPosition, Vector2(20, 20));
+  EXPECT_FALSE(down.dragging);
+  ASSERT_EQ(rec.records[0].hovered.size(), 2u);  // B and its canvas, nothing of the old scene
+  EXPECT_EQ(rec.records[0].hovered.back().get(), &next);
+}
+
 TEST_F(EventSystemTest, FingersAreIndependent) {
   Image& a = MakeImage("A", *canvas, {0, 0, 100, 100});
   Image& b = MakeImage("B", *canvas, {200, 0, 100, 100});
