@@ -74,7 +74,7 @@ ObjectPool::Handle ObjectPool::CreateNewObject() {
   return obj;
 }
 
-ObjectPool::Handle ObjectPool::PickObject() {
+[[gnu::hot]] ObjectPool::Handle ObjectPool::PickObject() {
   for (;;) {
     if (!availableObjects.empty()) {
       Handle obj = std::move(availableObjects.back());
@@ -111,7 +111,7 @@ ObjectPool::Handle ObjectPool::PickObject() {
   }
 }
 
-ObjectPool::Handle ObjectPool::GetObject() {
+[[gnu::hot]] ObjectPool::Handle ObjectPool::GetObject() {
   if (!initialized) {
     engine::Log::Error(kUnusable);
     return nullptr;
@@ -129,7 +129,7 @@ ObjectPool::Handle ObjectPool::GetObject() {
   return obj;
 }
 
-bool ObjectPool::TryPoolObject(const Handle& obj) {
+[[gnu::hot]] bool ObjectPool::TryPoolObject(const Handle& obj) {
   if (!initialized) {
     engine::Log::Error(kUnusable);
     return false;
