@@ -248,18 +248,19 @@ void PhysicsWorld::Impl::Reset() {
       cs.objectInWorld = false;
     }
   }
-  for (auto* list : {&s.solids, &s.triggers})
-    for (Collider* c : *list) {
-      ColliderState& cs = *c->state_;
-      SetLoose(*c, false);
-      cs.serial++;
-      cs.placed = false;
-      cs.onBodyObject = false;
-      cs.body = nullptr;
-      cs.link.owner = nullptr;
-      cs.childIndex = -1;
-      MarkPending(*c);
-    }
+  auto release = [this](Collider* c) {
+    ColliderState& cs = *c->state_;
+    SetLoose(*c, false);
+    cs.serial++;
+    cs.placed = false;
+    cs.onBodyObject = false;
+    cs.body = nullptr;
+    cs.link.owner = nullptr;
+    cs.childIndex = -1;
+    MarkPending(*c);
+  };
+  for (Collider* c : s.solids) release(c);
+  for (Collider* c : s.triggers) release(c);
   s.solids.clear();
   s.triggers.clear();
   // The compound stays for reuse; the colliders' shapes may go, so the body holds none of them.
@@ -875,12 +876,14 @@ void PhysicsWorld::Impl::Step(float stepDt) {
 }
 
 [[gnu::hot]] bool PhysicsWorld::Impl::HasBodyAbove(const Transform& t) const {
-  for (const Transform* p = t.parent(); p; p = p->parent())
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    if (!p->sceneObject().everHadBody()) continue;
     for (const auto& component : p->sceneObject().components())
       if (component->physicsRole() == Component::PhysicsRole::Body) {
         auto* body = static_cast<RigidBody*>(component.get());
         if (body->state_ && body->state_->index >= 0) return true;
       }
+  }
   return false;
 }
 

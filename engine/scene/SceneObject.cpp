@@ -61,6 +61,7 @@ void SceneObject::SetHierarchyActive(bool active) {
 Component& SceneObject::AttachComponent(std::unique_ptr<Component> component) {
   component->owner_ = this;
   componentCalls_ |= component->calls_;
+  if (component->physicsRole() == Component::PhysicsRole::Body) hadBody_ = true;
   plain_ = false;
   components_.push_back(std::move(component));
   return *components_.back();

@@ -154,7 +154,8 @@ ObjectPool::Handle ObjectPool::CreateNewObject() {
   obj->OnReleasedEvent.Invoke();
   // A listener may have destroyed it meanwhile.
   if (engine::SceneObject* object = obj->sceneObject.get()) {
-    object->transform().SetParent(parent.get(), true);
+    engine::Transform& t = object->transform();
+    if (engine::Transform* holder = parent.get(); t.parent() != holder) t.SetParent(holder, true);
     object->SetActive(false);
   }
   return true;
