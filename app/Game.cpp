@@ -125,10 +125,8 @@ int RunGame(const Options& options) {
 
   if (options.watch) engine.AddSubsystem<LevelWatcher>();
 
-#ifdef __EMSCRIPTEN__
-  // The page's ?level=N picks the level to play (progress then goes on from there).
+  // --level N (the page's ?level=N) picks the level to play; progress then goes on from there.
   if (options.levelGiven) Settings::Stored().SetInt(std::string(LevelManager::PrefsLevelKey), options.level - 1);
-#endif
   engine.LoadSceneNow(RegisterGameScene(engine, kGameScene, !options.noDebug));
   if (const std::string wrong = WhatIsWrong(engine, assets); !wrong.empty()) return Refuse(wrong);
   WarnUnlistedLevels(assets, *engine.scene().FindObjectOfType<LevelManager>());

@@ -27,7 +27,7 @@ struct Options {
   int windowWidth = 540, windowHeight = 960;    ///< window size in screen points, each 1..16384
   std::filesystem::path screenshotPath;         ///< not empty: save the window's frame there, then quit
   float screenshotAfter = 1.f;                  ///< seconds of real time before the screenshot, [0, 3600]
-  int level = 1;                                ///< --level: first level of an autoplay run, 1 = first
+  int level = 1;                                ///< --level: first level to play, 1 = first
   bool levelGiven = false;                      ///< --level was on the command line
   int levels = 1;                               ///< --levels: how many levels an autoplay run plays
   float timeout = 600.f;                        ///< --timeout: game seconds a level may last, then lost
