@@ -49,7 +49,14 @@ class Event : public EventBase {
   void RemoveAllListeners() { listeners_.Clear(); }
   size_t listenerCount() const { return listeners_.Count(); }
 
+  // Without listeners or bindings (most events, most of the time) nothing is copied or called.
   void Invoke(Args... args) const {
+    if (listeners_.Unlisted() && !bindings_) return;
+    InvokeAll(args...);
+  }
+
+ private:
+  void InvokeAll(const Args&... args) const {
     auto listeners = listeners_.Snapshot();
     if (bindings_) InvokeBindings(bindings_);  // by value: the call keeps its own copy
     if (!listeners) return;
@@ -68,7 +75,6 @@ class Event : public EventBase {
     if (dead) listeners_.DropDead();
   }
 
- private:
   ListenerList<void(Args...)> listeners_;
 };
 

@@ -70,6 +70,9 @@ class ListenerList<R(Args...)> {
   }
 
   void Clear() { entries_.reset(); }
+  // Nothing was ever added, or everything was removed or cleared (entries of dead owners not yet
+  // dropped keep it false): a quick test that reads no entry.
+  bool Unlisted() const { return entries_ == nullptr; }
   bool Empty() const { return Count() == 0; }
   // Entries that would run now (entries of dead owners met on the way are dropped).
   size_t Count() const {

@@ -8,7 +8,7 @@ namespace {
 Runtime* g_runtime = nullptr;
 }  // namespace
 
-Runtime& CurrentRuntime() {
+[[gnu::hot]] Runtime& CurrentRuntime() {
   if (!g_runtime) throw std::logic_error("no engine is running");
   return *g_runtime;
 }

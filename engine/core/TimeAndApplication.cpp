@@ -19,7 +19,7 @@ namespace {
 const auto kProcessStart = std::chrono::steady_clock::now();
 }  // namespace
 
-float time() { return static_cast<float>(C().time); }
+[[gnu::hot]] float time() { return static_cast<float>(C().time); }
 double timeAsDouble() { return C().time; }
 float unscaledTime() { return static_cast<float>(C().unscaledTime); }
 float deltaTime() { return C().deltaTime; }

@@ -21,12 +21,12 @@ Collider::~Collider() {
   if (state_ && state_->index >= 0 && world_) world_->impl_->RemoveCollider(*this);
 }
 
-void Collider::OnEnable() {
+[[gnu::hot]] void Collider::OnEnable() {
   if (!world_) world_ = &PhysicsWorld::Get();  // one world per engine, for the component's life
   world_->impl_->AddCollider(*this);
 }
 
-void Collider::OnDisable() {
+[[gnu::hot]] void Collider::OnDisable() {
   if (state_ && state_->index >= 0 && world_) world_->impl_->RemoveCollider(*this);
 }
 

@@ -177,7 +177,7 @@ void PhysicsWorld::Impl::Reset() {
 
 // ---- Impl: registration ------------------------------------------------------------------------
 
-void PhysicsWorld::Impl::AddBody(RigidBody& body) {
+[[gnu::hot]] void PhysicsWorld::Impl::AddBody(RigidBody& body) {
   if (!body.state_) body.state_ = std::make_unique<BodyState>();
   BodyState& s = *body.state_;
   if (s.index >= 0) return;
@@ -232,7 +232,7 @@ void PhysicsWorld::Impl::AddBody(RigidBody& body) {
   visit(visit, body.sceneObject());
 }
 
-void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
+[[gnu::hot]] void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
   if (!body.state_ || body.state_->index < 0) return;
   BodyState& s = *body.state_;
   // Bullet reports ending contacts only while its pairs go (parking) or a trigger leaves the world:
@@ -248,18 +248,19 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
       cs.objectInWorld = false;
     }
   }
-  for (auto* list : {&s.solids, &s.triggers})
-    for (Collider* c : *list) {
-      ColliderState& cs = *c->state_;
-      SetLoose(*c, false);
-      cs.serial++;
-      cs.placed = false;
-      cs.onBodyObject = false;
-      cs.body = nullptr;
-      cs.link.owner = nullptr;
-      cs.childIndex = -1;
-      MarkPending(*c);
-    }
+  auto release = [this](Collider* c) {
+    ColliderState& cs = *c->state_;
+    SetLoose(*c, false);
+    cs.serial++;
+    cs.placed = false;
+    cs.onBodyObject = false;
+    cs.body = nullptr;
+    cs.link.owner = nullptr;
+    cs.childIndex = -1;
+    MarkPending(*c);
+  };
+  for (Collider* c : s.solids) release(c);
+  for (Collider* c : s.triggers) release(c);
   s.solids.clear();
   s.triggers.clear();
   // The compound stays for reuse; the colliders' shapes may go, so the body holds none of them.
@@ -281,7 +282,7 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
   s.hasMovePosition = s.hasMoveRotation = s.moved = s.hasAngularAcceleration = false;
 }
 
-void PhysicsWorld::Impl::AddCollider(Collider& c) {
+[[gnu::hot]] void PhysicsWorld::Impl::AddCollider(Collider& c) {
   if (!c.state_) c.state_ = std::make_unique<ColliderState>();
   ColliderState& cs = *c.state_;
   if (cs.index >= 0) return;
@@ -293,7 +294,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
   MarkPending(c);
 }
 
-void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
+[[gnu::hot]] void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   if (!c.state_ || c.state_->index < 0) return;
   ColliderState& cs = *c.state_;
   Unplace(c);  // the only step here that Bullet reports contacts from, within its own scope
@@ -310,7 +311,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   // The shape is kept: the shared table finds it again when the collider comes back.
 }
 
-void PhysicsWorld::Impl::MarkPending(Collider& c) {
+[[gnu::hot]] void PhysicsWorld::Impl::MarkPending(Collider& c) {
   ColliderState& cs = *c.state_;
   if (!cs.pending) {
     cs.pending = true;
@@ -319,7 +320,7 @@ void PhysicsWorld::Impl::MarkPending(Collider& c) {
   hasPending = true;
 }
 
-void PhysicsWorld::Impl::MarkDirty(RigidBody& body) {
+[[gnu::hot]] void PhysicsWorld::Impl::MarkDirty(RigidBody& body) {
   BodyState& s = *body.state_;
   if (!s.dirty) {
     s.dirty = true;
@@ -563,7 +564,7 @@ void PhysicsWorld::Impl::PlaceStatic(Collider& c) {
   SetLoose(c, true);
 }
 
-void PhysicsWorld::Impl::Unplace(Collider& c) {
+[[gnu::hot]] void PhysicsWorld::Impl::Unplace(Collider& c) {
   ColliderState& cs = *c.state_;
   if (!cs.placed) return;
   CallbackScope scope(*this, true);
@@ -732,7 +733,7 @@ struct PairDropper : btDbvt::ICollide {
 };
 }  // namespace
 
-void PhysicsWorld::Impl::DropPairs(btCollisionObject& o) {
+[[gnu::hot]] void PhysicsWorld::Impl::DropPairs(btCollisionObject& o) {
   auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
   if (!proxy || PairCounter::Count(o) == 0) return;
   PairDropper dropper(broadphase, dispatcher, o);
@@ -744,7 +745,7 @@ void PhysicsWorld::Impl::DropPairs(btCollisionObject& o) {
     broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
 }
 
-void PhysicsWorld::Impl::Park(BodyState& s) {
+[[gnu::hot]] void PhysicsWorld::Impl::Park(BodyState& s) {
   btRigidBody& rb = *s.rb;
   // Its pairs end (waking what rested on it) and, with an empty group and mask, no new ones start;
   // its bounds stay as they were until it comes back (Refilter then updates them).
@@ -844,13 +845,13 @@ void PhysicsWorld::Impl::Step(float stepDt) {
   Dispatch();
 }
 
-void PhysicsWorld::Impl::Visit(BodyState& s) {
+[[gnu::hot]] void PhysicsWorld::Impl::Visit(BodyState& s) {
   if (s.visitSlot >= 0 || s.index < 0) return;
   s.visitSlot = static_cast<int32_t>(visiting.size());
   visiting.push_back(&s);
 }
 
-void PhysicsWorld::Impl::Unvisit(BodyState& s) {
+[[gnu::hot]] void PhysicsWorld::Impl::Unvisit(BodyState& s) {
   if (s.visitSlot < 0) return;
   BodyState* last = visiting.back();
   visiting[static_cast<size_t>(s.visitSlot)] = last;
@@ -859,7 +860,7 @@ void PhysicsWorld::Impl::Unvisit(BodyState& s) {
   s.visitSlot = -1;
 }
 
-void PhysicsWorld::Impl::SetLoose(Collider& c, bool loose) {
+[[gnu::hot]] void PhysicsWorld::Impl::SetLoose(Collider& c, bool loose) {
   ColliderState& cs = *c.state_;
   if (loose == (cs.looseSlot >= 0)) return;
   if (loose) {
@@ -874,13 +875,15 @@ void PhysicsWorld::Impl::SetLoose(Collider& c, bool loose) {
   cs.looseSlot = -1;
 }
 
-bool PhysicsWorld::Impl::HasBodyAbove(const Transform& t) const {
-  for (const Transform* p = t.parent(); p; p = p->parent())
+[[gnu::hot]] bool PhysicsWorld::Impl::HasBodyAbove(const Transform& t) const {
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    if (!p->sceneObject().everHadBody()) continue;
     for (const auto& component : p->sceneObject().components())
       if (component->physicsRole() == Component::PhysicsRole::Body) {
         auto* body = static_cast<RigidBody*>(component.get());
         if (body->state_ && body->state_->index >= 0) return true;
       }
+  }
   return false;
 }
 

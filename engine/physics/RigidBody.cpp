@@ -26,12 +26,12 @@ RigidBody::~RigidBody() {
   if (state_ && state_->parked && world_) world_->impl_->Unpark(*state_);
 }
 
-void RigidBody::OnEnable() {
+[[gnu::hot]] void RigidBody::OnEnable() {
   if (!world_) world_ = &PhysicsWorld::Get();  // one world per engine, for the component's life
   world_->impl_->AddBody(*this);
 }
 
-void RigidBody::OnDisable() {
+[[gnu::hot]] void RigidBody::OnDisable() {
   if (state_ && state_->index >= 0 && world_) world_->impl_->RemoveBody(*this);
 }
 

@@ -23,7 +23,7 @@ Engine* g_current = nullptr;
 constexpr const char* kHookNames[] = {"FixedUpdate", "Update", "LateUpdate", "OnGui"};
 }  // namespace
 
-Engine& Engine::Current() {
+[[gnu::hot]] Engine& Engine::Current() {
   if (!g_current) throw std::logic_error("no engine is running");
   return *g_current;
 }
@@ -249,7 +249,7 @@ void Engine::AddToHooks(Component& c) {
   }
 }
 
-void Engine::RemoveFromHooks(Component& c) {
+[[gnu::hot]] void Engine::RemoveFromHooks(Component& c) {
   // Listed nowhere (the usual case for a component without frame hooks): every index is -1, so
   // the sign bit survives the and of all four.
   static_assert(Component::kHookCount == 4);
@@ -298,7 +298,7 @@ void Engine::QueueStart(Component& c) {
   startQueue_.emplace_back(&c);
 }
 
-void Engine::Enliven(Component& c) {
+[[gnu::hot]] void Engine::Enliven(Component& c) {
   c.live_ = true;
   if (c.HasFrameHooks()) AddToHooks(c);
   if (c.liveKind_ != LiveKind::None) AddLive(c);
@@ -306,7 +306,7 @@ void Engine::Enliven(Component& c) {
   if (c.calls_ & Component::kOnEnable) CallContained("OnEnable", &c, [&c] { c.OnEnable(); });
 }
 
-void Engine::Deaden(Component& c, bool stopRoutines) {
+[[gnu::hot]] void Engine::Deaden(Component& c, bool stopRoutines) {
   if (c.live_) {
     c.live_ = false;
     RemoveFromHooks(c);
@@ -384,7 +384,7 @@ void Engine::SetActiveQuietly(SceneObject& o, bool active) {
   }
 }
 
-bool Engine::SetPlainActive(SceneObject& o, bool active) {
+[[gnu::hot]] bool Engine::SetPlainActive(SceneObject& o, bool active) {
   if (!o.plain_) return false;
   if (active) {
     if (o.destroyRequested_ || (o.componentCalls_ & (Component::kAwake | Component::kOnEnable))) return false;
@@ -417,7 +417,7 @@ bool Engine::SetSubtreeActiveQuietly(SceneObject& root, bool active) {
   return true;
 }
 
-void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
+[[gnu::hot]] void Engine::SubtreeActivityChanged(SceneObject& root, bool active) {
   bool lone = true;
   for (const Transform* child : root.transform_->children())
     if (child->sceneObject().activeSelf_) {
@@ -475,7 +475,7 @@ void Engine::Deactivate(const std::vector<SceneObject*>& objects) {
   for (SceneObject* o : objects) SetActiveQuietly(*o, o->activeInHierarchy_);
 }
 
-void Engine::ActivateOne(SceneObject& o) {
+[[gnu::hot]] void Engine::ActivateOne(SceneObject& o) {
   // Components added by these hooks are handled by AddComponent itself; walk by index.
   for (size_t i = 0; i < o.components_.size(); ++i) {
     if (!o.activeInHierarchy() || o.destroyRequested_) break;
@@ -491,7 +491,7 @@ void Engine::ActivateOne(SceneObject& o) {
   }
 }
 
-void Engine::DeactivateOne(SceneObject& o) {
+[[gnu::hot]] void Engine::DeactivateOne(SceneObject& o) {
   for (size_t i = 0; i < o.components_.size(); ++i) Deaden(*o.components_[i], true);
 }
 

@@ -37,7 +37,7 @@ void SceneObject::SetHierarchyActive(bool active) {
     if (child->sceneObject().activeSelf_) child->sceneObject().SetHierarchyActive(active);
 }
 
-void SceneObject::HierarchyActivityChanged() {
+[[gnu::hot]] void SceneObject::HierarchyActivityChanged() {
   const Transform* parent = transform_->parent();
   const bool now = activeSelf_ && (!parent || parent->sceneObject().activeInHierarchy_);
   if (now == activeInHierarchy_) return;
@@ -48,7 +48,11 @@ void SceneObject::HierarchyActivityChanged() {
   Engine::Current().SubtreeActivityChanged(*this, now);
 }
 
-void SceneObject::SetActive(bool active) {
+// [[gnu::hot]] marks the functions a pooled object's hand-out and return run through (activation,
+// physics registration, placement, here and in the physics and pooling sources): the compiler keeps
+// them together, so after a frame has pushed them out of the instruction cache they come back in
+// fewer lines and pages.
+[[gnu::hot]] void SceneObject::SetActive(bool active) {
   if (active == activeSelf_) return;
   activeSelf_ = active;
   HierarchyActivityChanged();
@@ -57,6 +61,7 @@ void SceneObject::SetActive(bool active) {
 Component& SceneObject::AttachComponent(std::unique_ptr<Component> component) {
   component->owner_ = this;
   componentCalls_ |= component->calls_;
+  if (component->physicsRole() == Component::PhysicsRole::Body) hadBody_ = true;
   plain_ = false;
   components_.push_back(std::move(component));
   return *components_.back();

@@ -38,6 +38,9 @@ class SceneObject : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   // Runs Awake/OnEnable or OnDisable of every component whose state changes, children included.
   void SetActive(bool active);
+  // Whether a RigidBody was ever added to it (it may be gone since): objects answering false hold
+  // none, and the physics world looks no further at their components.
+  bool everHadBody() const { return hadBody_; }
 
   Transform& transform() const { return *transform_; }
   Scene& scene() const { return *scene_; }
@@ -105,6 +108,7 @@ class SceneObject : public Object {
   // live list at its last quiet activation, and none has been added or destroyed since: switching
   // it on or off only flips the components' flags. (What that needs only ever becomes true.)
   bool plain_ = false;
+  bool hadBody_ = false;  // a RigidBody was added to it at some point
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   size_t sceneIndex_ = 0;  // position in the scene's ownership list

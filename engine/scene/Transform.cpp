@@ -36,7 +36,7 @@ void Transform::SetRotation(Quaternion world) {
   Touch();
 }
 
-void Transform::SetPositionAndRotation(Vector3 world, Quaternion rot) {
+[[gnu::hot]] void Transform::SetPositionAndRotation(Vector3 world, Quaternion rot) {
   // Under parents that all sit at the origin unturned and unscaled (a pool's holder, a folder
   // object) the local pose is the world pose: the general path below gives the same values.
   const Transform* t = parent_;
@@ -125,7 +125,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
   return false;
 }
 
-void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+[[gnu::hot]] void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   if (newParent && newParent->IsChildOf(*this)) {
     Log::Error("Cannot parent '" + name() + "' under itself or one of its children");

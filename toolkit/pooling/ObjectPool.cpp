@@ -74,7 +74,7 @@ ObjectPool::Handle ObjectPool::CreateNewObject() {
   return obj;
 }
 
-ObjectPool::Handle ObjectPool::PickObject() {
+[[gnu::hot]] ObjectPool::Handle ObjectPool::PickObject() {
   for (;;) {
     if (!availableObjects.empty()) {
       Handle obj = std::move(availableObjects.back());
@@ -111,7 +111,7 @@ ObjectPool::Handle ObjectPool::PickObject() {
   }
 }
 
-ObjectPool::Handle ObjectPool::GetObject() {
+[[gnu::hot]] ObjectPool::Handle ObjectPool::GetObject() {
   if (!initialized) {
     engine::Log::Error(kUnusable);
     return nullptr;
@@ -129,7 +129,7 @@ ObjectPool::Handle ObjectPool::GetObject() {
   return obj;
 }
 
-bool ObjectPool::TryPoolObject(const Handle& obj) {
+[[gnu::hot]] bool ObjectPool::TryPoolObject(const Handle& obj) {
   if (!initialized) {
     engine::Log::Error(kUnusable);
     return false;
@@ -154,7 +154,8 @@ bool ObjectPool::TryPoolObject(const Handle& obj) {
   obj->OnReleasedEvent.Invoke();
   // A listener may have destroyed it meanwhile.
   if (engine::SceneObject* object = obj->sceneObject.get()) {
-    object->transform().SetParent(parent.get(), true);
+    engine::Transform& t = object->transform();
+    if (engine::Transform* holder = parent.get(); t.parent() != holder) t.SetParent(holder, true);
     object->SetActive(false);
   }
   return true;

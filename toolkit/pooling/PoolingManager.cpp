@@ -68,7 +68,7 @@ std::shared_ptr<ObjectPool> PoolingManager::CreatePool(engine::Ref<engine::Scene
   return pool;
 }
 
-ObjectPool* PoolingManager::Lookup(const engine::SceneObject& templateObject) {
+[[gnu::hot]] ObjectPool* PoolingManager::Lookup(const engine::SceneObject& templateObject) {
   if (lastPool && templateObject.GetInstanceID() == lastTemplateId) return lastPool;
   auto found = pools.find(PoolIdOf(templateObject));
   if (found == pools.end()) return nullptr;
@@ -83,14 +83,14 @@ ObjectPool* PoolingManager::Lookup(const std::string& poolId) {
   return found == pools.end() ? nullptr : found->second.get();
 }
 
-PoolingManager::Handle PoolingManager::Place(Handle obj, engine::Vector3 position,
+[[gnu::hot]] PoolingManager::Handle PoolingManager::Place(Handle obj, engine::Vector3 position,
                                              engine::Quaternion rotation) {
   // A hand-out listener may have destroyed it already.
   if (obj && obj->sceneObject) obj->transform().SetPositionAndRotation(position, rotation);
   return obj;
 }
 
-PoolingManager::Handle PoolingManager::GetObject(engine::Ref<engine::SceneObject> templateObject,
+[[gnu::hot]] PoolingManager::Handle PoolingManager::GetObject(engine::Ref<engine::SceneObject> templateObject,
                                                  engine::Vector3 position, engine::Quaternion rotation) {
   if (!templateObject) return nullptr;
   ObjectPool* pool = Lookup(*templateObject);
@@ -129,7 +129,7 @@ PoolingManager::Handle PoolingManager::GetObject(const std::string& poolId, engi
   return obj;
 }
 
-bool PoolingManager::ReleaseObject(const Handle& obj) {
+[[gnu::hot]] bool PoolingManager::ReleaseObject(const Handle& obj) {
   if (!obj) return false;
   // An object of the pool used last needs no look-up of its id.
   ObjectPool* pool = lastPool && lastPool->Made(*obj) ? lastPool : Lookup(obj->PoolId());
