@@ -199,7 +199,7 @@ void PhysicsWorld::Impl::Reset() {
   s.index = static_cast<int32_t>(bodies.size());
   bodies.push_back(&body);
   bodyRefs.push_back({&s, s.transform, s.rb.get()});
-  s.nested = HasBodyAbove(*s.transform);
+  SetNested(s, HasBodyAbove(*s.transform));
   // Mass, factors and shape come with the rebuild at the next flush, which every read, force and
   // step makes first.
   MarkDirty(body);
@@ -212,7 +212,7 @@ void PhysicsWorld::Impl::Reset() {
         if (component->physicsRole() == Component::PhysicsRole::Body && component.get() != &body) {
           auto* below = static_cast<RigidBody*>(component.get());
           if (below->state_ && below->state_->index >= 0) {
-            below->state_->nested = true;
+            SetNested(*below->state_, true);
             Visit(*below->state_);
           }
         }
@@ -277,6 +277,8 @@ void PhysicsWorld::Impl::Reset() {
   bodies.pop_back();
   bodyRefs.pop_back();
   s.index = -1;
+  SetNested(s, false);
+  s.wroteFirst = false;
   Unvisit(s);  // only now: the pairs ending above wake their bodies, this one included
   s.dirty = false;
   s.hasMovePosition = s.hasMoveRotation = s.moved = s.hasAngularAcceleration = false;
@@ -460,6 +462,7 @@ void PhysicsWorld::Impl::Prepare(Scene& scene) {
   bodies.reserve(static_cast<size_t>(bodyCount));
   bodyRefs.reserve(static_cast<size_t>(bodyCount));
   visiting.reserve(static_cast<size_t>(bodyCount));
+  riderWrites.reserve(static_cast<size_t>(bodyCount));
   colliders.reserve(static_cast<size_t>(colliderCount));
   colliderStates.reserve(static_cast<size_t>(colliderCount));
   pendingColliders.reserve(static_cast<size_t>(colliderCount));
@@ -925,7 +928,7 @@ void PhysicsWorld::Impl::VisitBody(BodyState& s, bool posesMoved) {
   if (stamp != s.stamp) {
     // Moved from outside: a teleport. A changed world scale rebuilds the shapes.
     s.stamp = stamp;
-    s.nested = HasBodyAbove(t);  // it may have been parented anew
+    SetNested(s, HasBodyAbove(t));  // it may have been parented anew
     bool rescaled = false;
     for (auto* list : {&s.solids, &s.triggers})
       for (Collider* c : *list)
@@ -1038,26 +1041,61 @@ void PhysicsWorld::Impl::CheckCollider(Collider& c, bool posesMoved) {
   }
 }
 
+void PhysicsWorld::Impl::SetNested(BodyState& s, bool nested) {
+  if (s.nested == nested) return;
+  s.nested = nested;
+  nestedBodies += nested ? 1 : -1;
+}
+
+bool PhysicsWorld::Impl::TakeWrite(BodyState& s) {
+  if (!s.inWorld) return false;
+  if (!s.applied.isKinematic) return s.rb->isActive();
+  const bool moved = s.moved;
+  s.moved = false;
+  return moved;
+}
+
+void PhysicsWorld::Impl::WritePose(BodyState& s) {
+  const btTransform& pose = s.rb->getWorldTransform();
+  Transform& t = *s.transform;
+  t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+  s.stamp = t.poseVersion();  // our own write is not a move from outside
+}
+
+// A body riding on another is written as a pose under its carrier: written after the carrier's own
+// write, it would undo the move the carrier just gave it. So riders go first, the deepest first
+// (a rider on a rider keeps both moves), and the carriers' writes then take them along, which the
+// riders' next visits pick up.
+void PhysicsWorld::Impl::WriteRidersFirst() {
+  riderWrites.clear();
+  for (BodyState* s : visiting) {
+    if (!s->nested || !TakeWrite(*s)) continue;
+    int depth = 0;
+    for (const Transform* t = s->transform->parent(); t; t = t->parent()) ++depth;
+    riderWrites.emplace_back(depth, s);
+  }
+  std::sort(riderWrites.begin(), riderWrites.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [depth, s] : riderWrites) {
+    WritePose(*s);
+    s->wroteFirst = true;
+  }
+}
+
 void PhysicsWorld::Impl::WriteBack() {
+  if (nestedBodies > 0) WriteRidersFirst();
   // The visited bodies are a superset of the awake ones: Bullet reported every body it simulated.
   // A dropped entry's slot takes the last one, so the index stays.
   for (size_t i = 0; i < visiting.size();) {
     if (i + kPrefetch < visiting.size()) __builtin_prefetch(visiting[i + kPrefetch]);
     BodyState& s = *visiting[i];
     bool write = false;
-    if (s.inWorld) {
-      if (s.applied.isKinematic) {
-        write = s.moved;
-        s.moved = false;
-      } else {
-        write = s.rb->isActive();
-      }
-    }
-    if (write) {
-      const btTransform& pose = s.rb->getWorldTransform();
-      Transform& t = *s.transform;
-      t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-      s.stamp = t.poseVersion();  // our own write is not a move from outside
+    if (s.wroteFirst) {
+      s.wroteFirst = false;
+      write = true;
+    } else if (TakeWrite(s)) {
+      write = true;
+      WritePose(s);
     }
     // Awake bodies stay (Bullet may keep them moving), kinematic ones too (they never sleep, and a
     // release must be noticed), and so do bodies riding on another one.
@@ -1068,7 +1106,6 @@ void PhysicsWorld::Impl::WriteBack() {
       Unvisit(s);
     }
   }
-  // Writes of bodies carrying others are caught by those bodies' own visits (they are nested).
   poseClockAfterWriteBack = Transform::poseClock();
 }
 

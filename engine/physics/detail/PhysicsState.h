@@ -138,6 +138,7 @@ struct BodyState {
   // step. Worked out when it joins (or a body joins above it) and whenever it is moved from
   // outside; it may stay set after the body above has left, which only costs the visits.
   bool nested = false;
+  bool wroteFirst = false;  // its pose went back in this write-back's first pass (see WriteBack)
   bool inWorld = false;  // in the Bullet world and simulated
   // In the Bullet world but switched off (its object is inactive): simulation disabled, empty
   // broadphase group and mask, the empty shape. Coming back changes it in place, so a pooled body's
@@ -242,6 +243,11 @@ struct PhysicsWorld::Impl {
   void ApplyDynamics(detail::BodyState& s);
   void SyncBefore();
   void WriteBack();
+  // Whether the body's pose goes back to its transform after this step (a kinematic move is used up).
+  static bool TakeWrite(detail::BodyState& s);
+  static void WritePose(detail::BodyState& s);
+  void WriteRidersFirst();
+  void SetNested(detail::BodyState& s, bool nested);
   // The awake-or-changed bodies: the only ones the step visits. A body joins when it is added,
   // rebuilt, woken or changed by us, moved from outside, or reported by Bullet as simulated; it
   // leaves at the write-back once it is asleep (or kinematic and not moved) and unchanged.
@@ -308,6 +314,8 @@ struct PhysicsWorld::Impl {
   std::vector<RigidBody*> bodies;
   std::vector<BodyRefs> bodyRefs;
   std::vector<detail::BodyState*> visiting;  // see Visit
+  int nestedBodies = 0;  // bodies in the world with `nested` set
+  std::vector<std::pair<int, detail::BodyState*>> riderWrites;  // WriteRidersFirst's, by depth
   std::vector<Collider*> looseColliders;     // see SetLoose
   std::vector<Collider*> colliders;
   std::vector<detail::ColliderState*> colliderStates;

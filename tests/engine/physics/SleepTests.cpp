@@ -132,25 +132,48 @@ TEST_F(SleepTest, PileFallsAsleepInTheStepRawBulletDoesAndWakesAsItDoes) {
 }
 
 TEST_F(PhysicsTest, SleepingBodyOnAMovingBodysObjectIsCarriedInTheWorldToo) {
-  // The rider's body joins first, so it learns from the carrier's that it rides on one.
-  SceneObject& carrier = Object("Carrier", {0.f, 1.f, 0.f});
-  SceneObject& rider = Object("Rider", {0.f, 3.f, 0.f}, &carrier.transform());
-  Box(rider, {0.5f, 0.5f, 0.5f});
-  RigidBody& riderBody = Body(rider, false, /*gravity=*/false);
-  Box(carrier, {1.f, 1.f, 1.f});
-  RigidBody& carrierBody = Body(carrier, /*kinematic=*/true);
-  Steps(150);
-  ASSERT_TRUE(riderBody.IsSleeping());
+  // Either body may join first: the rider learns that it rides on a body from the carrier's joining
+  // after it, or from the carrier's body above it when it joins. A rider may carry a rider too.
+  const struct {
+    const char* name;
+    bool riderFirst, second;
+  } cases[] = {{"the rider's body joins first", true, false},
+               {"the carrier's body joins first", false, false},
+               {"a rider on the rider, bodies joining from the carrier up", false, true}};
+  float x = 0.f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject& carrier = Object(std::string("Carrier ") + c.name, {x, 1.f, 0.f});
+    SceneObject& rider = Object(std::string("Rider ") + c.name, {x, 3.f, 0.f}, &carrier.transform());
+    SceneObject& top = Object(std::string("Top ") + c.name, {x, 5.f, 0.f}, &rider.transform());
+    x += 10.f;
+    Box(carrier, {1.f, 1.f, 1.f});
+    Box(rider, {0.5f, 0.5f, 0.5f});
+    std::vector<RigidBody*> riders;
+    if (c.riderFirst) riders.push_back(&Body(rider, false, /*gravity=*/false));
+    RigidBody& carrierBody = Body(carrier, /*kinematic=*/true);
+    if (!c.riderFirst) riders.push_back(&Body(rider, false, /*gravity=*/false));
+    if (c.second) {
+      Box(top, {0.5f, 0.5f, 0.5f});
+      riders.push_back(&Body(top, false, /*gravity=*/false));
+    }
+    // A rider's writes while it settles move the one on it, which then settles after it.
+    Steps(c.second ? 300 : 150);
+    for (RigidBody* body : riders) ASSERT_TRUE(body->IsSleeping()) << body->sceneObject().name();
 
-  for (int i = 0; i < 10; ++i) {
-    carrierBody.MovePosition(carrierBody.position() + Vector3(0.1f, 0.f, 0.f));
+    const float start = carrier.transform().position().x;
+    for (int i = 0; i < 10; ++i) {
+      carrierBody.MovePosition(carrierBody.position() + Vector3(0.1f, 0.f, 0.f));
+      Steps(1);
+    }
+    // Woken, each writes back the pose it has in the world: where the carrier took it.
+    for (RigidBody* body : riders) body->WakeUp();
     Steps(1);
+    for (RigidBody* body : riders) {
+      EXPECT_NEAR(body->transform().position().x, start + 1.f, 1e-4f) << body->sceneObject().name();
+      EXPECT_NEAR(body->transform().localPosition().x, 0.f, 1e-4f) << body->sceneObject().name();
+    }
   }
-  // Woken, it writes back the pose it has in the world: where the carrier took it.
-  riderBody.WakeUp();
-  Steps(1);
-  EXPECT_NEAR(rider.transform().position().x, 1.f, 1e-4f);
-  EXPECT_NEAR(rider.transform().localPosition().x, 0.f, 1e-4f);
 }
 
 }  // namespace
