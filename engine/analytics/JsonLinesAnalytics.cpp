@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 
@@ -42,35 +43,6 @@ double ShortestDecimal(float value) {
   if (ec != std::errc()) return value;
   *end = '\0';
   return std::strtod(text, nullptr);
-}
-
-// A number as the JSON library writes it (its own shortest form: "1.5", "0.0", "1e+20"; null when
-// not finite).
-void AppendNumber(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  char text[64];
-  char* end = nlohmann::detail::to_chars(text, text + sizeof text, value);
-  out.append(text, static_cast<size_t>(end - text));
-}
-
-// A JSON string: plain printable ASCII as it stands; anything else (quotes, control characters,
-// other UTF-8, bytes that are not UTF-8) through the library, which escapes and replaces.
-void AppendString(std::string& out, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
-    const auto c = static_cast<unsigned char>(ch);
-    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-  });
-  if (plain) {
-    out += '"';
-    out += text;
-    out += '"';
-    return;
-  }
-  out += nlohmann::ordered_json(std::string(text))
-             .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // Appends `text` (whole lines) to `file`; one error line when writing starts failing.
@@ -147,18 +119,18 @@ void JsonLinesAnalytics::AppendLine(std::string& out, const AnalyticsEvent& even
   AppendUtcTimestamp(out, unixMillis);
   out += R"(","gameTime":)";
   if (gameTime)
-    AppendNumber(out, *gameTime);
+    AppendJsonNumber(out, *gameTime);
   else
     out += "null";
   if (finished) {
     out += R"(,"levelComplete":)";
     out += event.levelComplete ? "true" : "false";
     out += R"(,"score":)";
-    AppendNumber(out, ShortestDecimal(event.score));
+    AppendJsonNumber(out, ShortestDecimal(event.score));
   }
   out += R"(,"levelNumber":)";
   // Text that is not UTF-8 is replaced rather than refused: an event is never lost to a bad name.
-  AppendString(out, event.levelNumber);
+  AppendJsonString(out, event.levelNumber);
   out += R"(,"eventProperties":)";
   if (event.eventProperties.is_null())
     out += "{}";

@@ -12,10 +12,11 @@
 // Send formats the line and queues it; the writer thread appends queued lines in order and flushes
 // after each batch. The main thread never waits on the disk. Lines are formatted straight into the
 // queue's text, which the writer swaps with its own: both keep their room (kQueueBytes from the
-// start), so an event costs the heap nothing until a burst outgrows it (event properties, or text
-// that needs escaping, are formatted through the JSON library and do allocate). A file that cannot be written
-// is reported as an error in the log (once until writing works again) and its lines are dropped: an analytics
-// outage must not grow memory or stop play. The destructor writes everything queued, then joins the thread.
+// start), so an event costs the heap nothing until a burst outgrows it (event properties, and text
+// that is not UTF-8, are formatted through the JSON library and do allocate). A file that cannot be
+// written is reported as an error in the log (once until writing works again) and its lines are
+// dropped: an analytics outage must not grow memory or stop play. The destructor writes everything
+// queued, then joins the thread.
 
 #include <condition_variable>
 #include <cstdint>

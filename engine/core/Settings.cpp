@@ -9,47 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Files.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/detail/Runtime.h"
 
 namespace engine {
 
 namespace {
-
-// Whether `text` is well-formed UTF-8: no stray continuation bytes, no overlong forms, no UTF-16
-// surrogates, nothing above U+10FFFF. The JSON writer refuses anything else.
-bool IsUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char c = byte(i);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    if (byte(i + 1) < low || byte(i + 1) > high) return false;
-    for (size_t k = 2; k < length; ++k)
-      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return false;
-    i += length;
-  }
-  return true;
-}
 
 // A key in double quotes for a log line; broken UTF-8 shows as U+FFFD.
 std::string Quoted(std::string_view key) {
@@ -96,32 +62,6 @@ std::string ReadEntry(const nlohmann::json& entry, std::variant<int, float, std:
     return "unknown type " + Quoted(kind);
   }
   return {};
-}
-
-// `text` (valid UTF-8) as a JSON string, escaped as the JSON library writes it.
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (char ch : text) {
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(ch) < 0x20) {
-          char escaped[8];
-          const auto code = static_cast<unsigned>(static_cast<unsigned char>(ch));
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
-          out += escaped;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
 }
 
 void Refuse(std::string_view key, const std::string& why) {
@@ -206,9 +146,7 @@ void Settings::Save() {
       text.append(number, std::to_chars(number, number + sizeof number, *i).ptr);
     } else if (auto* f = std::get_if<float>(&value)) {
       text += "\"float\",\n      \"value\": ";
-      // The library's own shortest round-trip form, so the file reads as it always has.
-      const double wide = *f;
-      text.append(number, nlohmann::detail::to_chars(number, number + sizeof number, wide));
+      AppendJsonNumber(text, *f);
     } else {
       text += "\"string\",\n      \"value\": ";
       AppendJsonString(text, std::get<std::string>(value));
