@@ -18,7 +18,7 @@ Collider::Collider() : state_(std::make_unique<ColliderState>()) {
 }
 
 Collider::~Collider() {
-  if (state_ && state_->index >= 0 && world_) world_->impl_->RemoveCollider(*this);
+  if (state_ && world_ && (state_->index >= 0 || state_->body)) world_->impl_->ForgetCollider(*this);
 }
 
 [[gnu::hot]] void Collider::OnEnable() {

@@ -135,6 +135,7 @@ PhysicsWorld::Impl::Impl() {
   colliderStates.reserve(256);
   pendingColliders.reserve(256);
   dirtyBodies.reserve(256);
+  keptBodies.reserve(64);
   visiting.reserve(256);
   looseColliders.reserve(64);
   movedStatics.reserve(64);
@@ -158,7 +159,9 @@ void PhysicsWorld::Impl::Reset() {
     if (link && link->body && link->body->state_ && link->body->state_->parked) Unpark(*link->body->state_);
   }
   pendingColliders.clear();
+  for (BodyState* s : dirtyBodies) s->dirtyListed = false;
   dirtyBodies.clear();
+  keptBodies.clear();
   movedStatics.clear();
   shapes.clear();
   preparedShapes.clear();
@@ -203,33 +206,44 @@ void PhysicsWorld::Impl::Reset() {
   // Mass, factors and shape come with the rebuild at the next flush, which every read, force and
   // step makes first.
   MarkDirty(body);
-  // Colliders below that belonged elsewhere (static, or an ancestor's body) now belong here, and
-  // bodies below now ride on this one.
-  // (Walked in place: collecting them in a list would allocate on every activation.)
-  auto visit = [&](auto& self, const SceneObject& o) -> void {
+  // Back with the solids it kept and without children, it has nothing to adopt: a collider of its
+  // object placed elsewhere while it was away made it let go of them (see Place).
+  if (!s.keepsSolids || s.transform->childCount() > 0) AdoptBelow(body, body.sceneObject());
+}
+
+// (Walked in place: collecting them in a list would allocate on every activation.)
+[[gnu::hot]] void PhysicsWorld::Impl::AdoptBelow(RigidBody& body, const SceneObject& o) {
+  if (o.everHadPhysics()) {
     for (const auto& component : o.components()) {
-      if (component->physicsRole() != Component::PhysicsRole::Collider) {
-        if (component->physicsRole() == Component::PhysicsRole::Body && component.get() != &body) {
-          auto* below = static_cast<RigidBody*>(component.get());
-          if (below->state_ && below->state_->index >= 0) {
-            SetNested(*below->state_, true);
-            Visit(*below->state_);
-          }
+      const Component::PhysicsRole role = component->physicsRole();
+      if (role == Component::PhysicsRole::Body) {
+        auto* below = static_cast<RigidBody*>(component.get());
+        if (below != &body && below->state_ && below->state_->index >= 0) {
+          SetNested(*below->state_, true);
+          Visit(*below->state_);
         }
-        continue;
-      }
-      auto* c = static_cast<Collider*>(component.get());
-      ColliderState* cs = c->state_.get();
-      if (!cs || cs->index < 0 || !cs->placed) continue;
-      if (ResolveBody(*c) != cs->body) {
-        Unplace(*c);
-        MarkPending(*c);
+      } else if (role == Component::PhysicsRole::Collider) {
+        auto* c = static_cast<Collider*>(component.get());
+        ColliderState* cs = c->state_.get();
+        if (!cs || cs->index < 0 || !cs->placed) continue;
+        if (ResolveBody(*c) != cs->body) {
+          Unplace(*c);
+          MarkPending(*c);
+        }
       }
     }
-    const Transform& t = o.transform();
-    for (size_t i = 0; i < t.childCount(); ++i) self(self, t.GetChild(i).sceneObject());
-  };
-  visit(visit, body.sceneObject());
+  }
+  const Transform& t = o.transform();
+  for (size_t i = 0; i < t.childCount(); ++i) AdoptBelow(body, t.GetChild(i).sceneObject());
+}
+
+void PhysicsWorld::Impl::ForgetBody(BodyState& s) {
+  if (s.index >= 0) RemoveBody(*s.link.body);
+  Unpark(s);
+  if (s.dirtyListed) {
+    EraseValue(dirtyBodies, &s);
+    s.dirtyListed = false;
+  }
 }
 
 [[gnu::hot]] void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
@@ -239,8 +253,13 @@ void PhysicsWorld::Impl::Reset() {
   // a body without either, as a pooled one often is, needs no callbacks installed.
   std::optional<CallbackScope> scope;
   if ((s.inWorld && PairCounter::Count(*s.rb) > 0) || !s.triggers.empty()) scope.emplace(*this, true);
+  // Solids all on the body's own object stay attached while it is parked (a pooled object's usual
+  // return, its colliders switched off right after it): coming back, it takes them along as they
+  // are. Any other colliders find their new place (an ancestor's body, or static) at the next flush.
+  const bool keep = (s.inWorld || s.keepsSolids) && !s.solids.empty() &&
+                    std::all_of(s.solids.begin(), s.solids.end(),
+                                [](const Collider* c) { return c->state_->onBodyObject; });
   if (s.inWorld) Park(s);
-  // Its colliders find their new place (an ancestor's body, or static) at the next flush.
   for (Collider* c : s.triggers) {
     ColliderState& cs = *c->state_;
     if (cs.objectInWorld) {
@@ -259,13 +278,26 @@ void PhysicsWorld::Impl::Reset() {
     cs.childIndex = -1;
     MarkPending(*c);
   };
-  for (Collider* c : s.solids) release(c);
+  if (keep) {
+    for (Collider* c : s.solids) c->state_->serial++;  // their pairs ended with the park
+    s.keepsSolids = true;
+    // Its object going inactive takes its colliders out right after; if the object stays active
+    // (only the body was switched off), the next flush looks whether they stay in the world.
+    if (!s.keptListed && body.sceneObject().activeInHierarchy()) {
+      s.keptListed = true;
+      keptBodies.push_back(&s);
+      hasPending = true;
+    }
+  } else {
+    for (Collider* c : s.solids) release(c);
+    s.solids.clear();
+    // The compound stays for reuse; the colliders' shapes may go, so the body holds none of them.
+    s.rb->setCollisionShape(&EmptyShape());
+    s.usesCompound = false;
+    s.keepsSolids = false;
+  }
   for (Collider* c : s.triggers) release(c);
-  s.solids.clear();
   s.triggers.clear();
-  // The compound stays for reuse; the colliders' shapes may go, so the body holds none of them.
-  s.rb->setCollisionShape(&EmptyShape());
-  s.usesCompound = false;
   s.rb->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
   s.rb->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
   s.rb->clearForces();
@@ -293,13 +325,23 @@ void PhysicsWorld::Impl::Reset() {
   cs.index = static_cast<int32_t>(colliders.size());
   colliders.push_back(&c);
   colliderStates.push_back(&cs);
+  if (cs.body) {
+    // Kept by its parked body: back with it when the body is back too (which made the body due for
+    // a rebuild, and that takes it along); on its own otherwise.
+    BodyState& bs = *cs.body->state_;
+    if (bs.index >= 0) return;
+    ReleaseKept(bs);
+  }
   MarkPending(c);
 }
 
 [[gnu::hot]] void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   if (!c.state_ || c.state_->index < 0) return;
   ColliderState& cs = *c.state_;
-  Unplace(c);  // the only step here that Bullet reports contacts from, within its own scope
+  // Part of a parked body that keeps it, it stays attached (and its shape with it); otherwise it
+  // leaves Bullet now, the only step here that Bullet reports contacts from, within its own scope.
+  const bool kept = cs.body && cs.body->state_->keepsSolids;
+  if (!kept) Unplace(c);
   cs.pending = false;
   cs.serial++;
   Collider* last = colliders.back();
@@ -309,8 +351,46 @@ void PhysicsWorld::Impl::Reset() {
   colliders.pop_back();
   colliderStates.pop_back();
   cs.index = -1;
-  cs.object.reset();
+  if (!kept) cs.object.reset();
   // The shape is kept: the shared table finds it again when the collider comes back.
+}
+
+void PhysicsWorld::Impl::ForgetCollider(Collider& c) {
+  if (c.state_ && c.state_->body && c.state_->body->state_->keepsSolids) ReleaseKept(*c.state_->body->state_);
+  RemoveCollider(c);
+}
+
+void PhysicsWorld::Impl::ReleaseKept(BodyState& s) {
+  if (!s.keepsSolids) return;
+  s.keepsSolids = false;
+  for (Collider* c : s.solids) {
+    ColliderState& cs = *c->state_;
+    SetLoose(*c, false);
+    cs.serial++;
+    cs.placed = false;
+    cs.onBodyObject = false;
+    cs.body = nullptr;
+    cs.link.owner = nullptr;
+    cs.childIndex = -1;
+    if (cs.index >= 0) MarkPending(*c);
+  }
+  s.solids.clear();
+  s.rb->setCollisionShape(&EmptyShape());
+  s.usesCompound = false;
+  if (s.index >= 0) MarkDirty(*s.link.body);
+}
+
+void PhysicsWorld::Impl::CheckKept(BodyState& s) {
+  if (!s.keepsSolids) return;
+  for (Collider* c : s.solids) {
+    const ColliderState& cs = *c->state_;
+    if (cs.index < 0 || c->shapeDesc() != cs.desc || c->isTrigger != cs.isTrigger ||
+        c->transform().lossyScale() != cs.scale) {
+      ReleaseKept(s);
+      return;
+    }
+  }
+  s.keepsSolids = false;
 }
 
 [[gnu::hot]] void PhysicsWorld::Impl::MarkPending(Collider& c) {
@@ -322,18 +402,38 @@ void PhysicsWorld::Impl::Reset() {
   hasPending = true;
 }
 
-[[gnu::hot]] void PhysicsWorld::Impl::MarkDirty(RigidBody& body) {
+[[gnu::hot, gnu::always_inline]] inline void PhysicsWorld::Impl::MarkDirty(RigidBody& body) {
   BodyState& s = *body.state_;
   if (!s.dirty) {
     s.dirty = true;
-    dirtyBodies.emplace_back(&body);
+    if (!s.dirtyListed) {
+      s.dirtyListed = true;
+      dirtyBodies.push_back(&s);
+    }
   }
   hasPending = true;
 }
 
 void PhysicsWorld::Impl::Flush() {
-  if (!hasPending) return;
-  hasPending = false;
+  // A pass may leave colliders to place (a kept body that could not take its solids back).
+  while (hasPending) {
+    hasPending = false;
+    FlushOnce();
+    hasPending = !pendingColliders.empty();
+  }
+}
+
+void PhysicsWorld::Impl::FlushOnce() {
+  for (BodyState* s : keptBodies) {
+    s->keptListed = false;
+    if (!s->keepsSolids || s->index >= 0) continue;  // back in the world: its rebuild checks them
+    for (Collider* c : s->solids)
+      if (c->state_->index >= 0) {  // only the body was switched off
+        ReleaseKept(*s);
+        break;
+      }
+  }
+  keptBodies.clear();
   for (size_t i = 0; i < pendingColliders.size(); ++i) {
     Collider* c = pendingColliders[i].get();
     if (!c || !c->state_) continue;
@@ -344,11 +444,10 @@ void PhysicsWorld::Impl::Flush() {
   }
   pendingColliders.clear();
   for (size_t i = 0; i < dirtyBodies.size(); ++i) {
-    RigidBody* b = dirtyBodies[i].get();
-    if (!b || !b->state_) continue;
-    BodyState& s = *b->state_;
+    BodyState& s = *dirtyBodies[i];
+    s.dirtyListed = false;
     if (!s.dirty || s.index < 0) continue;
-    RebuildBody(*b);
+    RebuildBody(*s.link.body);
   }
   dirtyBodies.clear();
 }
@@ -516,6 +615,12 @@ void PhysicsWorld::Impl::Place(Collider& c) {
   cs.material = c.material;
   BuildShape(c);
   RigidBody* body = ResolveBody(c);
+  if (c.sceneObject().everHadBody() && (!body || &body->sceneObject() != &c.sceneObject())) {
+    // Placed away from a parked body of its own object: that body has it to adopt when it is back.
+    for (const auto& component : c.sceneObject().components())
+      if (component->physicsRole() == Component::PhysicsRole::Body)
+        ReleaseKept(*static_cast<RigidBody&>(*component).state_);
+  }
   cs.object.reset();
   if (!body) {
     cs.object = std::make_unique<btCollisionObject>();
@@ -569,6 +674,7 @@ void PhysicsWorld::Impl::PlaceStatic(Collider& c) {
 
 [[gnu::hot]] void PhysicsWorld::Impl::Unplace(Collider& c) {
   ColliderState& cs = *c.state_;
+  if (cs.body && cs.body->state_->keepsSolids) ReleaseKept(*cs.body->state_);
   if (!cs.placed) return;
   CallbackScope scope(*this, true);
   SetLoose(c, false);
@@ -599,6 +705,7 @@ void PhysicsWorld::Impl::PlaceStatic(Collider& c) {
 
 void PhysicsWorld::Impl::RebuildBody(RigidBody& body) {
   BodyState& s = *body.state_;
+  CheckKept(s);
   CallbackScope scope(*this, true);
   btRigidBody& rb = *s.rb;
   if (s.inWorld) {
@@ -763,7 +870,12 @@ struct PairDropper : btDbvt::ICollide {
 }
 
 void PhysicsWorld::Impl::Unpark(BodyState& s) {
+  if (s.keptListed) {
+    EraseValue(keptBodies, &s);
+    s.keptListed = false;
+  }
   if (!s.parked) return;
+  ReleaseKept(s);
   CallbackScope scope(*this, true);
   world.removeRigidBody(s.rb.get());
   s.parked = false;

@@ -22,8 +22,8 @@ RigidBody::RigidBody() : state_(std::make_unique<BodyState>()) {
 }
 
 RigidBody::~RigidBody() {
-  if (state_ && state_->index >= 0 && world_) world_->impl_->RemoveBody(*this);
-  if (state_ && state_->parked && world_) world_->impl_->Unpark(*state_);
+  if (state_ && world_ && (state_->index >= 0 || state_->parked || state_->dirtyListed || state_->keptListed))
+    world_->impl_->ForgetBody(*state_);
 }
 
 [[gnu::hot]] void RigidBody::OnEnable() {

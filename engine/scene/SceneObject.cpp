@@ -62,6 +62,7 @@ Component& SceneObject::AttachComponent(std::unique_ptr<Component> component) {
   component->owner_ = this;
   componentCalls_ |= component->calls_;
   if (component->physicsRole() == Component::PhysicsRole::Body) hadBody_ = true;
+  if (component->physicsRole() != Component::PhysicsRole::None) hadPhysics_ = true;
   plain_ = false;
   components_.push_back(std::move(component));
   return *components_.back();

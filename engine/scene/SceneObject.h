@@ -41,6 +41,8 @@ class SceneObject : public Object {
   // Whether a RigidBody was ever added to it (it may be gone since): objects answering false hold
   // none, and the physics world looks no further at their components.
   bool everHadBody() const { return hadBody_; }
+  // The same for a RigidBody or a Collider.
+  bool everHadPhysics() const { return hadPhysics_; }
 
   Transform& transform() const { return *transform_; }
   Scene& scene() const { return *scene_; }
@@ -109,6 +111,7 @@ class SceneObject : public Object {
   // it on or off only flips the components' flags. (What that needs only ever becomes true.)
   bool plain_ = false;
   bool hadBody_ = false;  // a RigidBody was added to it at some point
+  bool hadPhysics_ = false;  // a RigidBody or a Collider was added to it at some point
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   size_t sceneIndex_ = 0;  // position in the scene's ownership list

@@ -144,7 +144,13 @@ struct BodyState {
   // broadphase group and mask, the empty shape. Coming back changes it in place, so a pooled body's
   // return and hand-out add no broadphase proxy and allocate nothing.
   bool parked = false;
-  bool dirty = false;  // listed in Impl::dirtyBodies: the shape must be rebuilt
+  // Parked with its solids still attached (all on its own object, as a pooled bag's): its shape is
+  // still theirs, and coming back with them unchanged skips taking them off and placing them anew.
+  // Cleared at the next rebuild, or whenever one of them goes elsewhere (see ReleaseKept).
+  bool keepsSolids = false;
+  bool keptListed = false;  // listed in Impl::keptBodies
+  bool dirty = false;  // the shape must be rebuilt
+  bool dirtyListed = false;  // listed in Impl::dirtyBodies (until the next flush)
   bool hasMovePosition = false;
   bool hasMoveRotation = false;
   bool moved = false;  // a kinematic move was applied in this step: write the pose back
@@ -212,10 +218,16 @@ struct PhysicsWorld::Impl {
   // ---- registration (from the components' hooks) ----
   void AddBody(RigidBody& body);
   void RemoveBody(RigidBody& body);
+  // A body being destroyed: out of the world and of every list.
+  void ForgetBody(detail::BodyState& s);
+  // Colliders below `o` (it included) that belonged elsewhere now belong to `body`, and bodies
+  // below ride on it.
+  void AdoptBelow(RigidBody& body, const SceneObject& o);
   void AddCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
   // Places pending colliders and rebuilds dirty bodies.
   void Flush();
+  void FlushOnce();
   // Applies tuning changes of a body now.
   void ApplySettingsIfChanged(detail::BodyState& s, RigidBody& body);
 
@@ -240,6 +252,12 @@ struct PhysicsWorld::Impl {
   // since the broadphase last checked) is left.
   void DropPairs(btCollisionObject& o);
   void Unpark(detail::BodyState& s);  // out of the Bullet world for good (destruction, reset)
+  // A parked body lets go of the solids it kept: those still in the world are placed anew.
+  void ReleaseKept(detail::BodyState& s);
+  // At a kept body's rebuild: its solids come back with it only if all are back and unchanged.
+  void CheckKept(detail::BodyState& s);
+  // A collider going away for good lets go of the parked body that kept it.
+  void ForgetCollider(Collider& c);
   void ApplyDynamics(detail::BodyState& s);
   void SyncBefore();
   void WriteBack();
@@ -320,7 +338,11 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> colliders;
   std::vector<detail::ColliderState*> colliderStates;
   std::vector<Ref<Collider>> pendingColliders;
-  std::vector<Ref<RigidBody>> dirtyBodies;
+  std::vector<detail::BodyState*> dirtyBodies;  // a body leaves it before it is destroyed
+  // Bodies parked with their solids since the last flush while their object stayed active: a solid
+  // still in the world while its body is out (only the body was switched off) is placed on its own
+  // there. A body leaves the list before it is destroyed.
+  std::vector<detail::BodyState*> keptBodies;
   std::vector<Ref<Collider>> movedStatics;  // awake for one step, so sleeping neighbours are tested
   // Identical geometry shares one Bullet shape: (type, extents, margin) -> shape.
   using ShapeKey = std::tuple<int, float, float, float, float>;
