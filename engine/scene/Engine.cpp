@@ -18,21 +18,16 @@
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
 // By Component::Hook.
 constexpr const char* kHookNames[] = {"FixedUpdate", "Update", "LateUpdate", "OnGui"};
 }  // namespace
 
-[[gnu::hot]] Engine& Engine::Current() {
-  if (!g_current) throw std::logic_error("no engine is running");
-  return *g_current;
-}
-bool Engine::HasCurrent() { return g_current != nullptr; }
+void Engine::NoEngine() { throw std::logic_error("no engine is running"); }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   Log::Prepare();
-  previous_ = g_current;
-  g_current = this;
+  previous_ = current_;
+  current_ = this;
   runtime_ = std::make_unique<detail::Runtime>(detail::Runtime{&clock_, nullptr, &dataFolder_, options_.isEditor});
   previousRuntime_ = detail::InstallRuntime(runtime_.get());
   if (options_.seedRandom) Random::InitState(options_.randomSeed);
@@ -71,7 +66,7 @@ Engine::~Engine() {
   PlaceAddedDuringPass();
   // The last rank first: the window goes before what it draws, the input state last.
   while (!subsystems_.empty()) subsystems_.pop_back();
-  g_current = previous_;
+  current_ = previous_;
   detail::InstallRuntime(previousRuntime_);
 }
 
@@ -476,6 +471,21 @@ void Engine::Deactivate(const std::vector<SceneObject*>& objects) {
 }
 
 [[gnu::hot]] void Engine::ActivateOne(SceneObject& o) {
+  if (o.hooksOnly_) {
+    // Flags and OnEnable only. A hook that changes the object (its activity, its components) hands
+    // the rest to the full walk, which passes over the components done.
+    const size_t count = o.components_.size();
+    for (size_t i = 0; i < count; ++i) {
+      Component& c = *o.components_[i];
+      if (!c.enabled_ || c.live_ || c.destroying_) continue;
+      c.live_ = true;
+      c.started_ = true;  // what its start comes to: it has no Start, or had it already
+      if (!(c.calls_ & Component::kOnEnable)) continue;
+      CallContained("OnEnable", &c, [&c] { c.OnEnable(); });
+      if (!o.hooksOnly_ || o.components_.size() != count || !o.activeInHierarchy() || o.destroyRequested_) break;
+    }
+    if (o.hooksOnly_ && o.components_.size() == count) return;
+  }
   // Components added by these hooks are handled by AddComponent itself; walk by index.
   for (size_t i = 0; i < o.components_.size(); ++i) {
     if (!o.activeInHierarchy() || o.destroyRequested_) break;
@@ -489,9 +499,33 @@ void Engine::Deactivate(const std::vector<SceneObject*>& objects) {
         o.activeInHierarchy())
       Enliven(c);
   }
+  if (!o.activeInHierarchy() || o.destroyRequested_) return;
+  bool hooksOnly = true;
+  for (const auto& p : o.components_) {
+    const Component& c = *p;
+    if (c.destroying_ || !c.awoken_ || c.HasFrameHooks() || c.liveKind_ != LiveKind::None ||
+        !(c.started_ || !(c.calls_ & Component::kStart))) {
+      hooksOnly = false;
+      break;
+    }
+  }
+  o.hooksOnly_ = hooksOnly;
 }
 
 [[gnu::hot]] void Engine::DeactivateOne(SceneObject& o) {
+  if (o.hooksOnly_ && !o.routinesStarted_) {
+    // Flags and OnDisable only (nothing is listed, no routine to stop), as in ActivateOne.
+    const size_t count = o.components_.size();
+    for (size_t i = 0; i < count; ++i) {
+      Component& c = *o.components_[i];
+      if (!c.live_) continue;
+      c.live_ = false;
+      if (!(c.calls_ & Component::kOnDisable)) continue;
+      CallContained("OnDisable", &c, [&c] { c.OnDisable(); });
+      if (!o.hooksOnly_ || o.components_.size() != count || o.routinesStarted_) break;
+    }
+    if (o.hooksOnly_ && o.components_.size() == count && !o.routinesStarted_) return;
+  }
   for (size_t i = 0; i < o.components_.size(); ++i) Deaden(*o.components_[i], true);
 }
 
@@ -581,6 +615,7 @@ void Engine::CallDestroyHooks(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
   c.owner_->plain_ = false;
+  c.owner_->hooksOnly_ = false;
   if (c.awoken_ && (c.calls_ & Component::kOnDestroy)) CallContained("OnDestroy", &c, [&c] { c.OnDestroy(); });
 }
 

@@ -91,8 +91,13 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine& Current();
-  static bool HasCurrent();
+  // The engine of this thread's game (throws when there is none). Inline: every activation asks.
+  static Engine& Current() {
+    if (!current_) [[unlikely]]
+      NoEngine();
+    return *current_;
+  }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   // Runs one frame of `frameTime` unscaled seconds.
   void Step(float frameTime);
@@ -166,6 +171,8 @@ class Engine {
   void SubtreeActivityChanged(SceneObject& root, bool active);
 
  private:
+  static inline Engine* current_ = nullptr;
+  [[noreturn]] static void NoEngine();
   struct PendingDestroy {
     Ref<Object> object;
     double dueTime;

@@ -64,6 +64,7 @@ Component& SceneObject::AttachComponent(std::unique_ptr<Component> component) {
   if (component->physicsRole() == Component::PhysicsRole::Body) hadBody_ = true;
   if (component->physicsRole() != Component::PhysicsRole::None) hadPhysics_ = true;
   plain_ = false;
+  hooksOnly_ = false;
   components_.push_back(std::move(component));
   return *components_.back();
 }

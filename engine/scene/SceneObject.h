@@ -110,6 +110,11 @@ class SceneObject : public Object {
   // live list at its last quiet activation, and none has been added or destroyed since: switching
   // it on or off only flips the components' flags. (What that needs only ever becomes true.)
   bool plain_ = false;
+  // Every component was awake, started (or without a Start), in no hook list and no live list at
+  // the end of its last full activation walk, and none has been added or destroyed since: switching
+  // it on or off only flips the components' flags and calls their OnEnable or OnDisable (a pooled
+  // bag's body and collider).
+  bool hooksOnly_ = false;
   bool hadBody_ = false;  // a RigidBody was added to it at some point
   bool hadPhysics_ = false;  // a RigidBody or a Collider was added to it at some point
   Transform* transform_ = nullptr;

@@ -83,7 +83,7 @@ ObjectPool::Handle ObjectPool::CreateNewObject() {
         --currentSize;
         continue;
       }
-      inUseObjects.push_back(obj);
+      AppendInUse(obj);
       return obj;
     }
     if (currentSize < maxSize) {
@@ -93,22 +93,46 @@ ObjectPool::Handle ObjectPool::CreateNewObject() {
         return nullptr;
       }
       ++currentSize;
-      inUseObjects.push_back(obj);
+      AppendInUse(obj);
       return obj;
     }
-    if (inUseObjects.empty()) {
+    if (inUseHead == inUseObjects.size()) {
       engine::Log::Error("This pool has no object to hand out or to reuse!!");
       return nullptr;
     }
-    Handle obj = inUseObjects.front();
+    const auto first = inUseObjects.begin() + static_cast<std::ptrdiff_t>(inUseHead);
+    Handle obj = *first;
     if (IsGone(obj)) {
-      inUseObjects.erase(inUseObjects.begin());
+      TakeInUse(first);
       --currentSize;
       continue;
     }
-    std::swap(inUseObjects.front(), inUseObjects.back());
+    std::swap(*first, inUseObjects.back());
     return obj;
   }
+}
+
+[[gnu::hot]] void ObjectPool::AppendInUse(const Handle& obj) {
+  // Room is made from the empty slots first, so a list that never grows past its reserve never
+  // allocates.
+  if (inUseObjects.size() == inUseObjects.capacity() && inUseHead > 0) {
+    inUseObjects.erase(inUseObjects.begin(), inUseObjects.begin() + static_cast<std::ptrdiff_t>(inUseHead));
+    inUseHead = 0;
+  }
+  inUseObjects.push_back(obj);
+}
+
+[[gnu::hot]] ObjectPool::Handle ObjectPool::TakeInUse(std::vector<Handle>::iterator entry) {
+  Handle obj = std::move(*entry);
+  if (entry - inUseObjects.begin() == static_cast<std::ptrdiff_t>(inUseHead)) {
+    if (++inUseHead == inUseObjects.size()) {
+      inUseObjects.clear();
+      inUseHead = 0;
+    }
+  } else {
+    inUseObjects.erase(entry);
+  }
+  return obj;
 }
 
 [[gnu::hot]] ObjectPool::Handle ObjectPool::GetObject() {
@@ -142,10 +166,9 @@ ObjectPool::Handle ObjectPool::CreateNewObject() {
     engine::Log::Error("You want to put an object back in this pool, but it doesn't belong here!!");
     return false;
   }
-  auto inUse = std::find(inUseObjects.begin(), inUseObjects.end(), obj);
+  auto inUse = std::find(inUseObjects.begin() + static_cast<std::ptrdiff_t>(inUseHead), inUseObjects.end(), obj);
   if (inUse == inUseObjects.end()) return false;  // back already
-  Handle entry = std::move(*inUse);  // moved, not copied: no count to bump on the way back
-  inUseObjects.erase(inUse);
+  Handle entry = TakeInUse(inUse);  // moved, not copied: no count to bump on the way back
   if (IsGone(obj)) {
     --currentSize;
     return false;

@@ -51,6 +51,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,10 @@ class ObjectPool : public std::enable_shared_from_this<ObjectPool> {
   engine::SceneObject* Template() const { return templateObject.get(); }
   engine::Transform* Parent() const { return parent.get(); }
   const std::vector<Handle>& AvailableObjects() const { return availableObjects; }
-  const std::vector<Handle>& InUseObjects() const { return inUseObjects; }
+  // In order of hand-out.
+  std::span<const Handle> InUseObjects() const {
+    return {inUseObjects.data() + inUseHead, inUseObjects.size() - inUseHead};
+  }
   int32_t MinSize() const { return minSize; }
   int32_t MaxSize() const { return maxSize; }
   int32_t CurrentSize() const { return currentSize; }
@@ -106,13 +110,18 @@ class ObjectPool : public std::enable_shared_from_this<ObjectPool> {
   Handle CreateNewObject();
   // Picks the object to hand out (lists updated), or nothing after logging why.
   Handle PickObject();
+  void AppendInUse(const Handle& obj);
+  // Takes the entry out; the first one leaves its slot empty behind the head instead of moving
+  // every other entry up (objects mostly come back in the order they went out).
+  Handle TakeInUse(std::vector<Handle>::iterator entry);
 
   engine::Ref<engine::SceneObject> templateObject;  ///< the pool's own inactive copy of its template
   engine::Ref<engine::Transform> parent;            ///< holds the template copy and returned objects
   std::string id;
   uint64_t serial = 0;  ///< unique among the pools of this process, never 0
   std::vector<Handle> availableObjects;  ///< inactive, under `parent`; a stack
-  std::vector<Handle> inUseObjects;      ///< in order of hand-out
+  std::vector<Handle> inUseObjects;      ///< in order of hand-out from inUseHead on; empty before it
+  size_t inUseHead = 0;
   int32_t minSize = 0;
   int32_t maxSize = 0;
   int32_t currentSize = 0;  ///< objects made and not destroyed

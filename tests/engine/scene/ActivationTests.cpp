@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Engine.h"
@@ -59,6 +60,22 @@ class Ticking : public Component {
       ++ticks;
       co_await NextFrame{};
     }
+  }
+};
+
+// OnEnable and OnDisable and nothing else for the engine to list, as a pooled bag's body and
+// collider; each hook may run something given.
+class Hooked : public Component {
+ public:
+  std::string label = "H";
+  std::function<void()> onEnable, onDisable;
+  void OnEnable() override {
+    Note(label + ".OnEnable");
+    if (auto run = std::exchange(onEnable, nullptr)) run();
+  }
+  void OnDisable() override {
+    Note(label + ".OnDisable");
+    if (auto run = std::exchange(onDisable, nullptr)) run();
   }
 };
 
@@ -261,6 +278,60 @@ TEST_F(ActivationTest, HookListsWithManyHolesCallEachEnabledComponentOncePerFram
   events.clear();
   Frames(1);
   EXPECT_EQ(events, expect(5));
+}
+
+TEST_F(ActivationTest, PartsWithOnlyEnableHooksRunThemInOrderAndChangesOnTheWayAreKept) {
+  // After its first activation such an object is switched by flags and its hooks alone; a hook that
+  // changes the object on the way (switches it off, adds a part, destroys one) must leave every part
+  // as the full walk would.
+  SceneObject& bag = SceneObject::Create("Bag");
+  auto& a = bag.AddComponent<Hooked>();
+  a.label = "A";
+  auto& plain = bag.AddComponent<Plain>();
+  auto& b = bag.AddComponent<Hooked>();
+  b.label = "B";
+  bag.SetActive(false);
+  bag.SetActive(true);
+  bag.SetActive(false);
+  events.clear();
+  using Events = std::vector<std::string>;
+
+  bag.SetActive(true);
+  bag.SetActive(false);
+  b.SetEnabled(false);  // a part switched off while its object is off stays quiet
+  bag.SetActive(true);
+  EXPECT_TRUE(plain.isActiveAndEnabled());
+  bag.SetActive(false);
+  b.SetEnabled(true);
+  EXPECT_EQ(events, (Events{"A.OnEnable", "B.OnEnable", "A.OnDisable", "B.OnDisable", "A.OnEnable", "A.OnDisable"}));
+
+  events.clear();
+  a.onEnable = [&] { bag.SetActive(false); };
+  bag.SetActive(true);
+  EXPECT_EQ(events, (Events{"A.OnEnable", "A.OnDisable"}));
+  EXPECT_FALSE(a.isActiveAndEnabled() || plain.isActiveAndEnabled() || b.isActiveAndEnabled());
+
+  events.clear();
+  Hooked* c = nullptr;
+  a.onEnable = [&] {
+    c = &bag.AddComponent<Hooked>();
+    c->label = "C";
+  };
+  bag.SetActive(true);
+  EXPECT_EQ(events, (Events{"A.OnEnable", "H.OnEnable", "B.OnEnable"}));  // C, enabled as it is added
+  EXPECT_TRUE(a.isActiveAndEnabled() && plain.isActiveAndEnabled() && b.isActiveAndEnabled());
+
+  events.clear();
+  a.onDisable = [&] { DestroyImmediate(c); };
+  bag.SetActive(false);
+  EXPECT_EQ(events, (Events{"A.OnDisable", "C.OnDisable", "B.OnDisable"}));
+  EXPECT_FALSE(a.isActiveAndEnabled() || plain.isActiveAndEnabled() || b.isActiveAndEnabled());
+  EXPECT_EQ(bag.GetComponents<Hooked>().size(), 2u);
+
+  events.clear();
+  bag.SetActive(true);
+  bag.SetActive(false);
+  EXPECT_EQ(events, (Events{"A.OnEnable", "B.OnEnable", "A.OnDisable", "B.OnDisable"}));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 namespace pooling_test {
 namespace {
 
+using ::testing::ElementsAre;
 using engine::LogLevel;
 using engine::SceneObject;
 using engine::Vector3;
@@ -55,7 +57,7 @@ TEST_F(ObjectPoolTest, HandsOutTheLastMadeFirstAndTakesReturnsBackLastInFirstOut
   EXPECT_EQ(a, made[2]);
   EXPECT_EQ(b, made[1]);
   EXPECT_EQ(c, made[0]);
-  EXPECT_EQ(pool->InUseObjects(), (std::vector<Handle>{a, b, c}));
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(a, b, c));
   EXPECT_TRUE(pool->AvailableObjects().empty());
   EXPECT_TRUE(b->sceneObject->activeSelf());
   EXPECT_EQ(b->transform().parent(), holder);  // placing is the caller's business
@@ -68,7 +70,7 @@ TEST_F(ObjectPoolTest, HandsOutTheLastMadeFirstAndTakesReturnsBackLastInFirstOut
   EXPECT_FALSE(b->sceneObject->activeSelf());
   EXPECT_EQ(b->transform().parent(), holder);
   EXPECT_TRUE(Vector3::Approximately(b->transform().position(), {4.f, 5.f, 6.f}));
-  EXPECT_EQ(pool->InUseObjects(), (std::vector<Handle>{a, c}));
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(a, c));
 
   EXPECT_EQ(pool->GetObject(), b);
   EXPECT_EQ(counts.uses, 1);
@@ -91,6 +93,32 @@ TEST_F(ObjectPoolTest, MakesObjectsOnDemandUpToMaxSize) {
   EXPECT_EQ(holder->childCount(), 3u);
 }
 
+TEST_F(ObjectPoolTest, ReturnsInAnyOrderKeepTheRestInHandOutOrder) {
+  // Returned first-out-first-back, mixed with hand-outs and with one from the middle, up to the cap
+  // and its reuse: the list stays in hand-out order.
+  auto pool = MakePool(0, 4);
+  Handle a = pool->GetObject(), b = pool->GetObject(), c = pool->GetObject();
+  EXPECT_TRUE(pool->TryPoolObject(a));
+  Handle d = pool->GetObject();  // a again
+  EXPECT_EQ(d, a);
+  EXPECT_TRUE(pool->TryPoolObject(b));
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(c, d));
+  Handle e = pool->GetObject(), f = pool->GetObject();
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(c, d, e, f));
+  EXPECT_EQ(pool->GetObject(), c);  // at the cap: the first in use, moved to the end
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(f, d, e, c));
+  EXPECT_TRUE(pool->TryPoolObject(d));
+  EXPECT_TRUE(pool->TryPoolObject(f));
+  EXPECT_FALSE(pool->TryPoolObject(f));  // back already
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(e, c));
+  EXPECT_TRUE(pool->TryPoolObject(e));
+  EXPECT_TRUE(pool->TryPoolObject(c));
+  EXPECT_TRUE(pool->InUseObjects().empty());
+  EXPECT_EQ(pool->AvailableObjects().size(), 4u);
+  EXPECT_EQ(pool->GetObject(), c);  // the last one back
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(c));
+}
+
 TEST_F(ObjectPoolTest, AtTheCapReusesTheFirstInUseObjectWithoutReturningIt) {
   auto pool = MakePool(0, 3);
   Handle a = pool->GetObject(), b = pool->GetObject(), c = pool->GetObject();
@@ -101,9 +129,9 @@ TEST_F(ObjectPoolTest, AtTheCapReusesTheFirstInUseObjectWithoutReturningIt) {
   a->transform().SetPosition({7.f, 0.f, 0.f});
 
   EXPECT_EQ(pool->GetObject(), a);
-  EXPECT_EQ(pool->InUseObjects(), (std::vector<Handle>{c, b, a}));
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(c, b, a));
   EXPECT_EQ(pool->GetObject(), c);
-  EXPECT_EQ(pool->InUseObjects(), (std::vector<Handle>{a, b, c}));
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(a, b, c));
   EXPECT_EQ(pool->GetObject(), a);
   EXPECT_EQ(pool->GetObject(), c);
 
@@ -142,7 +170,7 @@ TEST_F(ObjectPoolTest, RefusesNothingAndObjectsThatDoNotBelongHereAndChangesNoth
     log_.Clear();
     EXPECT_FALSE(pool->TryPoolObject(c.obj));
     EXPECT_EQ(log_.Texts(LogLevel::Error), std::vector<std::string>{c.error});
-    EXPECT_EQ(pool->InUseObjects(), std::vector<Handle>{mine});
+    EXPECT_THAT(pool->InUseObjects(), ElementsAre(mine));
     EXPECT_EQ(pool->AvailableObjects().size(), 1u);
   }
 
@@ -305,7 +333,7 @@ TEST_F(ObjectPoolShrinkTest, NeverDropsObjectsInUse) {
   Handle a = pool->GetObject(), b = pool->GetObject();
   pool->TryPoolObject(b);
   EXPECT_EQ(RunTicks(*pool, 62.f), std::vector<float>{60.25f});
-  EXPECT_EQ(pool->InUseObjects(), std::vector<Handle>{a});
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(a));
   EXPECT_TRUE(a->sceneObject);
   EXPECT_EQ(pool->CurrentSize(), 1);
 }
@@ -343,7 +371,7 @@ TEST_F(ObjectPoolTest, DestroyedObjectsAreDroppedWhilePickingAndTheTemplateCopys
   Handle d = pool->GetObject();
   ASSERT_TRUE(d && d->sceneObject);
   EXPECT_NE(d, a);
-  EXPECT_EQ(pool->InUseObjects(), (std::vector<Handle>{b, c, d}));
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(b, c, d));
   EXPECT_EQ(pool->CurrentSize(), 3);
 
   // A destroyed object handed back: dropped, refused, nothing raised.
@@ -351,7 +379,7 @@ TEST_F(ObjectPoolTest, DestroyedObjectsAreDroppedWhilePickingAndTheTemplateCopys
   engine::DestroyImmediate(b->sceneObject.get());
   EXPECT_FALSE(pool->TryPoolObject(b));
   EXPECT_EQ(countsB.releases, 0);
-  EXPECT_EQ(pool->InUseObjects(), (std::vector<Handle>{c, d}));
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(c, d));
   EXPECT_TRUE(pool->AvailableObjects().empty());
   EXPECT_EQ(pool->CurrentSize(), 2);
   EXPECT_EQ(log_.Count(), 0u);
@@ -362,7 +390,7 @@ TEST_F(ObjectPoolTest, DestroyedObjectsAreDroppedWhilePickingAndTheTemplateCopys
   EXPECT_EQ(log_.Texts(LogLevel::Error),
             std::vector<std::string>{"This pool can not create an object, its template is gone!!"});
   EXPECT_EQ(pool->CurrentSize(), 2);
-  EXPECT_EQ(pool->InUseObjects(), (std::vector<Handle>{c, d}));
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(c, d));
 }
 
 TEST_F(ObjectPoolTest, AFiniteDelayQueuesEveryHandOutTheReuseIncludedAndAnInfiniteOneNothing) {
@@ -400,7 +428,7 @@ TEST_P(TimedReturnTest, ReturnsTheObjectOnceItsDelayHasPassed) {
   auto pool = MakeTimedPool();
   Handle a = pool->GetObject();
   RunUntil(1.f);
-  EXPECT_EQ(pool->InUseObjects(), std::vector<Handle>{a});
+  EXPECT_THAT(pool->InUseObjects(), ElementsAre(a));
   Frames(1, kFrame);
   EXPECT_EQ(pool->AvailableObjects(), std::vector<Handle>{a});
   EXPECT_FALSE(a->sceneObject->activeSelf());
@@ -432,7 +460,7 @@ TEST_P(TimedReturnTest, AStaleEntryLeavesTheObjectWithItsNewUser) {
     auto& queue = PoolingManager::Instance().ObjectsToRelease();
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue.begin()->first, 1.25f);
-    EXPECT_EQ(pool->InUseObjects(), std::vector<Handle>{a});
+    EXPECT_THAT(pool->InUseObjects(), ElementsAre(a));
     EXPECT_TRUE(a->sceneObject->activeSelf());
 
     RunUntil(1.375f);

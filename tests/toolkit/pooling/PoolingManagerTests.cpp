@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,7 +116,7 @@ TEST_F(PoolingManagerTest, GetObjectByIdUsesAnExistingPoolAndNeverMakesOne) {
   auto pool = manager->CreatePool(templ, 1, 2, false, kNeverRelease);
   Handle obj = manager->GetObject(id);
   ASSERT_NE(obj, nullptr);
-  EXPECT_EQ(pool->InUseObjects(), std::vector<Handle>{obj});
+  EXPECT_THAT(pool->InUseObjects(), ::testing::ElementsAre(obj));
   EXPECT_TRUE(obj->sceneObject->activeSelf());
   EXPECT_EQ(obj->transform().parent(), &manager->transform());
 }
