@@ -267,17 +267,6 @@ void PhysicsWorld::Impl::ForgetBody(BodyState& s) {
       cs.objectInWorld = false;
     }
   }
-  auto release = [this](Collider* c) {
-    ColliderState& cs = *c->state_;
-    SetLoose(*c, false);
-    cs.serial++;
-    cs.placed = false;
-    cs.onBodyObject = false;
-    cs.body = nullptr;
-    cs.link.owner = nullptr;
-    cs.childIndex = -1;
-    MarkPending(*c);
-  };
   if (keep) {
     for (Collider* c : s.solids) c->state_->serial++;  // their pairs ended with the park
     s.keepsSolids = true;
@@ -289,14 +278,14 @@ void PhysicsWorld::Impl::ForgetBody(BodyState& s) {
       hasPending = true;
     }
   } else {
-    for (Collider* c : s.solids) release(c);
+    for (Collider* c : s.solids) Detach(*c);
     s.solids.clear();
     // The compound stays for reuse; the colliders' shapes may go, so the body holds none of them.
     s.rb->setCollisionShape(&EmptyShape());
     s.usesCompound = false;
     s.keepsSolids = false;
   }
-  for (Collider* c : s.triggers) release(c);
+  for (Collider* c : s.triggers) Detach(*c);
   s.triggers.clear();
   s.rb->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
   s.rb->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
@@ -360,20 +349,22 @@ void PhysicsWorld::Impl::ForgetCollider(Collider& c) {
   RemoveCollider(c);
 }
 
+void PhysicsWorld::Impl::Detach(Collider& c) {
+  ColliderState& cs = *c.state_;
+  SetLoose(c, false);
+  cs.serial++;
+  cs.placed = false;
+  cs.onBodyObject = false;
+  cs.body = nullptr;
+  cs.link.owner = nullptr;
+  cs.childIndex = -1;
+  if (cs.index >= 0) MarkPending(c);  // placed anew (an ancestor's body, or static) at the next flush
+}
+
 void PhysicsWorld::Impl::ReleaseKept(BodyState& s) {
   if (!s.keepsSolids) return;
   s.keepsSolids = false;
-  for (Collider* c : s.solids) {
-    ColliderState& cs = *c->state_;
-    SetLoose(*c, false);
-    cs.serial++;
-    cs.placed = false;
-    cs.onBodyObject = false;
-    cs.body = nullptr;
-    cs.link.owner = nullptr;
-    cs.childIndex = -1;
-    if (cs.index >= 0) MarkPending(*c);
-  }
+  for (Collider* c : s.solids) Detach(*c);
   s.solids.clear();
   s.rb->setCollisionShape(&EmptyShape());
   s.usesCompound = false;

@@ -252,6 +252,8 @@ struct PhysicsWorld::Impl {
   // since the broadphase last checked) is left.
   void DropPairs(btCollisionObject& o);
   void Unpark(detail::BodyState& s);  // out of the Bullet world for good (destruction, reset)
+  // A collider lets go of the body it was part of; one still in the world is placed anew.
+  void Detach(Collider& c);
   // A parked body lets go of the solids it kept: those still in the world are placed anew.
   void ReleaseKept(detail::BodyState& s);
   // At a kept body's rebuild: its solids come back with it only if all are back and unchanged.
