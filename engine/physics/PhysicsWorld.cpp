@@ -271,7 +271,7 @@ void PhysicsWorld::Impl::ForgetBody(BodyState& s) {
     for (Collider* c : s.solids) c->state_->serial++;  // their pairs ended with the park
     s.keepsSolids = true;
     // Its object going inactive takes its colliders out right after; if the object stays active
-    // (only the body was switched off), the next flush looks whether they stay in the world.
+    // (only the body goes, destroyed on its own), the next flush looks whether they stay in the world.
     if (!s.keptListed && body.sceneObject().activeInHierarchy()) {
       s.keptListed = true;
       keptBodies.push_back(&s);
@@ -419,7 +419,7 @@ void PhysicsWorld::Impl::FlushOnce() {
     s->keptListed = false;
     if (!s->keepsSolids || s->index >= 0) continue;  // back in the world: its rebuild checks them
     for (Collider* c : s->solids)
-      if (c->state_->index >= 0) {  // only the body was switched off
+      if (c->state_->index >= 0) {  // only the body went
         ReleaseKept(*s);
         break;
       }

@@ -22,7 +22,9 @@ namespace {
 constexpr const char* kHookNames[] = {"FixedUpdate", "Update", "LateUpdate", "OnGui"};
 }  // namespace
 
-void Engine::NoEngine() { throw std::logic_error("no engine is running"); }
+void Engine::NoEngine() {
+  throw std::logic_error("no engine is running");
+}
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   Log::Prepare();
@@ -482,7 +484,8 @@ void Engine::Deactivate(const std::vector<SceneObject*>& objects) {
       c.started_ = true;  // what its start comes to: it has no Start, or had it already
       if (!(c.calls_ & Component::kOnEnable)) continue;
       CallContained("OnEnable", &c, [&c] { c.OnEnable(); });
-      if (!o.hooksOnly_ || o.components_.size() != count || !o.activeInHierarchy() || o.destroyRequested_) break;
+      if (!o.hooksOnly_ || o.components_.size() != count || !o.activeInHierarchy() || o.destroyRequested_)
+        break;
     }
     if (o.hooksOnly_ && o.components_.size() == count) return;
   }

@@ -166,9 +166,10 @@ ObjectPool::Handle ObjectPool::CreateNewObject() {
     engine::Log::Error("You want to put an object back in this pool, but it doesn't belong here!!");
     return false;
   }
-  auto inUse = std::find(inUseObjects.begin() + static_cast<std::ptrdiff_t>(inUseHead), inUseObjects.end(), obj);
+  auto inUse =
+      std::find(inUseObjects.begin() + static_cast<std::ptrdiff_t>(inUseHead), inUseObjects.end(), obj);
   if (inUse == inUseObjects.end()) return false;  // back already
-  Handle entry = TakeInUse(inUse);  // moved, not copied: no count to bump on the way back
+  Handle entry = TakeInUse(inUse);                // moved, not copied: no count to bump on the way back
   if (IsGone(obj)) {
     --currentSize;
     return false;

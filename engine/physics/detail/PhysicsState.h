@@ -148,8 +148,8 @@ struct BodyState {
   // still theirs, and coming back with them unchanged skips taking them off and placing them anew.
   // Cleared at the next rebuild, or whenever one of them goes elsewhere (see ReleaseKept).
   bool keepsSolids = false;
-  bool keptListed = false;  // listed in Impl::keptBodies
-  bool dirty = false;  // the shape must be rebuilt
+  bool keptListed = false;   // listed in Impl::keptBodies
+  bool dirty = false;        // the shape must be rebuilt
   bool dirtyListed = false;  // listed in Impl::dirtyBodies (until the next flush)
   bool hasMovePosition = false;
   bool hasMoveRotation = false;
@@ -342,7 +342,7 @@ struct PhysicsWorld::Impl {
   std::vector<Ref<Collider>> pendingColliders;
   std::vector<detail::BodyState*> dirtyBodies;  // a body leaves it before it is destroyed
   // Bodies parked with their solids since the last flush while their object stayed active: a solid
-  // still in the world while its body is out (only the body was switched off) is placed on its own
+  // still in the world while its body is out (only the body went) is placed on its own
   // there. A body leaves the list before it is destroyed.
   std::vector<detail::BodyState*> keptBodies;
   std::vector<Ref<Collider>> movedStatics;  // awake for one step, so sleeping neighbours are tested

@@ -20,10 +20,12 @@ struct AwayCase {
   std::string name;
   std::function<void(SceneObject& bag, BoxCollider& box)> whileAway;
   std::optional<float> restHeight;  // the bag's centre once it has come to rest; none: it fell through
-  bool hasCollider;   // some collider of the bag belongs to its body
+  bool hasCollider;                 // some collider of the bag belongs to its body
 };
 
-void PrintTo(const AwayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AwayCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ParkingTest : public PhysicsTest, public ::testing::WithParamInterface<AwayCase> {};
 
@@ -57,12 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AwayCase{"Unchanged", [](SceneObject&, BoxCollider&) {}, 0.35f, true},
         AwayCase{"Resized", [](SceneObject&, BoxCollider& box) { box.size.y = 1.5f; }, 0.75f, true},
-        AwayCase{"Rescaled", [](SceneObject& bag, BoxCollider&) { bag.transform().SetLocalScale({1.f, 2.f, 1.f}); },
+        AwayCase{"Rescaled",
+                 [](SceneObject& bag, BoxCollider&) {
+                   bag.transform().SetLocalScale({1.f, 2.f, 1.f});
+                 },
                  0.7f, true},
-        AwayCase{"ColliderSwitchedOff", [](SceneObject&, BoxCollider& box) { box.SetEnabled(false); }, std::nullopt, false},
-        AwayCase{"ColliderDestroyed", [](SceneObject&, BoxCollider& box) { DestroyImmediate(&box); }, std::nullopt, false},
+        AwayCase{"ColliderSwitchedOff", [](SceneObject&, BoxCollider& box) { box.SetEnabled(false); },
+                 std::nullopt, false},
+        AwayCase{"ColliderDestroyed", [](SceneObject&, BoxCollider& box) { DestroyImmediate(&box); },
+                 std::nullopt, false},
         AwayCase{"TallerColliderAdded",
-                 [](SceneObject& bag, BoxCollider&) { bag.AddComponent<BoxCollider>().size = {0.5f, 2.f, 0.5f}; },
+                 [](SceneObject& bag, BoxCollider&) {
+                   bag.AddComponent<BoxCollider>().size = {0.5f, 2.f, 0.5f};
+                 },
                  1.f, true}),
     [](const ::testing::TestParamInfo<AwayCase>& param) { return param.param.name; });
 

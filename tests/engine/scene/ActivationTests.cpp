@@ -303,7 +303,8 @@ TEST_F(ActivationTest, PartsWithOnlyEnableHooksRunThemInOrderAndChangesOnTheWayA
   EXPECT_TRUE(plain.isActiveAndEnabled());
   bag.SetActive(false);
   b.SetEnabled(true);
-  EXPECT_EQ(events, (Events{"A.OnEnable", "B.OnEnable", "A.OnDisable", "B.OnDisable", "A.OnEnable", "A.OnDisable"}));
+  EXPECT_EQ(events,
+            (Events{"A.OnEnable", "B.OnEnable", "A.OnDisable", "B.OnDisable", "A.OnEnable", "A.OnDisable"}));
 
   events.clear();
   a.onEnable = [&] { bag.SetActive(false); };

@@ -12,10 +12,10 @@
 namespace pooling_test {
 namespace {
 
-using ::testing::ElementsAre;
 using engine::LogLevel;
 using engine::SceneObject;
 using engine::Vector3;
+using ::testing::ElementsAre;
 
 constexpr const char* kUnusable = "This pool can not be used, it's not initialized properly!";
 constexpr const char* kNotHere = "You want to put an object back in this pool, but it doesn't belong here!!";
