@@ -38,11 +38,9 @@ constexpr float kPadInset = 0.4f;
 constexpr double kMargin = 1.5;
 // A bag slower than this along the belt (world units per second) lies still: on the floor.
 constexpr double kStill = 0.2;
-// A stack this tall is taken to a collector before anything else (the carrier refuses bags
-// beyond 21 with the default limit).
-constexpr int kFullStack = 18;
-// Seconds between two hand-overs, as a player sees them go.
-constexpr double kHandOverPace = 0.3;
+// A stack this many bags short of the most the carrier can hold is taken to a collector before
+// anything else.
+constexpr int kStackRoom = 3;
 // The carrier waits this far down the belt from where new bags appear.
 constexpr float kHeadBack = 1.5f;
 
@@ -340,8 +338,10 @@ void Autopilot::Play() {
   if (serve) {
     const int count = carried[serve->colour];
     const Vector2 at = serve->Nearest(me, kPadInset);
-    const double serving = travel(me, at) + kHandOverPace * count;
-    const bool full = stack >= kFullStack;
+    // The carrier's tuning as the scene authors it: a hand-over every throwTime seconds, and a
+    // stack that takes bags while it holds at most elementLimit.
+    const double serving = travel(me, at) + static_cast<double>(carrier->throwTime) * count;
+    const bool full = stack >= carrier->elementLimit + 1 - kStackRoom;
     if (!urgent || full || timeLeft(*urgent) > serving + travel(at, urgent->at) + kMargin) {
       goServe(*serve);
       return;

@@ -23,7 +23,8 @@
 //   1. Carried bags some queue still waits for: go and serve that colour's collector (the one it
 //      stands in, else the nearest), standing just inside its edge until the last such bag is
 //      handed over -- as long as the most urgent free bag keeps the time for the trip, the throws
-//      (one per 0.3 s), the way back and a margin; a stack near the carrier's limit goes anyway.
+//      (one per the carrier's throwTime), the way back and a margin; a stack within kStackRoom of
+//      the carrier's limit (elementLimit + 1) goes anyway.
 //   2. Else, a free bag within reach: run for the one that will be lost first, aiming where the
 //      belt will have taken it by the time the carrier gets there.
 //   3. Else wait by the belt, a little below where new bags appear.

@@ -18,6 +18,7 @@
 #include "game/flow/GameManager.h"
 #include "game/bot/HeadlessPlay.h"
 #include "game/bot/Recording.h"
+#include "game/characters/Human.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -84,6 +85,29 @@ TEST_F(BotTest, AnAutopilotAddedAfterTheLoadPlaysTheLevelToItsWin) {
   ASSERT_NE(hub, nullptr);
   while (!hub->levelEnded() && engine::Time::time() < 120.f) engine().Step(kFrame);
   EXPECT_TRUE(hub->levelEnded() && hub->passengers.empty()) << "after " << engine::Time::time() << " s";
+}
+
+// The carrier's tuning is read from the scene as authored: a carrier that holds only a few bags
+// or hands them over slowly is still played to the win on the busiest level.
+TEST_F(BotTest, AnAutopilotPlaysACarrierTunedOtherwiseToItsWin) {
+  struct Tuning {
+    int elementLimit;
+    float throwTime;
+  };
+  for (const Tuning tuning : {Tuning{2, 0.3f}, Tuning{20, 0.9f}}) {
+    PlayOptions options = Play(kAuthoredLevels, 1);
+    options.onLevelLoaded = [&](int) {
+      Human* carrier = engine::FindObjectOfType<Human>();
+      ASSERT_NE(carrier, nullptr);
+      carrier->elementLimit = tuning.elementLimit;
+      carrier->throwTime = tuning.throwTime;
+    };
+    const PlayResult r = PlayHeadless(options);
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.levels.size(), 1u);
+    EXPECT_TRUE(r.levels.front().won) << "limit " << tuning.elementLimit << ", throw " << tuning.throwTime << ": "
+                                      << FormatLevelLine(r.levels.front());
+  }
 }
 
 TEST_F(BotTest, ThreeRunsOfOneLevelSeedAndInputsHashAlikeAtEveryStep) {
