@@ -108,11 +108,11 @@ Routine Human::ElementThrowRoutine(Ref<Section> ground) {
 }
 
 void Human::ElementPlacement(Element& element, Section& ground) {
-  Haptics::MediumPulse();
-  Audio::Play("HandOver");
   Ref<Passenger> front = ground.passengers.empty() ? Ref<Passenger>() : ground.passengers.front();
   Passenger* passenger = front.get();
-  if (!passenger) return;  // nobody to serve: the bag stays in the stack
+  if (!passenger) return;  // nobody to serve: the bag stays in the stack, and nothing is felt
+  Haptics::MediumPulse();
+  Audio::Play("HandOver");
 
   Transform& bagTransform = element.transform();
   if (SceneObject* hand = passenger->handPos.get()) bagTransform.SetParent(&hand->transform(), true);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/audio/Audio.h"
+#include "engine/audio/RecordingAudio.h"
 #include "engine/scene/Engine.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/FloatingJoystick.h"
@@ -206,6 +208,18 @@ TEST_F(CharacterTest, ThrowRoutineEndsAtOnceWithNothingToDo) {
   Carry("Blue");
   Seconds(1.f);
   EXPECT_EQ(waiting.passengers.size(), 2u) << "picked up inside the area: thrown only on the next entry";
+}
+
+TEST_F(CharacterTest, AHandOverWithNobodyToServeIsNeitherFeltNorHeard) {
+  Section& empty = AddSection("Green", 2);  // no passengers
+  Element& bag = Carry("Green");
+  const size_t pulses = RecordHaptics().pulses.size();
+  RecordingAudio& sound = Audio::Install<RecordingAudio>();
+  human->ElementPlacement(bag, empty);
+  EXPECT_EQ(RecordHaptics().pulses.size(), pulses);
+  EXPECT_TRUE(sound.effects.empty());
+  EXPECT_EQ(bag.transform().parent(), &human->transform()) << "the bag stays in the stack";
+  EXPECT_EQ(human->elements.size(), 1u);
 }
 
 TEST_F(CharacterTest, LastServiceOfTheLevelWins) {
