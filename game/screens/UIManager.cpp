@@ -14,10 +14,10 @@
 using namespace engine;
 
 void Panel::Show() {
-  EngineExtensions::Show(*panelObject);
+  if (SceneObject* object = panelObject.get()) EngineExtensions::Show(*object);
 }
 void Panel::Hide() {
-  EngineExtensions::Hide(*panelObject);
+  if (SceneObject* object = panelObject.get()) EngineExtensions::Hide(*object);
 }
 
 void Panel::Register(TypeRegistry& types) {

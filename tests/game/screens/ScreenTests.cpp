@@ -55,6 +55,22 @@ TEST_F(ScreenTest, PanelsOfOneTypeGoTogether) {
   EXPECT_FALSE(panels[PanelType::Win]->activeSelf());
 }
 
+// A panel whose object is missing or destroyed is passed over; the others still go.
+TEST_F(ScreenTest, APanelWithoutItsObjectIsSkipped) {
+  SceneObject& doomed = SceneObject::Create("DestroyedWin");
+  std::vector<Panel> list = ui->panelList();
+  list.insert(list.begin(), Panel{Ref<SceneObject>(), PanelType::Win});
+  list.insert(list.begin(), Panel{&doomed, PanelType::Win});
+  UIManagerTestAccess::Set(*ui, fade, list, winText, loseText, bagText);
+  Destroy(doomed);
+  Frames(1);
+  Given({PanelType::Gameplay});
+  ui->ShowPanel(PanelType::Win, true);
+  EXPECT_EQ(VisiblePanels(), std::vector<PanelType>{PanelType::Win});
+  ui->HidePanel(PanelType::All);
+  EXPECT_TRUE(VisiblePanels().empty());
+}
+
 TEST_F(ScreenTest, LevelTextsShowTheStoredNumberPlusOne) {
   for (auto [stored, shown] : {std::pair{0, "1"}, std::pair{4, "5"}}) {
     Settings::Stored().SetInt(LevelManager::PrefsLevelKey, stored);
