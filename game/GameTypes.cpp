@@ -16,6 +16,7 @@
 #include "game/hall/Section.h"
 #include "game/screens/Panel.h"
 #include "game/screens/SettingsPanel.h"
+#include "game/screens/Tutorial.h"
 #include "game/screens/UIManager.h"
 #include "toolkit/ToolkitTypes.h"
 
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
   Panel::Register(types);
   UIManager::Register(types);
   SettingsPanel::Register(types);
+  Tutorial::Register(types);
   Element::Register(types);
   ElementSpawner::Register(types);
   Ground::Register(types);
