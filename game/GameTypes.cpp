@@ -14,6 +14,7 @@
 #include "game/hall/Ground.h"
 #include "game/hall/Passenger.h"
 #include "game/hall/Section.h"
+#include "game/screens/CarrierFeedback.h"
 #include "game/screens/Panel.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/screens/Tutorial.h"
@@ -28,6 +29,7 @@ void RegisterGameTypes() {
   UIManager::Register(types);
   SettingsPanel::Register(types);
   Tutorial::Register(types);
+  CarrierFeedback::Register(types);
   Element::Register(types);
   ElementSpawner::Register(types);
   Ground::Register(types);
