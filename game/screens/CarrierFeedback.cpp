@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "engine/core/Time.h"
 #include "engine/data/TypeRegistry.h"

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <string>
 
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
