@@ -14,8 +14,10 @@
 #include "game/hall/Ground.h"
 #include "game/hall/Passenger.h"
 #include "game/hall/Section.h"
+#include "game/screens/CarrierFeedback.h"
 #include "game/screens/Panel.h"
 #include "game/screens/SettingsPanel.h"
+#include "game/screens/Tutorial.h"
 #include "game/screens/UIManager.h"
 #include "toolkit/ToolkitTypes.h"
 
@@ -26,6 +28,8 @@ void RegisterGameTypes() {
   Panel::Register(types);
   UIManager::Register(types);
   SettingsPanel::Register(types);
+  Tutorial::Register(types);
+  CarrierFeedback::Register(types);
   Element::Register(types);
   ElementSpawner::Register(types);
   Ground::Register(types);

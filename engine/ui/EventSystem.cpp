@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -83,6 +85,15 @@ void EventSystem::Input() {
   const InputState* input = InputState::Find();
   if (!input) return;
   for (const PointerInputEvent& event : input->framePointerEvents()) Process(event);
+}
+
+void EventSystem::SceneReady(Scene& scene) {
+  size_t graphics = 0;
+  scene.Visit([&graphics](SceneObject& o) {
+    for (const auto& c : o.components()) graphics += dynamic_cast<const Graphic*>(c.get()) != nullptr;
+    return true;
+  });
+  scratch_.reserve(graphics);
 }
 
 void EventSystem::SceneUnloading(Scene&) {

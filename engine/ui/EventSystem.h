@@ -49,6 +49,9 @@ class EventSystem : public Subsystem {
   void Input() override;
   SubsystemRank rank() const override { return SubsystemRank::ScreenUi; }
   void SceneUnloading(Scene& scene) override;
+  // Room for every graphic of the scene, shown or not, in the hit test's list: a panel shown in
+  // play costs no heap at the next touch.
+  void SceneReady(Scene& scene) override;
 
   // The object of the topmost pointer target under `screenPoint`, or nullptr.
   SceneObject* Raycast(Vector2 screenPoint);

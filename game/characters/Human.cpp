@@ -76,6 +76,7 @@ void Human::OnCollisionEnter(const Collision& collision) {
         Tweens::LocalMoveY(*hopping, holdY, duration, Ease::InSine);
       });
   elements.push_back(bag);
+  onPickup.Invoke(*bag);
 }
 
 void Human::OnTriggerEnter(Collider& other) {
@@ -129,6 +130,7 @@ void Human::ElementPlacement(Element& element, Section& ground) {
   StartRoutine("ReorderElements");
   ground.StopRoutine("PassengerReplaceRoutine");
   ground.StartRoutine("PassengerReplaceRoutine");
+  onHandOver.Invoke(element, *passenger);
   if (ground.passengers.empty()) hub.CheckLevelWin();
 }
 

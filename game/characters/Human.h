@@ -19,6 +19,7 @@
 
 #include <vector>
 
+#include "engine/core/ListenerList.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Routine.h"
 #include "game/characters/Player.h"
@@ -29,6 +30,7 @@ class Collider;
 struct Collision;
 }  // namespace engine
 class Element;
+class Passenger;
 class Section;
 
 class Human : public Player {
@@ -41,6 +43,12 @@ class Human : public Player {
   float elementHoldPositionZ = 2.f;                ///< local z of the stack
   float elementHoldPositionY = 1.f;                ///< local height of slot 0; one unit per slot
   int elementLimit = 20;                           ///< a pickup is refused only while the stack holds more
+
+  // Run-time listeners for what the player should feel and learn (not scene data). onPickup runs
+  // at the end of a pickup, the bag already on top of `elements`; onHandOver once the bag is out
+  // of `elements` and the passenger out of the rosters, before the win check.
+  engine::ListenerList<void(Element&)> onPickup;
+  engine::ListenerList<void(Element&, Passenger&)> onHandOver;
 
   // Starts "InputRoutine", then shows the Gameplay and Input panels without hiding others.
   void StartGame();

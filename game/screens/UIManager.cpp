@@ -56,6 +56,14 @@ void UIManager::HidePanel(PanelType panelType) {
     if (panel.panelType == panelType || panelType == PanelType::All) panel.Hide();
 }
 
+bool UIManager::IsShown(PanelType panelType) const {
+  for (const Panel& panel : panels)
+    if ((panel.panelType == panelType || panelType == PanelType::All) && panel.panelObject &&
+        panel.panelObject->activeSelf())
+      return true;
+  return false;
+}
+
 void UIManager::PrepareForPlay() {
   // Room for the longest texts set in play ("Level 100000 Completed", a bag count).
   for (const Ref<Text>& ref : {winLevelText, loseLevelText, remainingBagText})

@@ -47,6 +47,8 @@ class UIManager : public EngineExtensions::SceneSingleton<UIManager> {
   void ShowPanel(PanelType panelType, bool hideOthers);
   // Hides every panel of `panelType` (every panel for All); leaves the others as they are.
   void HidePanel(PanelType panelType);
+  // Whether a panel of `panelType` is shown (any panel for All).
+  bool IsShown(PanelType panelType) const;
   // "Level {n} Completed" / "Level {n} Failed" with the shown level (stored number plus one) on
   // the texts that exist.
   void UpdateLevelTexts();

@@ -48,7 +48,9 @@ TEST_F(GameSceneFlowTest, TapStartsPlay) {
   EXPECT_EQ(events[0].kind, AnalyticsEvent::Kind::GameStarted);
   EXPECT_EQ(events[0].levelNumber, "1");
   EXPECT_EQ(RecordHaptics().pulses, std::vector<HapticPulse>{HapticPulse::Medium});
-  EXPECT_EQ(VisiblePanels(), (std::vector<PanelType>{PanelType::Gameplay, PanelType::Input}));
+  // The gameplay panels (the counters, the feedback layer), the first level's tutorial, the input.
+  EXPECT_EQ(VisiblePanels(), (std::vector<PanelType>{PanelType::Gameplay, PanelType::Gameplay, PanelType::Tutorial,
+                                                     PanelType::Input}));
   EXPECT_TRUE(belt().enabled());
   EXPECT_TRUE(beltAnimation().enabled());
   EXPECT_EQ(spawner().RunningRoutineCount(), 1u);
