@@ -3,7 +3,7 @@
 //
 // Looked for in this order, the first folder that exists wins:
 //   1. --assets-dir, when given (then only there: a wrong folder is an error, never a fallback);
-//   2. beside the executable, at its installed place relative to it (bin/../share/beltway/assets),
+//   2. beside the executable, at its installed place relative to it (games/../share/games/beltway/assets),
 //      so an installed or unpacked tree works wherever it was put;
 //   3. the source tree's assets/, but only for an executable inside the build tree it was built in
 //      (running from the build folder; an installed copy never reads the sources);

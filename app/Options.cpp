@@ -289,8 +289,10 @@ void AddFlags(FlagTable& t, Options& o) {
          "save the window's frame as a PNG after a while, then quit");
   t.Number("--screenshot-after", "S", o.screenshotAfter, Range<float>{0.f, 3600.f},
            "seconds before the screenshot");
+  // Not given, a game goes on from the stored level; only a headless autoplay run starts at 1.
   t.Number("--level", "N", o.level, Range<int>{1, 100000}, "first level to play, as the player sees it")
-      ->each([&o](const std::string&) { o.levelGiven = true; });
+      ->each([&o](const std::string&) { o.levelGiven = true; })
+      ->default_str("the stored level; 1 for a headless autoplay run");
   t.Number("--levels", "K", o.levels, Range<int>{1, 100000}, "levels an autoplay run plays, on through the win panel");
   t.Number("--timeout", "S", o.timeout, Range<float>{0.f, 86400.f, kLowOpen}, "game seconds a level may last, then lost");
   t.OptionalPath("--report", "[FILE]", o.report, o.reportFile, "play every level over seeds 1..10, write the report");

@@ -5,6 +5,7 @@
 // tween targets) allocates nothing. Key 0 is reserved for empty slots. A pointer or reference to a
 // value holds until the next insertion. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

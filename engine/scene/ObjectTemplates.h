@@ -1,6 +1,9 @@
 #pragma once
 // Template members of Component and SceneObject that need the whole object model; included at the
-// end of Transform.h, after Component, SceneObject and Transform are all complete.
+// end of Transform.h, after Component, SceneObject and Transform are all complete. Included on its
+// own, it brings in Transform.h first (whose own include of this file is then skipped).
+
+#include "engine/scene/Transform.h"
 
 namespace engine {
 

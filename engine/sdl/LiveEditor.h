@@ -29,13 +29,13 @@
 #include "engine/data/Json.h"
 #include "engine/math/Rect.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"  // a Ref<SceneObject> is assigned in a member defined here
 
 struct ImDrawData;
 struct ImGuiContext;
 
 namespace engine {
 
-class SceneObject;
 struct FieldInfo;
 
 class LiveEditor {

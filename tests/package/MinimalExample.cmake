@@ -17,9 +17,11 @@ if(NOT out MATCHES "minimal: Turntable turned 2 times at 180 degrees a second")
   message(FATAL_ERROR "the example built with the CMake package printed:\n${out}")
 endif()
 
-# pkg-config: the static libraries need Bullet, which beltway.pc names for --static.
-set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
-beltway_run(flags pkg-config --cflags --libs --static beltway)
+# pkg-config, without --static: beltway.pc names Bullet, which its static libraries need, in Requires.
+file(GLOB_RECURSE beltway_pc ${prefix}/beltway.pc)
+get_filename_component(beltway_pc_dir "${beltway_pc}" DIRECTORY)
+set(ENV{PKG_CONFIG_PATH} ${beltway_pc_dir})
+beltway_run(flags pkg-config --cflags --libs beltway)
 string(STRIP "${flags}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
 beltway_run(ignored ${CXX} -o ${work}/minimal-pc ${EXAMPLE}/main.cpp ${EXAMPLE}/Spinner.cpp

@@ -1,6 +1,8 @@
 #pragma once
-// Internal to the data layer: the template parts of TypeRegistry.h (included at its end; not meant
-// to be included on its own).
+// Internal to the data layer: the template parts of TypeRegistry.h, included at its end. Included on
+// its own, it brings in TypeRegistry.h first (whose own include of this file is then skipped).
+
+#include "engine/data/TypeRegistry.h"
 
 #include <string_view>
 #include <type_traits>
