@@ -46,7 +46,9 @@ double ShortestDecimal(float value) {
   return std::strtod(text, nullptr);
 }
 
-int Retried(ssize_t n) { return n < 0 && errno == EINTR; }
+int Retried(ssize_t n) {
+  return n < 0 && errno == EINTR;
+}
 
 // Cuts the file open as `fd`, of `size` bytes, back to just after its last newline, so that a
 // line torn by a failed write (a full disk, a kill, in this run or an earlier one) is never
@@ -77,7 +79,8 @@ off_t CutToWholeLines(int fd, off_t size, const std::filesystem::path& file) {
   }
   if (keep == size) return size;
   if (::ftruncate(fd, keep) != 0) return -1;
-  Log::Warning("The analytics file " + file.string() + " ended in a torn line of " + std::to_string(size - keep) +
+  Log::Warning("The analytics file " + file.string() + " ended in a torn line of " +
+               std::to_string(size - keep) +
                " bytes (a write that failed); it was cut back to its last whole line");
   return keep;
 }

@@ -191,7 +191,8 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   }
   if (options.firstLevel < 1 || options.levelCount < 1 || options.firstLevel > RecordingHeader::kMaxLevel ||
       options.levelCount > RecordingHeader::kMaxLevel) {
-    out.error = "the first level and the number of levels must be in [1, " + std::to_string(RecordingHeader::kMaxLevel) + "]";
+    out.error = "the first level and the number of levels must be in [1, " +
+                std::to_string(RecordingHeader::kMaxLevel) + "]";
     return out;
   }
 

@@ -41,7 +41,9 @@ const Json& Field(const Json& object, const char* key) {
 
 std::string TextOf(const Json& object, const char* key) {
   const Json& value = Field(object, key);
-  if (!value.is_string()) throw std::runtime_error(std::string("\"") + key + "\" is " + engine::DescribeJson(value) + ", not a text");
+  if (!value.is_string())
+    throw std::runtime_error(std::string("\"") + key + "\" is " + engine::DescribeJson(value) +
+                             ", not a text");
   return value.get<std::string>();
 }
 
@@ -51,7 +53,9 @@ std::string TextOf(const Json& object, const char* key) {
 template <class T>
 T WholeNumber(const Json& value, const std::string& what, T low = std::numeric_limits<T>::min(),
               T high = std::numeric_limits<T>::max()) {
-  const auto inside = [&](auto n) { return std::in_range<T>(n) && static_cast<T>(n) >= low && static_cast<T>(n) <= high; };
+  const auto inside = [&](auto n) {
+    return std::in_range<T>(n) && static_cast<T>(n) >= low && static_cast<T>(n) <= high;
+  };
   if (value.is_number_unsigned()) {
     if (const uint64_t n = value.get<uint64_t>(); inside(n)) return static_cast<T>(n);
   } else if (value.is_number_integer()) {
@@ -84,12 +88,14 @@ void ReadHeader(const Json& j, RecordingHeader& h) {
     throw std::runtime_error("not a beltway recording (no \"format\": \"" + std::string(kFormat) + "\")");
   // Exactly the integer this build writes: 1.0, 4294967297 (1 in 32 bits) or 1e300 are other formats.
   const Json& version = Field(j, "version");
-  const bool current = (version.is_number_unsigned() && version.get<uint64_t>() == RecordingHeader::kVersion) ||
-                       (version.is_number_integer() && !version.is_number_unsigned() &&
-                        version.get<int64_t>() == RecordingHeader::kVersion);
+  const bool current =
+      (version.is_number_unsigned() && version.get<uint64_t>() == RecordingHeader::kVersion) ||
+      (version.is_number_integer() && !version.is_number_unsigned() &&
+       version.get<int64_t>() == RecordingHeader::kVersion);
   if (!current)
-    throw std::runtime_error("recording format version " + engine::DescribeJson(version) + " is not the version " +
-                             std::to_string(RecordingHeader::kVersion) + " this build plays");
+    throw std::runtime_error("recording format version " + engine::DescribeJson(version) +
+                             " is not the version " + std::to_string(RecordingHeader::kVersion) +
+                             " this build plays");
   h.seed = WholeNumberOf<uint32_t>(j, "seed");
   h.level = WholeNumberOf<int>(j, "level", 1, RecordingHeader::kMaxLevel);
   h.levels = WholeNumberOf<int>(j, "levels", 1, RecordingHeader::kMaxLevel);
@@ -112,7 +118,9 @@ void ReadHeader(const Json& j, RecordingHeader& h) {
 const Json* ListOf(const Json& j, const char* key) {
   if (!j.contains(key)) return nullptr;
   const Json& list = j.at(key);
-  if (!list.is_array()) throw std::runtime_error(std::string("\"") + key + "\" is " + engine::DescribeJson(list) + ", not a list");
+  if (!list.is_array())
+    throw std::runtime_error(std::string("\"") + key + "\" is " + engine::DescribeJson(list) +
+                             ", not a list");
   return &list;
 }
 
@@ -131,7 +139,8 @@ RecordedFrame ReadFrame(const Json& j) {
   }
   if (const Json* keys = ListOf(j, "keys")) {
     for (const Json& k : *keys) {
-      if (!k.is_array() || k.size() != 2 || !k[1].is_boolean()) throw std::runtime_error("a key event is not [code, down]");
+      if (!k.is_array() || k.size() != 2 || !k[1].is_boolean())
+        throw std::runtime_error("a key event is not [code, down]");
       const int code = WholeNumber<int>(k[0], "a key code", 1, static_cast<int>(kKeyCount) - 1);
       frame.keys.push_back({static_cast<KeyCode>(code), k[1].get<bool>()});
     }
@@ -154,7 +163,9 @@ const char* KindOfFile(mode_t mode) {
   return "not a regular file";
 }
 
-std::string Reason(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string Reason(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 
 // The bytes of `file`, read only when it is a regular file of at most kMaxRecordingBytes.
 bool ReadRecordingBytes(const std::filesystem::path& file, std::string& out, std::string& error) {
@@ -175,7 +186,8 @@ bool ReadRecordingBytes(const std::filesystem::path& file, std::string& out, std
     return false;
   }
   if (!S_ISREG(status.st_mode)) {
-    error = file.string() + " is " + KindOfFile(status.st_mode) + ", not a recording file: refused without reading it";
+    error = file.string() + " is " + KindOfFile(status.st_mode) +
+            ", not a recording file: refused without reading it";
     return false;
   }
   const auto tooLarge = [&](uint64_t bytes, const char* how) {
@@ -183,7 +195,8 @@ bool ReadRecordingBytes(const std::filesystem::path& file, std::string& out, std
             std::to_string(kMaxRecordingBytes) + " (16 MiB) a recording may hold";
     return false;
   };
-  if (static_cast<uint64_t>(status.st_size) > kMaxRecordingBytes) return tooLarge(static_cast<uint64_t>(status.st_size), "");
+  if (static_cast<uint64_t>(status.st_size) > kMaxRecordingBytes)
+    return tooLarge(static_cast<uint64_t>(status.st_size), "");
   out.clear();
   out.reserve(static_cast<size_t>(status.st_size));
   char buffer[1 << 16];
@@ -195,7 +208,8 @@ bool ReadRecordingBytes(const std::filesystem::path& file, std::string& out, std
       return false;
     }
     if (n == 0) return true;
-    if (out.size() + static_cast<size_t>(n) > kMaxRecordingBytes) return tooLarge(out.size() + static_cast<size_t>(n), "at least ");
+    if (out.size() + static_cast<size_t>(n) > kMaxRecordingBytes)
+      return tooLarge(out.size() + static_cast<size_t>(n), "at least ");
     out.append(buffer, static_cast<size_t>(n));
   }
 }
@@ -211,9 +225,9 @@ bool ReadRecording(const std::filesystem::path& file, Recording& out, std::strin
     return false;
   }
   const std::string_view text = bytes;
-  std::string_view line, last;  // the line being read, the last one that was not empty
+  std::string_view line, last;                         // the line being read, the last one that was not empty
   size_t number = 0, firstNumber = 0, lastNumber = 0;  // firstNumber: the header's line
-  bool lineEnded = true;  // the line being read has its newline
+  bool lineEnded = true;                               // the line being read has its newline
   try {
     for (size_t at = 0; at < text.size();) {
       const size_t newline = text.find('\n', at);
@@ -230,8 +244,8 @@ bool ReadRecording(const std::filesystem::path& file, Recording& out, std::strin
       std::string why;
       if (!engine::ParseJson(line, j, why)) {
         if (!lineEnded) {
-          error = file.string() + " is cut short in line " + std::to_string(number) + ", the last line read (" +
-                  Clip(line) + "): a recording ends with its end line";
+          error = file.string() + " is cut short in line " + std::to_string(number) +
+                  ", the last line read (" + Clip(line) + "): a recording ends with its end line";
           return false;
         }
         throw std::runtime_error(why);
@@ -254,8 +268,9 @@ bool ReadRecording(const std::filesystem::path& file, Recording& out, std::strin
   if (!out.ended) {
     // A run stopped before its end (a kill, a full disk): what is there would replay a part of
     // the run and pass for the whole.
-    error = file.string() + " is cut short after line " + std::to_string(lastNumber) + ", the last line read (" +
-            (lastNumber == firstNumber ? std::string("its header") : Clip(last)) + "): a recording ends with its end line";
+    error = file.string() + " is cut short after line " + std::to_string(lastNumber) +
+            ", the last line read (" + (lastNumber == firstNumber ? std::string("its header") : Clip(last)) +
+            "): a recording ends with its end line";
     return false;
   }
   if (out.endFrames != out.frames.size()) {

@@ -158,8 +158,8 @@ TEST_F(AnalyticsTest, AFullDiskLeavesNoTornLineForTheNextRunToContinue) {
 // off when the next writer starts, even when it sends nothing, with one warning.
 TEST_F(AnalyticsTest, ATornLineLeftBeforeTheStartIsCutOffAtTheStart) {
   const std::filesystem::path file = data_.path() / "torn.jsonl";
-  const std::string whole = JsonLinesAnalytics::FormatLine({AnalyticsEvent::Kind::GameStarted, "1"},
-                                                           0, nullptr) + "\n";
+  const std::string whole =
+      JsonLinesAnalytics::FormatLine({AnalyticsEvent::Kind::GameStarted, "1"}, 0, nullptr) + "\n";
   struct Case {
     const char* name;
     std::string text, kept;

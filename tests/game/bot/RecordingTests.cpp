@@ -63,7 +63,8 @@ class RecordingReaderTest : public ::testing::Test {
 TEST_F(RecordingReaderTest, ReadsWhatTheRecorderWrites) {
   Recording recording;
   std::string error;
-  ASSERT_TRUE(ReadRecording(Write(Lines({kHeader, kPointerFrame, kQuietFrame, kEnd})), recording, error)) << error;
+  ASSERT_TRUE(ReadRecording(Write(Lines({kHeader, kPointerFrame, kQuietFrame, kEnd})), recording, error))
+      << error;
   EXPECT_EQ(recording.header.seed, 3u);
   EXPECT_EQ(recording.header.level, 2);
   EXPECT_EQ(recording.header.levels, 2);
@@ -95,30 +96,44 @@ TEST_F(RecordingReaderTest, RefusesEveryNumberOutsideItsField) {
     const char* message;
   };
   const Case cases[] = {
-      {"version huge", 1, R"("version":1)", R"("version":1e300)", "recording format version 1e+300 is not the version 1"},
+      {"version huge", 1, R"("version":1)", R"("version":1e300)",
+       "recording format version 1e+300 is not the version 1"},
       {"version 1 in 32 bits", 1, R"("version":1)", R"("version":4294967297)",
        "recording format version 4294967297 is not the version 1"},
-      {"version as a fraction", 1, R"("version":1)", R"("version":1.0)", "is not the version 1 this build plays"},
-      {"seed huge", 1, R"("seed":3)", R"("seed":1e300)", R"("seed" is 1e+300, not a whole number in [0, 4294967295])"},
-      {"seed negative", 1, R"("seed":3)", R"("seed":-1)", R"("seed" is -1, not a whole number in [0, 4294967295])"},
-      {"seed beyond 32 bits", 1, R"("seed":3)", R"("seed":4294967296)", R"("seed" is 4294967296, not a whole number)"},
-      {"level huge", 1, R"("level":2)", R"("level":1e300)", R"("level" is 1e+300, not a whole number in [1, 100000])"},
+      {"version as a fraction", 1, R"("version":1)", R"("version":1.0)",
+       "is not the version 1 this build plays"},
+      {"seed huge", 1, R"("seed":3)", R"("seed":1e300)",
+       R"("seed" is 1e+300, not a whole number in [0, 4294967295])"},
+      {"seed negative", 1, R"("seed":3)", R"("seed":-1)",
+       R"("seed" is -1, not a whole number in [0, 4294967295])"},
+      {"seed beyond 32 bits", 1, R"("seed":3)", R"("seed":4294967296)",
+       R"("seed" is 4294967296, not a whole number)"},
+      {"level huge", 1, R"("level":2)", R"("level":1e300)",
+       R"("level" is 1e+300, not a whole number in [1, 100000])"},
       {"level at the int limit", 1, R"("level":2)", R"("level":2147483647)", R"("level" is 2147483647, not)"},
-      {"levels at the int limit", 1, R"("levels":2)", R"("levels":2147483647)", R"("levels" is 2147483647, not)"},
+      {"levels at the int limit", 1, R"("levels":2)", R"("levels":2147483647)",
+       R"("levels" is 2147483647, not)"},
       {"level zero", 1, R"("level":2)", R"("level":0)", R"("level" is 0, not a whole number in [1, 100000])"},
-      {"screen huge", 1, "[1080,1920]", "[1e300,1920]", "the screen's width is 1e+300, not a whole number in [1, 16384]"},
+      {"screen huge", 1, "[1080,1920]", "[1e300,1920]",
+       "the screen's width is 1e+300, not a whole number in [1, 16384]"},
       {"dt huge", 2, R"("dt":0.016666668)", R"("dt":1e300)", R"("dt" is 1e+300, not a number in [0, 10])"},
       {"dt as text", 2, R"("dt":0.016666668)", R"("dt":"NaN")", R"("dt" is "NaN", not a number in [0, 10])"},
-      {"pointer kind huge", 2, "[0,7,", "[1e300,7,", "a pointer event's kind is 1e+300, not a whole number in [0, 3]"},
-      {"pointer kind unknown", 2, "[0,7,", "[4,7,", "a pointer event's kind is 4, not a whole number in [0, 3]"},
+      {"pointer kind huge", 2, "[0,7,", "[1e300,7,",
+       "a pointer event's kind is 1e+300, not a whole number in [0, 3]"},
+      {"pointer kind unknown", 2, "[0,7,", "[4,7,",
+       "a pointer event's kind is 4, not a whole number in [0, 3]"},
       {"pointer id huge", 2, "[0,7,", "[0,1e300,", "a pointer event's id is 1e+300, not a whole number"},
-      {"pointer id beyond int", 2, "[0,7,", "[0,2147483648,", "a pointer event's id is 2147483648, not a whole number"},
-      {"pointer x huge", 2, "540.5", "1e300", "a pointer event's x is 1e+300, not a number in the finite floats"},
+      {"pointer id beyond int", 2, "[0,7,", "[0,2147483648,",
+       "a pointer event's id is 2147483648, not a whole number"},
+      {"pointer x huge", 2, "540.5", "1e300",
+       "a pointer event's x is 1e+300, not a number in the finite floats"},
       {"pointers not a list", 2, R"([[0,7,540.5,1200.25]])", "{}", R"("pointers" is an object, not a list)"},
       {"key code huge", 2, "[3,true]", "[1e300,true]", "a key code is 1e+300, not a whole number in [1, "},
       {"key code negative", 2, "[3,true]", "[-3,true]", "a key code is -3, not a whole number in [1, "},
-      {"end frames huge", 4, R"("frames":2)", R"("frames":1e300)", R"("frames" is 1e+300, not a whole number in [0, )"},
-      {"end frames negative", 4, R"("frames":2)", R"("frames":-1)", R"("frames" is -1, not a whole number in [0, )"},
+      {"end frames huge", 4, R"("frames":2)", R"("frames":1e300)",
+       R"("frames" is 1e+300, not a whole number in [0, )"},
+      {"end frames negative", 4, R"("frames":2)", R"("frames":-1)",
+       R"("frames" is -1, not a whole number in [0, )"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +150,8 @@ TEST_F(RecordingReaderTest, RefusesEveryNumberOutsideItsField) {
 // if it were the whole: refused, with the last line read.
 TEST_F(RecordingReaderTest, RefusesAFileCutShortNamingTheLastLineRead) {
   const std::string whole = Lines({kHeader, kPointerFrame, kQuietFrame, kEnd});
-  const std::string kLongFrame = R"({"dt":0.016666668,"pointers":[[0,7,540.5,1200.25],[1,7,541.5,1201.25],[2,7,542.5,1202.25]]})";
+  const std::string kLongFrame =
+      R"({"dt":0.016666668,"pointers":[[0,7,540.5,1200.25],[1,7,541.5,1201.25],[2,7,542.5,1202.25]]})";
   struct Case {
     const char* name;
     std::string text;
@@ -147,7 +163,8 @@ TEST_F(RecordingReaderTest, RefusesAFileCutShortNamingTheLastLineRead) {
       {"after the header", Lines({kHeader}),
        file_.string() + " is cut short after line 1, the last line read (its header)"},
       {"after a long frame, shown in part", Lines({kHeader, kLongFrame}),
-       file_.string() + " is cut short after line 2, the last line read (" + kLongFrame.substr(0, 80) + "...)"},
+       file_.string() + " is cut short after line 2, the last line read (" + kLongFrame.substr(0, 80) +
+           "...)"},
       {"after a frame, with blank lines", Lines({kHeader, kQuietFrame, "", ""}),
        file_.string() + " is cut short after line 2, the last line read (" + kQuietFrame + ")"},
       {"inside a line", whole.substr(0, whole.find(kQuietFrame) + 6),
@@ -169,7 +186,8 @@ TEST_F(RecordingReaderTest, OpensOnlyARegularFileOfAtMostTheSizeLimit) {
   std::ofstream(large) << kHeader << "\n";
   fs::resize_file(large, kMaxRecordingBytes + 1);  // sparse: no disk is spent
   std::ofstream(folder_.path() / "limit.jsonl") << Lines({kHeader, kPointerFrame, kQuietFrame, kEnd});
-  fs::resize_file(folder_.path() / "limit.jsonl", kMaxRecordingBytes);  // the end line is then followed by NULs
+  fs::resize_file(folder_.path() / "limit.jsonl",
+                  kMaxRecordingBytes);  // the end line is then followed by NULs
 
   struct Case {
     fs::path file;
@@ -181,7 +199,8 @@ TEST_F(RecordingReaderTest, OpensOnlyARegularFileOfAtMostTheSizeLimit) {
       {"/dev/zero", "/dev/zero is a character device, not a recording file: refused without reading it"},
       {folder_.path(), folder_.path().string() + " is a folder, not a recording file"},
       {large, large.string() + " holds 16777217 bytes, more than the 16777216 (16 MiB) a recording may hold"},
-      {folder_.path() / "missing.jsonl", "cannot open the recording " + (folder_.path() / "missing.jsonl").string()},
+      {folder_.path() / "missing.jsonl",
+       "cannot open the recording " + (folder_.path() / "missing.jsonl").string()},
       {folder_.path() / "limit.jsonl", (folder_.path() / "limit.jsonl").string() + ", line 5: "},
   };
   for (const Case& c : cases) {
