@@ -169,8 +169,15 @@ std::string Reason(int error) {
 
 // The bytes of `file`, read only when it is a regular file of at most kMaxRecordingBytes.
 bool ReadRecordingBytes(const std::filesystem::path& file, std::string& out, std::string& error) {
-  // Opened without blocking, so a FIFO with no writer is answered at once; nothing is read before
-  // fstat has said what the file is (a check of the path first could be raced).
+  const auto refuse = [&](mode_t mode) {
+    error = file.string() + " is " + KindOfFile(mode) + ", not a recording file: refused without reading it";
+    return false;
+  };
+  // Anything but a regular file is refused before it is opened (opening a device may act on it);
+  // the open cannot block (a FIFO swapped in since waits for no writer), and fstat checks again
+  // what was opened before anything is read.
+  struct stat status {};
+  if (::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return refuse(status.st_mode);
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error = "cannot open the recording " + file.string() + " (" + Reason(errno) + ")";
@@ -180,16 +187,11 @@ bool ReadRecordingBytes(const std::filesystem::path& file, std::string& out, std
     int fd;
     ~Close() { ::close(fd); }
   } close{fd};
-  struct stat status {};
   if (::fstat(fd, &status) != 0) {
     error = "cannot read the recording " + file.string() + " (" + Reason(errno) + ")";
     return false;
   }
-  if (!S_ISREG(status.st_mode)) {
-    error = file.string() + " is " + KindOfFile(status.st_mode) +
-            ", not a recording file: refused without reading it";
-    return false;
-  }
+  if (!S_ISREG(status.st_mode)) return refuse(status.st_mode);
   const auto tooLarge = [&](uint64_t bytes, const char* how) {
     error = file.string() + " holds " + how + std::to_string(bytes) + " bytes, more than the " +
             std::to_string(kMaxRecordingBytes) + " (16 MiB) a recording may hold";
