@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -153,11 +154,20 @@ long long HeapInUse() {
   return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
-// An edit loop of a whole working day at the pace of a designer saving every few seconds: each
-// edit is taken and the scene is loaded again, and memory holds still. Its own engine, without
-// the fixture's log captures (which keep every line: the watcher logs one per reload).
-TEST(LevelWatcherMemoryTest, TenThousandReloadsHoldMemoryFlat) {
-  constexpr int kWarmUp = 50, kReloads = 10000;
+// The reloads of the loop below: BELTWAY_WATCH_RELOADS, else 500 (some 5 s in a debug build; the
+// soak entry soak.WatchReloads runs 10,000, a working day of edits saved every few seconds).
+int WatchReloads() {
+  const char* given = std::getenv("BELTWAY_WATCH_RELOADS");
+  const int count = given ? std::atoi(given) : 0;
+  return count > 0 ? count : 500;
+}
+
+// An edit loop: each edit is taken and the scene is loaded again, and memory holds still (within
+// 1 MB however many reloads). Its own engine, without the fixture's log captures (which keep
+// every line: the watcher logs one per reload).
+TEST(LevelWatcherMemoryTest, ReloadsHoldMemoryFlat) {
+  constexpr int kWarmUp = 50;
+  const int kReloads = WatchReloads();
   constexpr long long kAllowedGrowth = 1 << 20;
   testsupport::TempFolder assets, data;
   fs::copy(BELTWAY_ASSETS_DIR, assets.path(), fs::copy_options::recursive);
@@ -204,7 +214,7 @@ TEST(LevelWatcherMemoryTest, TenThousandReloadsHoldMemoryFlat) {
   EXPECT_EQ(Assets().templates().objectCount(), templateObjects)
       << "the replaced trees of the level are gone";
   const long long growth = HeapInUse() - heapBefore;
-  std::printf("%d reloads: the heap grew by %lld bytes\n", kReloads, growth);
+  std::printf("soak: --watch, %d reloads after %d: the heap grew by %lld bytes\n", kReloads, kWarmUp, growth);
   EXPECT_LT(growth, kAllowedGrowth);
 }
 
