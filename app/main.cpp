@@ -67,6 +67,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "beltway: %s (see beltway --help)\n", error.c_str());
     return 2;
   }
+  // --watch reloads the level of a game played in a window or a plain headless run; the runs that
+  // play levels on an engine of their own would ignore it.
+  const char* withoutWatch = options.bench                          ? "--bench"
+                             : !options.replayFile.empty()          ? "--replay"
+                             : options.report                       ? "--report"
+                             : options.headless && options.autoplay ? "--headless --autoplay"
+                                                                    : nullptr;
+  if (options.watch && withoutWatch && !options.help && !options.version) {
+    std::fprintf(stderr,
+                 "beltway: --watch does nothing with %s: it reloads the level of a game in a window or a "
+                 "plain headless run (see beltway --help)\n",
+                 withoutWatch);
+    return 2;
+  }
   if (options.help || options.version) {
     const std::string text = options.help ? beltway::Usage() : beltway::VersionLine() + "\n";
     std::fputs(text.c_str(), stdout);

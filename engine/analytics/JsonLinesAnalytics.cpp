@@ -1,6 +1,7 @@
 #include "engine/analytics/JsonLinesAnalytics.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,22 +46,86 @@ double ShortestDecimal(float value) {
   return std::strtod(text, nullptr);
 }
 
-// Appends `text` (whole lines) to `file`; one error line when writing starts failing.
+int Retried(ssize_t n) {
+  return n < 0 && errno == EINTR;
+}
+
+// Cuts the file open as `fd`, of `size` bytes, back to just after its last newline, so that a
+// line torn by a failed write (a full disk, a kill, in this run or an earlier one) is never
+// continued by the next line. Answers the size kept, or -1 (errno set) when the file could not be
+// read or cut. Reads backwards from the end in a buffer on the stack.
+off_t CutToWholeLines(int fd, off_t size, const std::filesystem::path& file) {
+  char tail[4096];
+  ssize_t n;
+  do n = ::pread(fd, tail, 1, size - 1);
+  while (Retried(n));
+  if (n == 1 && tail[0] == '\n') return size;  // the usual case: nothing torn
+  off_t end = size, keep = 0;
+  while (end > 0 && keep == 0) {
+    const off_t from = std::max<off_t>(0, end - static_cast<off_t>(sizeof tail));
+    const size_t want = static_cast<size_t>(end - from);
+    do n = ::pread(fd, tail, want, from);
+    while (Retried(n));
+    if (n != static_cast<ssize_t>(want)) {
+      if (n >= 0) errno = EIO;
+      return -1;
+    }
+    for (size_t i = want; i-- > 0;)
+      if (tail[i] == '\n') {
+        keep = from + static_cast<off_t>(i) + 1;
+        break;
+      }
+    end = from;
+  }
+  if (keep == size) return size;
+  if (::ftruncate(fd, keep) != 0) return -1;
+  Log::Warning("The analytics file " + file.string() + " ended in a torn line of " +
+               std::to_string(size - keep) +
+               " bytes (a write that failed); it was cut back to its last whole line");
+  return keep;
+}
+
+// Cuts a torn last line off `file`, if the file is there (the writer's first step).
+void RepairTornLine(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;  // none yet, or unwritable: the first append reports it
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) CutToWholeLines(fd, status.st_size, file);
+  ::close(fd);
+}
+
+// Appends `text` (whole lines) to `file`; one error line when writing starts failing. The file
+// holds whole lines only, before and after: a torn last line is cut off first, and a write that
+// stops short (a full disk) is cut back to the last line it wrote whole. The writer is the file's
+// only one.
 void AppendText(const std::filesystem::path& file, std::string_view text, uint64_t lines, bool& failing) {
   int error = 0;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = errno;
   } else {
-    size_t written = 0;
-    while (written < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n < 0 ? errno : EIO;
-        break;
+    struct stat status {};
+    off_t start = ::fstat(fd, &status) == 0 ? status.st_size : -1;
+    if (start > 0) start = CutToWholeLines(fd, start, file);
+    if (start < 0) {
+      error = errno;
+    } else {
+      size_t written = 0;
+      while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (Retried(n)) continue;
+        if (n <= 0) {
+          error = n < 0 ? errno : EIO;
+          break;
+        }
+        written += static_cast<size_t>(n);
       }
-      written += static_cast<size_t>(n);
+      if (error && written > 0) {
+        const size_t whole = text.substr(0, written).rfind('\n');
+        const off_t keep = start + static_cast<off_t>(whole == std::string_view::npos ? 0 : whole + 1);
+        // If even this fails, the next append's cut finds the torn line.
+        if (keep != start + static_cast<off_t>(written)) (void)::ftruncate(fd, keep);
+      }
     }
     if (::close(fd) != 0 && !error) error = errno;
   }
@@ -90,6 +155,7 @@ void LoadTimeZoneData() {
 // block), and there is no writer.
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file) : file_(std::move(file)) {
   LoadTimeZoneData();
+  RepairTornLine(file_);
   queue_.reserve(kQueueBytes);
 }
 #else
@@ -181,6 +247,7 @@ void JsonLinesAnalytics::Flush() {
 }
 
 void JsonLinesAnalytics::Run() {
+  RepairTornLine(file_);  // a line an earlier run tore stays no longer than this
   std::string& batch = writing_;
   bool failing = false;
   for (;;) {

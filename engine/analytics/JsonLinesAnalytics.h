@@ -17,6 +17,12 @@
 // written is reported as an error in the log (once until writing works again) and its lines are
 // dropped: an analytics outage must not grow memory or stop play. The destructor writes everything
 // queued, then joins the thread.
+//
+// The file holds whole lines only, so every line of it parses: a write that stops short (a full
+// disk) is cut back to the last line it wrote whole, and a torn last line left by anything else
+// (a kill inside a write, an earlier run) is cut off when the writer starts and before each append
+// (with a warning in the log). One writer per file: two processes appending to the same file could
+// cut each other's lines.
 
 #include <condition_variable>
 #include <cstdint>

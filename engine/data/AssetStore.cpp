@@ -263,7 +263,11 @@ bool AssetStore::Reload(std::string_view name, std::string& why, const TemplateC
     documents_.erase(where.file);
     if (oldDocument) documents_[where.file] = std::move(*oldDocument);
     if (auto it = templates_.find(where.name); it != templates_.end()) {
-      if (it->second.root) templateRoots_.erase(it->second.root->GetInstanceID());
+      // A tree built and then refused: nothing has seen it.
+      if (SceneObject* refused = it->second.root.get()) {
+        templateRoots_.erase(refused->GetInstanceID());
+        DestroyImmediate(refused);
+      }
       templates_.erase(it);
     }
     if (oldTemplate) templates_[where.name] = std::move(*oldTemplate);
@@ -282,6 +286,11 @@ bool AssetStore::Reload(std::string_view name, std::string& why, const TemplateC
   }
   if (accept && !accept(*root, why)) return restore();
   templateRoots_.erase(oldTemplate->root->GetInstanceID());
+  // A file keeps two trees at most: the one now listed and the one it replaced, which the scene
+  // playing now may still refer to until it is loaded again. The one before those goes.
+  Ref<SceneObject>& replaced = replaced_[where.name];
+  if (SceneObject* older = replaced.get()) DestroyImmediate(older);
+  replaced = oldTemplate->root;
   return true;
 }
 

@@ -85,7 +85,9 @@ class AssetStore : public Subsystem {
   // its reason in `why`), the store keeps what it had, so play goes on with the old asset, and
   // answers false with `why` set.
   // On success later loads get the new document and template; the old template's tree is no
-  // longer listed (objects that refer to it keep it) and stays dormant until the store goes.
+  // longer listed but stays (objects of the scene playing now may refer to it) until the next
+  // successful reload of the same asset, which destroys it: an asset holds at most two trees, so
+  // reloading without end holds memory flat. A refused tree is destroyed at once.
   // Records and object assets are not reloaded.
   using TemplateCheck = std::function<bool(SceneObject& root, std::string& why)>;
   bool Reload(std::string_view name, std::string& why, const TemplateCheck& accept = {});
@@ -162,6 +164,8 @@ class AssetStore : public Subsystem {
   std::unordered_map<std::string, Json> documents_;           // by file
   std::unordered_map<std::string, TemplateEntry> templates_;  // by canonical name
   std::unordered_map<int, std::string> templateRoots_;        // root instance id -> canonical name
+  std::unordered_map<std::string, Ref<SceneObject>>
+      replaced_;  // by canonical name: the tree the last Reload replaced
   std::unordered_map<std::string, RecordEntry> records_;      // by file
   std::unordered_map<std::string, ObjectEntry> objects_;      // by file
   std::unordered_map<int, std::string> objectNames_;          // object asset instance id -> canonical name

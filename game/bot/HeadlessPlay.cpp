@@ -189,8 +189,10 @@ PlayResult PlayHeadless(const PlayOptions& given) {
     options.screenHeight = h.screenHeight;
     options.autoplay = false;
   }
-  if (options.firstLevel < 1 || options.levelCount < 1) {
-    out.error = "the first level and the number of levels must be 1 or more";
+  if (options.firstLevel < 1 || options.levelCount < 1 || options.firstLevel > RecordingHeader::kMaxLevel ||
+      options.levelCount > RecordingHeader::kMaxLevel) {
+    out.error = "the first level and the number of levels must be in [1, " +
+                std::to_string(RecordingHeader::kMaxLevel) + "]";
     return out;
   }
 

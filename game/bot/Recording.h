@@ -29,9 +29,12 @@
 
 struct RecordingHeader {
   static constexpr int kVersion = 1;
+  // The bounds a reader holds the header to: the command line's for --level, --levels and --screen.
+  static constexpr int kMaxLevel = 100000;
+  static constexpr int kMaxScreenSide = 16384;
   uint32_t seed = 0;
-  int level = 1;   ///< first level, as the player sees it (1 = first)
-  int levels = 1;  ///< how many levels the run plays
+  int level = 1;   ///< first level, as the player sees it (1 = first), at most kMaxLevel
+  int levels = 1;  ///< how many levels the run plays, at most kMaxLevel
   int screenWidth = 1080, screenHeight = 1920;
   struct LevelFile {
     std::string name;  ///< asset name, "levels/Level01"
@@ -58,8 +61,15 @@ struct Recording {
   uint64_t endHash = 0;
 };
 
-// Reads a recording; on a missing file, a malformed line or an unknown format or version answers
-// false with `error` naming the file and the line.
+// The largest recording file a reader takes: 16 MiB, some 200 levels of play (12 levels at 1/60 s
+// frames take about 0.9 MB). Its frames then take at most about 100 MB of memory.
+inline constexpr uint64_t kMaxRecordingBytes = 16ull << 20;
+
+// Reads a recording; answers false with `error` naming the file (and the line, for a bad line)
+// when the file is missing, not a regular file (a FIFO or a device is refused without reading
+// from it), larger than kMaxRecordingBytes, of an unknown format or version, malformed, or cut
+// short (no end line). Every number is checked against its field's range before it is converted:
+// integers as whole numbers of the field's width, floats as finite values of the field's range.
 bool ReadRecording(const std::filesystem::path& file, Recording& out, std::string& error);
 
 // Pushes a recorded frame's events into the current engine's input, for the next Step.

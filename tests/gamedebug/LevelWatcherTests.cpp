@@ -2,17 +2,25 @@
 // (log and screen) and play goes on with the level as it was.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/data/AssetStore.h"
 #include "engine/gui/Gui.h"
+#include "engine/ui/EventSystem.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/hall/Section.h"
+#include "gamedebug/GameDebugTypes.h"
+#include "gamedebug/GameScene.h"
 #include "gamedebug/LevelWatcher.h"
 #include "tests/gamedebug/GameDebugFixture.h"
 
@@ -135,6 +143,79 @@ TEST_F(LevelWatcherTest, ABrokenEditIsReportedAndPlayGoesOnWithTheLevelAsItWas) 
   EXPECT_EQ(watcher_->reloads(), 1);
   EXPECT_TRUE(watcher_->error().empty());
   EXPECT_TRUE(EveryCountIs(3));
+}
+
+// The heap in use: the sanitizer allocator's count where one owns malloc, else glibc's.
+extern "C" __attribute__((weak)) size_t __sanitizer_get_current_allocated_bytes();
+long long HeapInUse() {
+  if (__sanitizer_get_current_allocated_bytes)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+  const struct mallinfo2 info = ::mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// The reloads of the loop below: BELTWAY_WATCH_RELOADS, else 500 (some 5 s in a debug build; the
+// soak entry soak.WatchReloads runs 10,000, a working day of edits saved every few seconds).
+int WatchReloads() {
+  const char* given = std::getenv("BELTWAY_WATCH_RELOADS");
+  const int count = given ? std::atoi(given) : 0;
+  return count > 0 ? count : 500;
+}
+
+// An edit loop: each edit is taken and the scene is loaded again, and memory holds still (within
+// 1 MB however many reloads). Its own engine, without the fixture's log captures (which keep
+// every line: the watcher logs one per reload).
+TEST(LevelWatcherMemoryTest, ReloadsHoldMemoryFlat) {
+  constexpr int kWarmUp = 50;
+  const int kReloads = WatchReloads();
+  constexpr long long kAllowedGrowth = 1 << 20;
+  testsupport::TempFolder assets, data;
+  fs::copy(BELTWAY_ASSETS_DIR, assets.path(), fs::copy_options::recursive);
+  const fs::path level = assets.path() / "levels" / "Level01.json";
+  const std::string original = files::ReadAll(level);
+  // Two versions of the level, 4 and 5 passengers a section, written in turn.
+  std::string edited = original;
+  for (size_t at = 0; (at = edited.find("\"passengerCount\": 4", at)) != std::string::npos; ++at)
+    edited[at + 18] = '5';
+  ASSERT_NE(edited, original);
+
+  engine::Screen::SetSize(1080, 1920);
+  RegisterGameDebugTypes();
+  engine::EngineOptions options;
+  options.dataFolder = data.path();
+  options.persistSettings = false;
+  engine::Engine engine(options);
+  engine.AddSubsystem<AssetStore>(assets.path());
+  engine.AddSubsystem<EventSystem>();
+  LevelWatcher& watcher = engine.AddSubsystem<LevelWatcher>();
+  ASSERT_EQ(RegisterGameScene(engine, "scenes/Game", false), 0);
+  engine.LoadSceneNow(0);
+  const float pollFrame = static_cast<float>(LevelWatcher::kPollSeconds) + 0.01f;
+  engine.Step(pollFrame);
+  ASSERT_EQ(watcher.watched(), "levels/Level01");
+
+  LogCapture log;  // cleared as it goes; an error line stops the loop
+  long long heapBefore = 0;
+  size_t templateObjects = 0;
+  for (int i = 1; i <= kWarmUp + kReloads; ++i) {
+    std::ofstream(level, std::ios::binary | std::ios::trunc) << (i % 2 ? edited : original);
+    engine.Step(pollFrame);  // the look takes the edit; the frame's end loads the scene again
+    if (watcher.reloads() != i || !log.Texts(LogLevel::Error).empty()) {
+      ADD_FAILURE() << "edit " << i << ": " << watcher.reloads() << " reloads, error \"" << watcher.error()
+                    << "\"";
+      break;
+    }
+    log.Clear();
+    if (i == kWarmUp) {
+      heapBefore = HeapInUse();
+      templateObjects = Assets().templates().objectCount();
+    }
+  }
+  EXPECT_EQ(Assets().templates().objectCount(), templateObjects)
+      << "the replaced trees of the level are gone";
+  const long long growth = HeapInUse() - heapBefore;
+  std::printf("soak: --watch, %d reloads after %d: the heap grew by %lld bytes\n", kReloads, kWarmUp, growth);
+  EXPECT_LT(growth, kAllowedGrowth);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -106,4 +109,73 @@ TEST_F(AnalyticsTest, AFileThatCannotBeWrittenIsReportedOnceAndPlayGoesOn) {
   EXPECT_NE(errors[0].find("Analytics events cannot be written to " + (blocker / "analytics.jsonl").string()),
             std::string::npos)
       << errors[0];
+}
+
+// A full disk, as the file-size limit gives it: a write that stops part way through a line, then
+// writes that fail. The file keeps whole lines only, so the next run's first event starts a line
+// of its own and every line parses.
+TEST_F(AnalyticsTest, AFullDiskLeavesNoTornLineForTheNextRunToContinue) {
+  ExpectErrorLines();
+  const std::filesystem::path file = data_.path() / "full.jsonl";
+  const nlohmann::json padding = {{"padding", std::string(150, 'x')}};  // lines of about 250 bytes
+  {
+    JsonLinesAnalytics writer(file);
+    for (int i = 0; i < 3; ++i) {
+      writer.Send({AnalyticsEvent::Kind::GameStarted, std::to_string(i + 1), false, 0.f, padding});
+      writer.Flush();
+    }
+    const auto whole = static_cast<rlim_t>(std::filesystem::file_size(file));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit full{whole + 100, saved.rlim_max};  // the next line stops 100 bytes in
+    void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    for (int i = 3; i < 6; ++i) {
+      writer.Send({AnalyticsEvent::Kind::GameFinished, std::to_string(i + 1), false, 0.f, padding});
+      writer.Flush();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_EQ(std::filesystem::file_size(file), whole) << "the torn line is cut back";
+  }
+  ASSERT_EQ(log_.Texts(LogLevel::Error).size(), 1u);
+  EXPECT_NE(log_.Texts(LogLevel::Error)[0].find("Analytics events cannot be written to " + file.string()),
+            std::string::npos);
+
+  JsonLinesAnalytics next(file);
+  next.Send({AnalyticsEvent::Kind::GameStarted, "7"});
+  next.Flush();
+  const std::vector<std::string> lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 4u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    const nlohmann::json line = nlohmann::json::parse(lines[i]);
+    EXPECT_EQ(line["levelNumber"], i < 3 ? std::to_string(i + 1) : "7");
+  }
+}
+
+// A line torn by something the writer never saw (a kill inside a write, an older build) is cut
+// off when the next writer starts, even when it sends nothing, with one warning.
+TEST_F(AnalyticsTest, ATornLineLeftBeforeTheStartIsCutOffAtTheStart) {
+  const std::filesystem::path file = data_.path() / "torn.jsonl";
+  const std::string whole =
+      JsonLinesAnalytics::FormatLine({AnalyticsEvent::Kind::GameStarted, "1"}, 0, nullptr) + "\n";
+  struct Case {
+    const char* name;
+    std::string text, kept;
+  };
+  const Case cases[] = {
+      {"a whole line, then a torn one", whole + R"({"event":"game_finished","time":"2025-03)", whole},
+      {"only a torn line", R"({"event":"game_fin)", ""},
+      {"a torn line longer than one read", whole + std::string(10000, 'x'), whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    const size_t warnings = log_.Texts(LogLevel::Warning).size();
+    { JsonLinesAnalytics writer(file); }
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.kept);
+    EXPECT_EQ(log_.Texts(LogLevel::Warning).size(), warnings + 1);
+  }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -150,6 +151,18 @@ TEST_F(BotTest, EveryLevelOfARunIsAnnouncedOnceAtItsLoadWithItsHubInPlace) {
   EXPECT_EQ(seen, (std::vector<int>{3, 4}));
   ASSERT_EQ(hubs.size(), 2u);
   EXPECT_NE(hubs[0], hubs[1]);
+}
+
+TEST_F(BotTest, ARunBeyondTheLevelBoundsIsRefusedBeforeItStarts) {
+  const struct {
+    int level, count;
+  } cases[] = {{INT_MAX, INT_MAX}, {1, INT_MAX}, {RecordingHeader::kMaxLevel + 1, 1}, {0, 1}, {1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.count));
+    const PlayResult r = PlayHeadless(Play(c.level, 1, c.count));
+    EXPECT_EQ(r.error, "the first level and the number of levels must be in [1, 100000]");
+    EXPECT_EQ(r.frames, 0u);
+  }
 }
 
 TEST_F(BotTest, ARecordingReplaysToTheSameHashThroughALevelChange) {
