@@ -14,7 +14,9 @@
 #include "game/hall/Ground.h"
 #include "game/hall/Passenger.h"
 #include "game/hall/Section.h"
+#include "game/screens/LevelProgress.h"
 #include "game/screens/Panel.h"
+#include "game/screens/PauseControl.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/screens/UIManager.h"
 #include "toolkit/ToolkitTypes.h"
@@ -26,6 +28,8 @@ void RegisterGameTypes() {
   Panel::Register(types);
   UIManager::Register(types);
   SettingsPanel::Register(types);
+  LevelProgress::Register(types);
+  PauseControl::Register(types);
   Element::Register(types);
   ElementSpawner::Register(types);
   Ground::Register(types);
