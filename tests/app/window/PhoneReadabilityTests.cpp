@@ -1,6 +1,6 @@
 // The game read at phone size: the real scene in a 360 x 640 window (its own CTest entry,
 // app.PhoneReadability, under xvfb-run; skipped without a display unless BELTWAY_REQUIRE_WINDOW=1).
-//   - every text shown on the tap-to-play panel and in play is at least 14 px tall and stands at
+//   - every text shown on the tap-to-play panel, in play and on the win and lose panels is at least 14 px tall and stands at
 //     least 4.5:1 (relative luminance, as the web's contrast guidelines reckon it) against what is
 //     behind it: the frame is drawn with the texts, without them, and with them all white and all
 //     black (which gives each pixel's glyph coverage whatever lies behind), and each glyph's core
@@ -40,6 +40,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/hall/Element.h"
+#include "game/screens/UIManager.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -208,6 +209,11 @@ TEST_F(PhoneReadabilityTest, EveryTextIsLargeAndStandsOutOnTheTapToPlayPanelAndI
   Input::PushPointerUp(0, middle);
   Seconds(4.f);  // bags out on the belt, the carrier waiting by the sections
   EXPECT_GE(CheckTexts("play"), 3);  // level, count, its label
+  for (const PanelType end : {PanelType::Win, PanelType::Lose}) {
+    UIManager::Instance().UpdateLevelTexts();
+    UIManager::Instance().ShowPanel(end, true);
+    EXPECT_GE(CheckTexts(end == PanelType::Win ? "win" : "lose"), 2);  // the level line, the button
+  }
 }
 
 TEST_F(PhoneReadabilityTest, TheCarrierTheSymbolsAndThePlayableAreaFitThePhone) {
