@@ -8,6 +8,8 @@
 //   - the carrier and the bags' top symbols, projected through the scene's camera, cover at least
 //     16 x 16 px and 12 x 12 px wherever they stand in the hall (the carrier at each corner of its
 //     floor rectangle, a bag of each colour at both ends of the belt and at the far floor corner);
+//   - the debug overlay (the frame counter, the level's name and the value rows) covers none of the
+//     counters at the top of the play screen, and the value rows' texts stand out 4.5:1 too;
 //   - the playable area stays inside the picture and below the counters at the top wherever the
 //     carrier stands, and with the carrier at the far edge that edge is near the top of the
 //     picture (not a third of the screen of empty background above it).
@@ -35,12 +37,17 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "debug/GUIDebugger.h"
+#include "engine/gui/Gui.h"
 #include "game/GameTypes.h"
 #include "game/characters/Human.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/hall/Element.h"
 #include "game/screens/UIManager.h"
+#include "gamedebug/GameDebugTools.h"
+#include "gamedebug/GameDebugTypes.h"
+#include "gamedebug/GameScene.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -92,10 +99,10 @@ class PhoneReadabilityTest : public testsupport::RecordingEngineTest {
     savedWidth_ = Screen::width();
     savedHeight_ = Screen::height();
     RecordingEngineTest::SetUp();
-    RegisterGameTypes();
+    RegisterGameDebugTypes();
     engine().AddSubsystem<AssetStore>(BELTWAY_ASSETS_DIR);
     engine().AddSubsystem<EventSystem>();
-    ASSERT_EQ(RegisterSceneAsset(engine(), "scenes/Game"), 0);
+    ASSERT_EQ(RegisterGameScene(engine(), "scenes/Game", /*debugTools=*/true), 0);
   }
   void TearDown() override {
     RecordingEngineTest::TearDown();
@@ -194,9 +201,28 @@ class PhoneReadabilityTest : public testsupport::RecordingEngineTest {
     return static_cast<int>(shown.size());
   }
 
+  // The screen rectangles of what the play screen shows at the top: the gameplay panel's parts
+  // and the pause control.
+  std::vector<Rect> Counters() {
+    std::vector<Rect> out;
+    for (const char* path : {"GameplayPanel", "InputPanel/PauseButton"}) {
+      Transform* root = Canvas().transform().Find(path);
+      EXPECT_NE(root, nullptr) << path;
+      if (!root) continue;
+      for (RectTransform* rect : root->sceneObject().GetComponentsInChildren<RectTransform>(false))
+        if (&rect->sceneObject() != &root->sceneObject() || std::string(path) != "GameplayPanel")
+          out.push_back(rect->screenRect());
+    }
+    return out;
+  }
+
   WindowSystem* window_ = nullptr;
   int savedWidth_ = 0, savedHeight_ = 0;
 };
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
 
 TEST_F(PhoneReadabilityTest, EveryTextIsLargeAndStandsOutOnTheTapToPlayPanelAndInPlay) {
   if (!OpenWindow()) return;
@@ -287,6 +313,69 @@ TEST_F(PhoneReadabilityTest, TheCarrierTheSymbolsAndThePlayableAreaFitThePhone) 
         EXPECT_GE(box.width(), kMinSymbolPixels) << bag->sceneObject().tag() << " at " << spot.x << "," << spot.z << ", " << where;
         EXPECT_GE(box.height(), kMinSymbolPixels) << bag->sceneObject().tag() << " at " << spot.x << "," << spot.z << ", " << where;
       }
+  }
+}
+
+TEST_F(PhoneReadabilityTest, TheDebugOverlayCoversNoCounterAndItsRowsRead) {
+  if (!OpenWindow()) return;
+  Settings::Stored().SetInt(LevelManager::PrefsLevelKey, 2);
+  engine().LoadSceneNow(0);
+  Seconds(0.8f);
+  const Vector2 middle(kWidth * 0.5f, kHeight * 0.5f);
+  Input::PushPointerDown(0, middle);
+  Input::PushPointerUp(0, middle);
+  Seconds(1.f);
+  GameDebugTools* tools = engine().scene().FindObjectOfType<GameDebugTools>();
+  ASSERT_NE(tools, nullptr);
+  tools->Open();
+  Frame();
+  // The value rows' square, at the top right.
+  const Vector2 square(kWidth - EngineExtensions::GUIDebugger::Size * 0.5f, kHeight - EngineExtensions::GUIDebugger::Size * 0.5f);
+  Input::PushPointerDown(3, square);
+  Input::PushPointerUp(3, square);
+  Seconds(0.2f);
+  ASSERT_TRUE(tools->valueDebugger && tools->valueDebugger->isOpen());
+  const std::vector<Rect> counters = Counters();
+  ASSERT_GE(counters.size(), 4u);
+
+  SceneObject* overlay = tools->debugCanvas.get();
+  ASSERT_NE(overlay, nullptr);
+  for (const char* name : {"FrameCounter", "FrameCounterLevel"}) {
+    Transform* part = overlay->transform().Find(name);
+    ASSERT_NE(part, nullptr) << name;
+    const Rect r = part->sceneObject().GetComponent<RectTransform>()->screenRect();
+    for (const Rect& counter : counters) EXPECT_FALSE(Overlap(r, counter)) << name << " covers a counter";
+  }
+
+  // The rows as the last GUI pass drew them (GUI space: y down from the top).
+  Time::SetTimeScale(0.f);
+  GuiStyle& label = Gui::skin().label;
+  const Color held = label.textColor;
+  const gl::PixelImage with = Shot("debug-rows");
+  std::vector<Rect> rows;
+  for (const GuiDrawCommand& command : Gui::drawList())
+    if (command.kind == GuiDrawKind::Label && !command.text.empty())
+      rows.emplace_back(command.rect.x, static_cast<float>(kHeight) - command.rect.yMax(), command.rect.width, command.rect.height);
+  ASSERT_GE(rows.size(), 10u) << "five rows of two labels";
+  label.textColor = Color(1.f, 1.f, 1.f, 1.f);
+  const gl::PixelImage white = Shot("debug-rows-white");
+  label.textColor = Color(0.f, 0.f, 0.f, 1.f);
+  const gl::PixelImage black = Shot("debug-rows-black");
+  label.textColor = Color(0.f, 0.f, 0.f, 0.f);
+  const gl::PixelImage without = Shot("debug-rows-none");
+  label.textColor = held;
+  for (const Rect& r : rows) {
+    for (const Rect& counter : counters) EXPECT_FALSE(Overlap(r, counter)) << "a value row covers a counter";
+    std::vector<double> ratios;
+    for (int y = std::max(0, static_cast<int>(r.yMin())); y <= std::min(kHeight - 1, static_cast<int>(r.yMax())); ++y)
+      for (int x = std::max(0, static_cast<int>(r.xMin())); x <= std::min(kWidth - 1, static_cast<int>(r.xMax())); ++x) {
+        const int row = with.height - 1 - y;
+        if (Difference(white.At(x, row), black.At(x, row)) < 3 * 255 * 8 / 10) continue;
+        ratios.push_back(Contrast(Luminance(with.At(x, row)), Luminance(without.At(x, row))));
+      }
+    ASSERT_GE(ratios.size(), 10u);
+    std::sort(ratios.begin(), ratios.end());
+    EXPECT_GE(ratios[ratios.size() / 20], kMinContrast) << "a value row at " << r.x << "," << r.y;
   }
 }
 
