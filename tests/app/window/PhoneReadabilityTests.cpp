@@ -13,8 +13,10 @@
 //   - the playable area stays inside the picture and below the counters at the top wherever the
 //     carrier stands, and with the carrier at the far edge that edge is near the top of the
 //     picture (not a third of the screen of empty background above it).
+// At the same size the pause button at the top pauses the window as Escape does, and a tap resumes.
 // BELTWAY_READABILITY_SCREENSHOTS names a folder that keeps the frames looked at.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -377,6 +379,42 @@ TEST_F(PhoneReadabilityTest, TheDebugOverlayCoversNoCounterAndItsRowsRead) {
     std::sort(ratios.begin(), ratios.end());
     EXPECT_GE(ratios[ratios.size() / 20], kMinContrast) << "a value row at " << r.x << "," << r.y;
   }
+}
+
+// A left click at window point (x, y), y down, as the mouse gives it.
+void Click(int x, int y) {
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+}
+
+TEST_F(PhoneReadabilityTest, ThePauseButtonAtTheTopPausesTheWindowAndATapResumes) {
+  if (!OpenWindow()) return;
+  Settings::Stored().SetInt(LevelManager::PrefsLevelKey, 0);
+  engine().LoadSceneNow(0);
+  Seconds(0.8f);
+  Click(kWidth / 2, kHeight / 2);
+  Seconds(0.5f);
+  Transform* button = Canvas().transform().Find("InputPanel/PauseButton");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->sceneObject().activeInHierarchy()) << "the window offers a pause";
+  const Rect r = button->sceneObject().GetComponent<RectTransform>()->screenRect();
+  EXPECT_GT(r.yMin(), kHeight * 0.8f) << "at the top";
+  EXPECT_GE(r.width, 36.f) << "a thumb's size";
+  Click(static_cast<int>(r.center().x), kHeight - static_cast<int>(r.center().y));
+  Seconds(0.1f);
+  EXPECT_TRUE(window_->paused());
+  EXPECT_EQ(Time::timeScale(), 0.f);
+  Click(kWidth / 2, kHeight / 2);
+  Seconds(0.1f);
+  EXPECT_FALSE(window_->paused());
+  EXPECT_EQ(Time::timeScale(), 1.f);
 }
 
 }  // namespace
