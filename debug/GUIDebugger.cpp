@@ -120,6 +120,15 @@ void GUIDebugger::Draw() {
   const engine::Rect corner(static_cast<float>(engine::Screen::width()) - Size, 0.f, Size, Size);
   if (engine::Gui::Button(corner, engine::GuiContent(engine::Texture2D::blackTexture()))) isOpened = !isOpened;
   if (!isOpened) return;
+  if (rowsTop > 0.f) engine::GuiLayout::Space(rowsTop);
+  if (rowsBacking.a > 0.f && debugValues.Count() > 0) {
+    const GUIDebugSettings& look = settings();
+    engine::GuiStyle backing = engine::Gui::skin().label;
+    backing.background = rowsBacking;
+    engine::Gui::Label(engine::Rect(0.f, rowsTop, look.guiItemWidth * 2.f,
+                                    look.guiItemHeight * static_cast<float>(debugValues.Count())),
+                       "", backing);
+  }
   // By place, looking each one up again: a getter may add or remove rows, or clear the list, while
   // the pass runs. The row is held for the length of its own Draw.
   for (size_t place = 0; place < debugValues.PlaceCount(); ++place) {

@@ -18,6 +18,10 @@
 // values (rows of 144 x 72 with font size 24, no offsets). The two row sizes are read then and kept;
 // the text style is read again on every pass.
 //
+// Where the rows go can be moved off what the game shows at the top: `rowsTop` (GUI units, 0 by
+// default) is left empty above the first row, and a `rowsBacking` colour (clear by default: none
+// drawn) is laid behind the rows so they read over any floor.
+//
 // A getter that throws ends the pass: the failure is logged as an error, the rows after it are left
 // out of that pass, and the game goes on. An empty getter is refused. Main thread only.
 
@@ -37,6 +41,9 @@ namespace EngineExtensions {
 class GUIDebugger : public SceneSingleton<GUIDebugger> {
  public:
   static constexpr float Size = 63.f;  ///< side of the open/close button, GUI units
+
+  float rowsTop = 0.f;                          ///< GUI units left empty above the first row
+  engine::Color rowsBacking = engine::Color::clear();  ///< behind the rows; clear draws none
 
   // Each adds one row and writes its index to `index`; an empty getter adds nothing, is logged as
   // an error and writes -1.

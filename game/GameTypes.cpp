@@ -15,7 +15,9 @@
 #include "game/hall/Passenger.h"
 #include "game/hall/Section.h"
 #include "game/screens/CarrierFeedback.h"
+#include "game/screens/LevelProgress.h"
 #include "game/screens/Panel.h"
+#include "game/screens/PauseControl.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/screens/Tutorial.h"
 #include "game/screens/UIManager.h"
@@ -30,6 +32,8 @@ void RegisterGameTypes() {
   SettingsPanel::Register(types);
   Tutorial::Register(types);
   CarrierFeedback::Register(types);
+  LevelProgress::Register(types);
+  PauseControl::Register(types);
   Element::Register(types);
   ElementSpawner::Register(types);
   Ground::Register(types);

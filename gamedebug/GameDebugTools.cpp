@@ -6,6 +6,7 @@
 #include "debug/DebugManager.h"
 #include "debug/FPSCounter.h"
 #include "debug/GUIDebugger.h"
+#include "engine/core/Screen.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "game/characters/Human.h"
 #include "game/characters/Player.h"
 #include "game/flow/GameManager.h"
@@ -22,6 +24,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelObject.h"
 #include "game/hall/Section.h"
+#include "game/screens/UIManager.h"
 
 using namespace engine;
 
@@ -83,6 +86,10 @@ void GameDebugTools::Start() {
   if (debugManager) debugManager->SetCurrentLevelName(level);
   if (fpsCounter) fpsCounter->UpdateLevelText(level);
   AddRows();
+  for (const Panel& panel : UIManager::Instance().panelList())
+    if (panel.panelType == PanelType::Gameplay && panel.panelObject)
+      for (RectTransform* part : panel.panelObject->GetComponentsInChildren<RectTransform>(true))
+        if (&part->sceneObject() != panel.panelObject.get()) counters_.emplace_back(part);
 }
 
 void GameDebugTools::Update() {
@@ -112,6 +119,13 @@ bool GameDebugTools::ThreeFingerGesture() {
 }
 
 void GameDebugTools::LateUpdate() {
+  if (valueDebugger) {
+    // GUI units run down from the top of the screen; rectangles up from its bottom.
+    float lowest = static_cast<float>(Screen::height());
+    for (const Ref<RectTransform>& part : counters_)
+      if (part) lowest = std::min(lowest, part->screenRect().yMin());
+    valueDebugger->rowsTop = counters_.empty() ? 0.f : std::max(0.f, static_cast<float>(Screen::height()) - lowest);
+  }
   for (const Follower& f : followers_) {
     if (!f.source || !f.gizmo) continue;
     const Quaternion rotation = f.source->rotation();
@@ -187,6 +201,7 @@ void GameDebugTools::BuildGizmos() {
 void GameDebugTools::AddRows() {
   if (!valueDebugger) return;
   EngineExtensions::GUIDebugger& rows = *valueDebugger;
+  rows.rowsBacking = Color(0.02f, 0.03f, 0.06f, 0.8f);
   Ref<GameManager> hub = Find<GameManager>();
   auto add = [this](auto&& adder) {
     int32_t index = -1;

@@ -14,7 +14,10 @@
 //     become the DebugManager's `gizmoObjects`, inactive until the gizmo toggle turns them on;
 //   - the level's name ("Level 3 (levels/Level03)") in the panel and the frame counter;
 //   - value-debugger rows: bags waiting, bags free in the hall, stack size, waiting passengers, the
-//     carrier's position. Its rows are removed again when it goes.
+//     carrier's position. Its rows are removed again when it goes. They begin below the game's
+//     counters at the top of the play screen (the lowest edge of the gameplay panel's parts,
+//     followed every frame) on a dark backing, so they cover none of the counters and read over
+//     the light floor.
 // It only reads the game; the game never refers to it, and a scene without it plays the same.
 // Main thread only.
 
@@ -28,6 +31,7 @@
 
 namespace engine {
 class Material;
+class RectTransform;
 class SceneObject;
 class Transform;
 class TypeRegistry;
@@ -79,6 +83,7 @@ class GameDebugTools : public engine::Component {
   std::vector<Follower> followers_;
   std::vector<std::unique_ptr<engine::Material>> materials_;  ///< the gizmos' colours, owned here
   std::vector<int> rows_;
+  std::vector<engine::Ref<engine::RectTransform>> counters_;  ///< the gameplay panel's parts
   std::vector<int> touches_;  ///< touch pointers held now
   bool gestureArmed_ = true;
 };

@@ -1,5 +1,6 @@
 #include "gamedebug/LevelWatcher.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -66,6 +67,31 @@ void LevelWatcher::Look() {
   levels->ReplayLevel();
 }
 
+size_t LevelWatcher::WrappedLines(std::string_view text, size_t perLine) {
+  perLine = std::max<size_t>(perLine, 1);
+  size_t lines = 1, used = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == '\n') {
+      ++lines, used = 0, ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\n') ++end;
+    size_t word = end - at;
+    if (used > 0 && used + 1 + word > perLine) ++lines, used = 0;
+    if (used > 0) ++used;  // the space before the word
+    while (word > perLine) {  // a word longer than a line breaks anywhere
+      word -= perLine;
+      ++lines;
+    }
+    used += word;
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+  return lines;
+}
+
 void LevelWatcher::GuiPass() {
   if (error_.empty()) return;
   GuiStyle style = GuiSkin::Default().box;
@@ -74,8 +100,16 @@ void LevelWatcher::GuiPass() {
   style.textColor = Color(1.f, 0.95f, 0.95f, 1.f);
   style.background = Color(0.55f, 0.05f, 0.05f, 0.9f);
   style.padding = RectOffset(16, 16, 12, 12);
-  const float width = static_cast<float>(Screen::width());
-  // Room for four wrapped lines: a level check's line names the file, the object and the field.
-  const float height = static_cast<float>(style.resolvedFontSize()) * 1.3f * 4.f + 24.f;
+  const float width = static_cast<float>(Screen::width()), screenHeight = static_cast<float>(Screen::height());
+  // The box grows with the wrapped text, reckoning each character a wide one; a message that would
+  // take more than half the screen is set smaller until it fits there.
+  float height = 0.f;
+  for (;;) {
+    const float size = static_cast<float>(style.resolvedFontSize());
+    const auto perLine = static_cast<size_t>(std::max(1.f, (width - static_cast<float>(style.padding.horizontal())) / (size * kCharWidth)));
+    height = static_cast<float>(WrappedLines(error_, perLine)) * size * kLineHeight + static_cast<float>(style.padding.vertical());
+    if (height <= screenHeight * 0.5f || style.resolvedFontSize() <= kSmallestFont) break;
+    style.fontSize = style.resolvedFontSize() - 1;
+  }
   Gui::Label(Rect(0.f, 0.f, width, height), error_, style);
 }

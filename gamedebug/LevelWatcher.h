@@ -13,6 +13,7 @@
 // reads the game; without it the game plays the same. Main thread only.
 
 #include <string>
+#include <string_view>
 
 #include "engine/scene/Engine.h"
 
@@ -32,6 +33,13 @@ class LevelWatcher : public engine::Subsystem {
   void Input() override;
   // Draws the error, if any, over the game.
   void GuiPass() override;
+  // Lines `text` takes, wrapped at spaces into lines of `perLine` characters (and at line breaks).
+  static size_t WrappedLines(std::string_view text, size_t perLine);
+  // The banner's reckoning of the font: a character at most this many font sizes wide, a line this
+  // many high; and the smallest font it sets a long message in.
+  static constexpr float kCharWidth = 0.62f;
+  static constexpr float kLineHeight = 1.3f;
+  static constexpr int kSmallestFont = 12;
 
  private:
   void Look();

@@ -72,6 +72,25 @@ Engine::~Engine() {
   detail::InstallRuntime(previousRuntime_);
 }
 
+bool Engine::canPause() const {
+  for (const auto& s : subsystems_)
+    if (s->canPause()) return true;
+  for (const auto& s : addedDuringPass_)
+    if (s->canPause()) return true;
+  return false;
+}
+
+bool Engine::RequestPause() {
+  bool asked = false;
+  for (auto* list : {&subsystems_, &addedDuringPass_})
+    for (const auto& s : *list)
+      if (s->canPause()) {
+        s->PauseRequested();
+        asked = true;
+      }
+  return asked;
+}
+
 void Engine::Place(std::unique_ptr<Subsystem> subsystem) {
   if (passDepth_ > 0) {
     addedDuringPass_.push_back(std::move(subsystem));

@@ -80,6 +80,10 @@ class Subsystem {
   // After a scene's objects are built and awake, before its first frame: a subsystem prepares for
   // play here (room reserved, shared data built), so the frames after the load allocate nothing.
   virtual void SceneReady(Scene& /*scene*/) {}
+  // The player's pause, for an on-screen control: a subsystem that owns one (the window) answers
+  // true to canPause and pauses on PauseRequested as its own pause key would.
+  virtual bool canPause() const { return false; }
+  virtual void PauseRequested() {}
 };
 
 class Engine {
@@ -126,6 +130,12 @@ class Engine {
   void LoadSceneNow(int buildIndex);
   // Replaces the current scene now with an empty one.
   void ResetScene(std::string name = "Empty");
+
+  // ---- the player's pause ----
+  // Whether a subsystem offers a pause (none does headless); asks every one that does to pause
+  // and answers whether one was there.
+  bool canPause() const;
+  bool RequestPause();
 
   // ---- objects ----
   void Destroy(Object* object, float delay = 0.f);

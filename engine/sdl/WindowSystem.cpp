@@ -145,6 +145,10 @@ bool WindowSystem::PumpEvents() {
   }
   delivered_.clear();
   pumping_ = true;
+  if (pauseRequested_) {
+    pauseRequested_ = false;
+    SetPaused(true);
+  }
   for (const InputAction& a : actions_) Handle(a);
   pumping_ = false;
   DeliverInput(delivered_);

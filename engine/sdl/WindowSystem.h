@@ -20,7 +20,8 @@
 //   pause       Escape or P toggles it; losing the focus pauses too. While paused, game time stands
 //               (the time scale is 0; unpausing restores the scale there was), held pointers and
 //               keys are released, the game gets no pointer or key input, and an overlay says so.
-//               A tap (press and release) on the picture, Escape or P resumes.
+//               A tap (press and release) on the picture, Escape or P resumes. The game's own
+//               pause control asks for it through Engine::RequestPause.
 //   background  while the window has no focus, frames are kept to kBackgroundFrameRate.
 //   closing     the close button or a quit request flushes the stored settings at once; PumpEvents
 //               then answers false and the caller lets the engine go.
@@ -67,6 +68,10 @@ class WindowSystem : public Subsystem {
 
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
+  // An on-screen pause control's request: the pause begins with the next PumpEvents, between two
+  // frames, as the pause key's does.
+  bool canPause() const override { return true; }
+  void PauseRequested() override { pauseRequested_ = true; }
   bool inBackground() const { return background_; }
   // The frame rate Present keeps to now.
   int frameRate() const;
@@ -104,6 +109,7 @@ class WindowSystem : public Subsystem {
   bool paused_ = false;
   bool background_ = false;
   bool pumping_ = false;
+  bool pauseRequested_ = false;
   bool resumePressed_ = false;  // a press on the picture while paused, not yet released
   float scaleBeforePause_ = 1.f;
   uint64_t frequency_ = 1;

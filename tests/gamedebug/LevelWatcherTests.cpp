@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -216,6 +217,34 @@ TEST(LevelWatcherMemoryTest, ReloadsHoldMemoryFlat) {
   const long long growth = HeapInUse() - heapBefore;
   std::printf("soak: --watch, %d reloads after %d: the heap grew by %lld bytes\n", kReloads, kWarmUp, growth);
   EXPECT_LT(growth, kAllowedGrowth);
+}
+
+// The banner's box is as tall as its message wraps: at a phone's width a level check's message
+// takes more lines than on a wide screen, and the box grows with them.
+TEST_F(LevelWatcherTest, TheBannerGrowsWithItsWrappedMessage) {
+  struct Case {
+    std::string_view text;
+    size_t perLine, lines;
+  };
+  for (const Case& c : {Case{"", 10, 1}, Case{"short", 10, 1}, Case{"one two three", 7, 2}, Case{"one two three", 13, 1},
+                        Case{"abcdefghijklmnopqrstuvwxyz", 10, 3}, Case{"a\nb\n\nc", 10, 4}, Case{"tail   ", 4, 1},
+                        Case{"one two", 0, 6}})
+    EXPECT_EQ(LevelWatcher::WrappedLines(c.text, c.perLine), c.lines) << c.text << " in " << c.perLine;
+
+  ExpectErrorLines();
+  Edit(WithPassengers("\"many\""));
+  ASSERT_FALSE(watcher_->error().empty());
+  const auto bannerHeight = [&](int width) {
+    engine::Screen::SetSize(width, 1920);
+    Frames(1);
+    for (const engine::GuiDrawCommand& d : engine::Gui::drawList())
+      if (d.text == watcher_->error()) return d.rect.height;
+    ADD_FAILURE() << "no banner at " << width;
+    return 0.f;
+  };
+  const float wide = bannerHeight(1080), narrow = bannerHeight(360);
+  EXPECT_GT(narrow, wide);
+  engine::Screen::SetSize(1080, 1920);
 }
 
 }  // namespace

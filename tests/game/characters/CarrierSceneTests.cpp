@@ -1,5 +1,7 @@
 // The carrier in the real scene: pickups up to its limit, the throw cadence and order.
 
+#include <algorithm>
+
 #include "engine/animation/Animator.h"
 #include "engine/physics/RigidBody.h"
 #include "game/GameSceneFixture.h"
@@ -42,8 +44,13 @@ TEST_F(CarrierSceneTest, TheThumbOnTheJoystickSteersTheCarrier) {
   EXPECT_EQ(human.animator->currentStateName(), "Run");
   const PlayerCamera* camera = FindObjectOfType<PlayerCamera>();
   ASSERT_NE(camera, nullptr);
-  const Vector3 gap = camera->transform().position() - human.transform().position() - camera->currentOffset();
-  EXPECT_LT(gap.magnitude(), 1e-4f) << "the camera keeps its offset";
+  // The offset it keeps, held inside the scene's limits for the camera.
+  Vector3 expected = human.transform().position() + camera->currentOffset();
+  if (camera->limited) {
+    expected.x = std::clamp(expected.x, camera->limits.x, camera->limits.y);
+    expected.z = std::clamp(expected.z, camera->limits.z, camera->limits.w);
+  }
+  EXPECT_LT((camera->transform().position() - expected).magnitude(), 1e-4f) << "the camera keeps its offset";
   Input::PushPointerUp(1, Vector2(700.f, 400.f));
   Frames(3);
   EXPECT_EQ(human.direction, Vector3::zero());

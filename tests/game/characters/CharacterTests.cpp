@@ -258,6 +258,30 @@ TEST_F(CharacterTest, CameraKeepsItsOffset) {
   EXPECT_EQ(cameraObject.transform().position(), human->transform().position() + Vector3(-1.f, 9.5f, -9.f));
 }
 
+// With limits the camera follows inside them and stops at their edges, on x and z alone; the
+// height still follows.
+TEST_F(CharacterTest, CameraWithLimitsStopsAtTheirEdges) {
+  SceneObject& cameraObject = SceneObject::Create("Camera");
+  cameraObject.transform().SetPosition(Vector3(0.f, 10.f, -8.f));
+  PlayerCamera& camera = cameraObject.AddComponent<PlayerCamera>();
+  camera.human = human;
+  camera.limited = true;
+  camera.limits = Vector4(-1.f, 1.f, -9.f, -6.f);
+  human->transform().SetPosition(Vector3(0.f, 0.f, 0.f));
+  Frames(1);
+  struct Case {
+    Vector3 carrier, camera;
+  };
+  for (const Case& c : {Case{{0.5f, 0.f, 1.f}, {0.5f, 10.f, -7.f}},      // inside: follows
+                        Case{{4.f, 0.f, 0.f}, {1.f, 10.f, -8.f}},        // past the greatest x
+                        Case{{-3.f, 2.f, 9.f}, {-1.f, 12.f, -6.f}},      // past least x and greatest z
+                        Case{{0.f, 0.f, -5.f}, {0.f, 10.f, -9.f}}}) {    // past the least z
+    human->transform().SetPosition(c.carrier);
+    Frames(1);
+    EXPECT_EQ(cameraObject.transform().position(), c.camera) << c.carrier.x << "," << c.carrier.y << "," << c.carrier.z;
+  }
+}
+
 TEST_F(CharacterTest, CourierStandsIdle) {
   SceneObject& courierObject = SceneObject::Create("Courier");
   courierObject.transform().SetPosition(Vector3(3.f, 0.5f, 3.f));

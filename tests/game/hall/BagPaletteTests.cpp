@@ -1,6 +1,8 @@
 // Colour-blind-safe bags: the four bag colours, read from the material assets the bag templates
 // actually name, stay apart under simulated protanopia, deuteranopia and tritanopia, and the four
-// bags also carry four different shape symbols, the same on every face of a bag.
+// bags also carry four different shape symbols, the same on every face of a bag. The carrier's
+// own colour (the one on its body in the game scene) stays apart from every bag and passenger
+// colour in the same way, so the player's figure is never taken for a bag or a passenger.
 //
 // Simulation: Machado, Oliveira and Fernandes, "A Physiologically-based Model for Simulation of
 // Color Vision Deficiency", IEEE Transactions on Visualization and Computer Graphics 15(6), 2009:
@@ -208,6 +210,59 @@ TEST(BagPalette, FourBagColoursStayApartForEveryKindOfDichromacy) {
         EXPECT_GE(DeltaE2000(a, b), kMinDeltaE00) << pair;
         EXPECT_GE(DeltaE76(a, b), kMinDeltaE76) << pair;
       }
+}
+
+// The colour of the material asset `name` as the window shows it.
+Rgb MaterialColour(const std::string& name) {
+  const nlohmann::json material = ReadJson(std::filesystem::path(BELTWAY_ASSETS_DIR) / (name + ".json"));
+  const nlohmann::json& colors = material.at("colors");
+  const nlohmann::json& c = colors.contains("_BaseColor") ? colors.at("_BaseColor") : colors.at("_Color");
+  return {c.at(0).get<double>(), c.at(1).get<double>(), c.at(2).get<double>()};
+}
+
+const nlohmann::json* Child(const nlohmann::json& object, const std::string& name) {
+  const auto children = object.find("children");
+  if (children == object.end()) return nullptr;
+  for (const auto& child : *children)
+    if (child.value("name", "") == name) return &child;
+  return nullptr;
+}
+
+TEST(BagPalette, TheCarriersColourStaysApartFromEveryBagAndPassenger) {
+  const nlohmann::json scene = ReadJson(std::filesystem::path(BELTWAY_ASSETS_DIR) / "scenes" / "Game.json");
+  const nlohmann::json* carrier = nullptr;
+  for (const auto& object : scene.at("objects"))
+    if (object.value("name", "") == "Carrier") carrier = &object;
+  ASSERT_NE(carrier, nullptr);
+  const nlohmann::json* body = Child(*carrier, "Body");
+  ASSERT_NE(body, nullptr);
+  const nlohmann::json* mesh = Child(*body, "Mesh");
+  ASSERT_NE(mesh, nullptr);
+  std::set<std::string> bodyMaterial, worn;
+  CollectMaterials(*mesh, bodyMaterial);
+  ASSERT_EQ(bodyMaterial.size(), 1u);
+  CollectMaterials(*carrier, worn);
+
+  // Everything else that walks or waits in the hall: the bags and the passengers, less what the
+  // carrier wears too (a face is a face).
+  std::map<std::string, Rgb> others;
+  const std::vector<BagTemplate> bags = BagTemplates();
+  for (const BagTemplate& bag : bags) others[bag.tag + " bag"] = BagColour(bag, bags);
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(BELTWAY_ASSETS_DIR) / "templates")) {
+    if (entry.path().filename().string().rfind("Passenger", 0) != 0) continue;
+    std::set<std::string> materials;
+    CollectMaterials(ReadJson(entry.path()).at("root"), materials);
+    for (const std::string& m : materials)
+      if (!worn.count(m)) others[m] = MaterialColour(m);
+  }
+  ASSERT_GT(others.size(), bags.size()) << "no passenger colour found";
+  const Rgb own = MaterialColour(*bodyMaterial.begin());
+  for (const Vision& vision : kVisions)
+    for (const auto& [name, colour] : others) {
+      const Lab a = Seen(own, vision.matrix), b = Seen(colour, vision.matrix);
+      EXPECT_GE(DeltaE2000(a, b), kMinDeltaE00) << "the carrier and " << name << " under " << vision.name;
+      EXPECT_GE(DeltaE76(a, b), kMinDeltaE76) << "the carrier and " << name << " under " << vision.name;
+    }
 }
 
 TEST(BagPalette, FourBagsCarryFourDifferentSymbolsTheSameOnEveryFace) {
