@@ -26,8 +26,8 @@ using namespace engine;
 
 namespace {
 
-std::string ShownLevel() {
-  return std::to_string(static_cast<long long>(LevelManager::StoredLevel()) + 1);
+std::string ShownLevelText() {
+  return std::to_string(LevelManager::ShownLevel());
 }
 
 // A scene reference the hub needs is missing: bad scene data, said once per use.
@@ -57,7 +57,7 @@ void GameManager::PrepareForPlay() {
 }
 
 void GameManager::StartGame() {
-  Analytics::SendLevelStart(ShownLevel());
+  Analytics::SendLevelStart(ShownLevelText());
 
   // The tap-to-play binding lives on this trigger; without it the start happens once per load.
   if (EventTrigger* trigger = EngineExtensions::InputPanel::Instance().GetComponent<EventTrigger>())
@@ -99,7 +99,7 @@ void GameManager::CheckLevelFail() {
 
 void GameManager::EndLevel(bool won) {
   levelEnded_ = true;
-  Analytics::SendLevelComplete(ShownLevel(), 0, won);
+  Analytics::SendLevelComplete(ShownLevelText(), 0, won);
   Haptics::MediumPulse();
   Audio::Play(won ? "Win" : "Lose");
   UIManager::Instance().ShowPanel(won ? PanelType::Win : PanelType::Lose, true);

@@ -22,6 +22,10 @@ int LevelManager::StoredLevel() {
   return Settings::Stored().GetInt(PrefsLevelKey, 0);
 }
 
+long long LevelManager::ShownLevel() {
+  return static_cast<long long>(StoredLevel()) + 1;
+}
+
 void LevelManager::Awake() {
   CreateLevelList();
   currentLevel = nullptr;

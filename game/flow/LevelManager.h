@@ -35,6 +35,9 @@ class LevelManager : public EngineExtensions::SceneSingleton<LevelManager> {
 
   // The stored level number: "Level", 0 when absent or not an integer.
   static int StoredLevel();
+  // The level number the player sees and analytics reports: the stored number plus one. Wider
+  // than int, so a stored number at the largest int still shows one more.
+  static long long ShownLevel();
 
   void Awake() override;
 

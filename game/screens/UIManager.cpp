@@ -63,7 +63,7 @@ void UIManager::PrepareForPlay() {
 }
 
 void UIManager::UpdateLevelTexts() {
-  const long long shown = static_cast<long long>(LevelManager::StoredLevel()) + 1;
+  const long long shown = LevelManager::ShownLevel();
   char line[kTextRoom];
   if (Text* text = winLevelText.get()) {
     std::snprintf(line, sizeof line, "Level %lld Completed", shown);
