@@ -60,7 +60,8 @@ void Human::OnCollisionEnter(const Collision& collision) {
   Audio::Play("Pickup");
   if (RigidBody* body = bag->rb.get()) body->isKinematic = true;
   if (Collider* collider = bag->col.get()) collider->SetEnabled(false);
-  RemoveFromRoster(GameManager::Instance().activeElements, bag);
+  GameManager& hub = GameManager::Instance();
+  RemoveFromRoster(hub.activeElements, bag);
 
   Transform& bagTransform = bag->transform();
   bagTransform.SetParent(&transform(), true);
@@ -76,6 +77,7 @@ void Human::OnCollisionEnter(const Collision& collision) {
         Tweens::LocalMoveY(*hopping, holdY, duration, Ease::InSine);
       });
   elements.push_back(bag);
+  hub.CheckLevelDeadEnd();
 }
 
 void Human::OnTriggerEnter(Collider& other) {
@@ -130,6 +132,7 @@ void Human::ElementPlacement(Element& element, Section& ground) {
   ground.StopRoutine("PassengerReplaceRoutine");
   ground.StartRoutine("PassengerReplaceRoutine");
   if (ground.passengers.empty()) hub.CheckLevelWin();
+  hub.CheckLevelDeadEnd();
 }
 
 Routine Human::ReorderElements() {

@@ -90,10 +90,8 @@ TEST_F(GameSceneFlowTest, ServingEveryPassengerWinsOnce) {
 TEST_F(GameSceneFlowTest, LosingTheLastFreeBagLosesOnceAndALaterLossChangesNothing) {
   Load();
   Frames(1);  // the level's tuning is in
-  std::vector<Ref<Element>>& waiting = hub().elements;
-  waiting.resize(2);
   spawner().spawnTime = 25.f;  // the second bag comes after the first is lost
-  Ref<Element> second = waiting[1];
+  Ref<Element> second = hub().elements[1];
   TapToPlay();
 
   for (int frame = 0; frame < 60 * 24 && !hub().levelEnded(); ++frame) Frames(1);
@@ -102,6 +100,7 @@ TEST_F(GameSceneFlowTest, LosingTheLastFreeBagLosesOnceAndALaterLossChangesNothi
   EXPECT_FALSE(RecordAnalytics().events.back().levelComplete);
   EXPECT_EQ(RecordAnalytics().events.back().levelNumber, "1");
   EXPECT_EQ(VisiblePanels(), std::vector<PanelType>{PanelType::Lose});
+  EXPECT_EQ(ui().loseReasonTextObject()->text, "A bag fell off the belt");
   EXPECT_EQ(InfoCount("LevelLose!"), 1u);
   EXPECT_EQ(belt().speed, 0.f);
   EXPECT_FALSE(hub().confetti->activeSelf());
