@@ -127,7 +127,10 @@ int RunGame(const Options& options) {
   if (options.watch) engine.AddSubsystem<LevelWatcher>();
 
   // --level N (the page's ?level=N) picks the level to play; progress then goes on from there.
-  if (options.levelGiven) Settings::Stored().SetInt(std::string(LevelManager::PrefsLevelKey), options.level - 1);
+  if (options.levelGiven) {
+    Settings::Stored().SetInt(std::string(LevelManager::PrefsLevelKey), options.level - 1);
+    Settings::Stored().DeleteKey(LevelManager::PrefsLevelWonKey);  // an earlier win moves nothing on
+  }
   engine.LoadSceneNow(RegisterGameScene(engine, kGameScene, !options.noDebug));
   if (const std::string wrong = WhatIsWrong(engine, assets); !wrong.empty()) return Refuse(wrong);
   WarnUnlistedLevels(assets, *engine.scene().FindObjectOfType<LevelManager>());

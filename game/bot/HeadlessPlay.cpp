@@ -210,6 +210,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   if (options.prepare) options.prepare(engine);
 
   engine.settings().SetInt(std::string(LevelManager::PrefsLevelKey), options.firstLevel - 1);
+  engine.settings().DeleteKey(LevelManager::PrefsLevelWonKey);
   // Written now, as a player's stored level would be before the game starts: the first frame then
   // saves nothing that the run itself did not change.
   engine.settings().Save();

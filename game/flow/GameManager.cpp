@@ -58,6 +58,7 @@ void GameManager::Awake() {
 void GameManager::PrepareForPlay() {
   // Every bag waiting may be released and free in the hall at once.
   activeElements.reserve(activeElements.size() + elements.size());
+  LevelManager::PrepareWinRecord();
 }
 
 void GameManager::StartGame() {
@@ -143,7 +144,10 @@ void GameManager::EndLevel(bool won, LoseReason reason) {
   Haptics::MediumPulse();
   Audio::Play(won ? "Win" : "Lose");
   UIManager::Instance().ShowPanel(won ? PanelType::Win : PanelType::Lose, true);
-  if (!won) UIManager::Instance().ShowLoseReason(reason);
+  if (won)
+    LevelManager::RecordWin();
+  else
+    UIManager::Instance().ShowLoseReason(reason);
   Human* carrier = human.get();
   if (carrier) carrier->StopAllRoutines();
   if (won) {
