@@ -22,9 +22,11 @@
 #endif
 
 #ifdef BELTWAY_HAS_WINDOW
+#include "engine/scene/Scene.h"
 #include "engine/sdl/GamepadHaptics.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/WindowSystem.h"
+#include "game/flow/LevelManager.h"
 #endif
 
 namespace beltway {
@@ -70,6 +72,10 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
     return kNoDisplay;
   }
   InstallDesktopBackEnds();
+  // The pause offers a restart: the level played again, as the lose panel's Retry does.
+  window->SetPauseAction("Restart", [&engine] {
+    if (LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>()) levels->ReplayLevel();
+  });
   const bool wantsScreenshot = !options.screenshotPath.empty();
   const bool capturing = !options.captureFolder.empty();
   if (capturing) {
