@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/EventTrigger.h"
 #include "game/characters/Human.h"
@@ -127,6 +128,8 @@ bool GameManager::PassengersOutnumberBags() const {
     for (const Ref<Element>& ref : bags) {
       const Element* bag = ref.get();
       if (!bag) continue;
+      // A free bag whose collider is off touched the black floor: it is dropping out of the hall.
+      if (&bags == &activeElements && bag->col && !bag->col->enabled()) continue;
       const size_t i = index(bag->sceneObject().tag());
       if (i < balance.size()) ++balance[i];
     }

@@ -10,7 +10,8 @@
 // Phases (no state variable is authored; they follow from what has run):
 //   waiting for the tap -> StartGame -> playing -> CheckLevelWin / CheckLevelFail -> won / lost.
 // A level whose bags can no longer serve its queues is lost too (CheckLevelDeadEnd): run where
-// the counts change -- a release, a pickup, a loss, a hand-over -- never by polling.
+// the counts change -- a release, a pickup, a loss, a bag onto the black floor, a hand-over --
+// never by polling.
 // A level ends once: a check that arrives after the end (a bag released onto the stopped belt and
 // lost later, say) changes nothing, so each level gives one finished event, one end panel, one
 // pulse and one log line. Won and lost end only with a scene reload (LevelManager).
@@ -65,7 +66,8 @@ class GameManager : public EngineExtensions::SceneSingleton<GameManager> {
   void CheckLevelFail();
   // Ends the level as lost when, for some colour, the bags still in play (waiting for release,
   // free in the hall, carried) are fewer than that colour's waiting passengers: such a level could
-  // never be won, and no further loss might come to end it. Allocates nothing.
+  // never be won, and no further loss might come to end it. A free bag that touched the black floor
+  // (its collider off) is on its way out of the hall and not counted. Allocates nothing.
   void CheckLevelDeadEnd();
 
   // Whether the level has been won or lost in this scene.

@@ -49,7 +49,7 @@ class DeadEndTest : public GameSceneTest {
     if (RigidBody* body = bag.rb.get()) body->SetVelocity(Vector3::zero());
     return bag;
   }
-  enum class Blue { None, Waiting, OnTheFloor, OnTheBelt };
+  enum class Blue { None, Waiting, OnTheFloor, OnTheBelt, OntoTheBlackFloor };
   // One row: the hall built with the one blue bag left at `blue`, then the pickup of the last free
   // red bag (or, for OnTheBelt, the blue bag's loss); `lost` says how it must end.
   void Row(Blue blue, bool lost);
@@ -79,7 +79,8 @@ void DeadEndTest::Row(Blue blue, bool lost) {
   RecordAnalytics().events.clear();
   log_.Clear();
   // The end's pulse, after the pickup's own when a pickup is what happens.
-  const size_t mediumAfter = Medium() + (blue == Blue::OnTheBelt ? 1u : 2u);
+  const bool pickup = blue != Blue::OnTheBelt && blue != Blue::OntoTheBlackFloor;
+  const size_t mediumAfter = Medium() + (pickup ? 2u : 1u);
 
   if (blue == Blue::OnTheFloor) FreeAt("Blue", Vector3(0.5f, 0.6f, 9.f));
   if (blue == Blue::OnTheBelt) {
@@ -91,6 +92,10 @@ void DeadEndTest::Row(Blue blue, bool lost) {
     for (int frame = 0; frame < 60 * 10 && isFree(); ++frame) Frames(1);
     ASSERT_FALSE(isFree()) << "the belt carried the bag off its end";
     EXPECT_EQ(hub().activeElements.size(), 1u) << "the red bag is still free";
+  } else if (blue == Blue::OntoTheBlackFloor) {
+    Element& dropped = FreeAt("Blue", Vector3(3.5f, 1.f, -4.5f));  // above the black floor
+    for (int frame = 0; frame < 60 * 2 && dropped.col->enabled(); ++frame) Frames(1);
+    ASSERT_FALSE(dropped.col->enabled()) << "the black floor took its collider";
   } else {
     Bump(lastRed);
     EXPECT_TRUE(hub().activeElements.empty() || blue == Blue::OnTheFloor);
@@ -139,6 +144,8 @@ TEST_F(DeadEndTest, EndsAsLostExactlyWhenTheBagsLeftCannotServeTheQueues) {
       {"the same with one matching bag still waiting to be released", Blue::Waiting, false},
       {"a matching bag resting on the floor within the carrier's reach", Blue::OnTheFloor, false},
       {"blue short by one after a loss off the belt's end, a red bag still free", Blue::OnTheBelt, true},
+      {"the last blue bag dropping through the black floor, a red bag still free", Blue::OntoTheBlackFloor,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
