@@ -301,7 +301,7 @@ bool LoadLevel(const Options& options, const std::filesystem::path& assets, Leve
   play.timeoutSeconds = 3.0 * options.frameTime;
   play.prepare = Prepare(profile);
   int loaded = 0;
-  play.onLevelLoaded = [&](int) {
+  play.onLevelLoaded = [&](long long) {
     if (++loaded == 1) {
       row.coldMs = static_cast<double>(profile.loadNs) / 1e6;
       if (LevelManager* levels = engine::FindObjectOfType<LevelManager>()) levels->ReplayLevel();
@@ -382,7 +382,7 @@ bool Stress(const Options& options, const std::filesystem::path& assets, StressR
   std::string placeError;
   AllocationTrace trace;
   const bool tracing = TracingAllocations();
-  play.onLevelLoaded = [&](int) {
+  play.onLevelLoaded = [&](long long) {
     if (!placed && placeError.empty()) placed = PlaceBags(row.bags, placeError);
     if (placed && tracing) trace.Arm(profile);
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,23 +127,31 @@ int RunGame(const Options& options) {
   if (options.watch) engine.AddSubsystem<LevelWatcher>();
 
   // --level N (the page's ?level=N) picks the level to play; progress then goes on from there.
-  if (options.levelGiven) Settings::Stored().SetInt(std::string(LevelManager::PrefsLevelKey), options.level - 1);
+  if (options.levelGiven) {
+    Settings::Stored().SetInt(std::string(LevelManager::PrefsLevelKey), options.level - 1);
+    Settings::Stored().DeleteKey(LevelManager::PrefsLevelWonKey);  // an earlier win moves nothing on
+  }
   engine.LoadSceneNow(RegisterGameScene(engine, kGameScene, !options.noDebug));
   if (const std::string wrong = WhatIsWrong(engine, assets); !wrong.empty()) return Refuse(wrong);
   WarnUnlistedLevels(assets, *engine.scene().FindObjectOfType<LevelManager>());
 
-  const int level = Settings::Stored().GetInt(std::string(LevelManager::PrefsLevelKey)) + 1;
-  std::printf("Beltway, level %d (assets folder %s, data folder %s)\n", level, assets.string().c_str(),
+  const long long level = LevelManager::ShownLevel();
+  std::printf("Beltway, level %lld (assets folder %s, data folder %s)\n", level, assets.string().c_str(),
               engine.dataFolder().string().c_str());
   if (options.autoplay) engine.AddSubsystem<Autopilot>().retryOnLoss = true;  // watched on screen
   Recorder* recorder = nullptr;
   if (!options.recordFile.empty()) {
     // A played session may reach any level from here on: the recording names them all.
     LevelManager& levelList = *engine.scene().FindObjectOfType<LevelManager>();
-    const int remaining = std::max(1, static_cast<int>(levelList.levels.size()) - level + 1);
+    if (level > std::numeric_limits<int>::max())
+      return Refuse("cannot record from level " + std::to_string(level) +
+                    ": a recording names levels up to " + std::to_string(std::numeric_limits<int>::max()));
+    const int first = static_cast<int>(level);
+    const int remaining = std::max(1, static_cast<int>(levelList.levels.size()) - first + 1);
     RecordingHeader header;
     std::string why;
-    if (!DescribeRun(levelList, assets, engineOptions.randomSeed, level, remaining, header, why)) return Refuse(why);
+    if (!DescribeRun(levelList, assets, engineOptions.randomSeed, first, remaining, header, why))
+      return Refuse(why);
     recorder = &engine.AddSubsystem<Recorder>(options.recordFile, header);
   }
   auto finish = [&](int rc) {

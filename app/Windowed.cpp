@@ -22,9 +22,11 @@
 #endif
 
 #ifdef BELTWAY_HAS_WINDOW
+#include "engine/scene/Scene.h"
 #include "engine/sdl/GamepadHaptics.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/WindowSystem.h"
+#include "game/flow/LevelManager.h"
 #endif
 
 namespace beltway {
@@ -70,6 +72,10 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
     return kNoDisplay;
   }
   InstallDesktopBackEnds();
+  // The pause offers a restart: the level played again, as the lose panel's Retry does.
+  window->SetPauseAction("Restart", [&engine] {
+    if (LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>()) levels->ReplayLevel();
+  });
   const bool wantsScreenshot = !options.screenshotPath.empty();
   const bool capturing = !options.captureFolder.empty();
   if (capturing) {
@@ -110,7 +116,7 @@ struct PageLoop {
   int frames = 0, framesSinceReport = 0;
   double lastReport = 0.0;
   int hubId = 0;             // the hub the title's level number was read for (0: none yet)
-  int level = 0;             // the level its scene plays, counted from 1
+  long long level = 0;       // the level its scene plays, counted from 1
 };
 
 // The page's title says where the game stands, so that a person sees it in the tab and a test
@@ -122,7 +128,7 @@ std::string Status(PageLoop& loop) {
   GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
   if (!hub || hub->GetInstanceID() != loop.hubId) {
     loop.hubId = hub ? hub->GetInstanceID() : 0;
-    loop.level = LevelManager::StoredLevel() + 1;
+    loop.level = LevelManager::ShownLevel();
   }
   const std::string level = "Beltway - level " + std::to_string(loop.level) + " - ";
   if (!hub) return level + "loading";

@@ -75,7 +75,7 @@ std::string GameDebugTools::LevelName() const {
   LevelManager* levels = Find<LevelManager>();
   if (!levels || !levels->currentLevel || levels->playOrder().empty() || !levels->playOrder().front())
     return {};
-  return "Level " + std::to_string(LevelManager::StoredLevel() + 1) + " (" +
+  return "Level " + std::to_string(LevelManager::ShownLevel()) + " (" +
          LevelFileName(*levels->playOrder().front()) + ")";
 }
 

@@ -83,10 +83,21 @@ int WindowSystem::frameRate() const {
   return PlanPacing(Application::targetFrameRate(), window_->refreshRate(), window_->vsync()).frameRate;
 }
 
+void WindowSystem::SetPauseAction(std::string label, std::function<void()> action) {
+  pauseActionLabel_ = action ? std::move(label) : std::string();
+  pauseAction_ = pauseActionLabel_.empty() ? nullptr : std::move(action);
+}
+
+Rect WindowSystem::pauseActionRect() const {
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  return Rect(w * 0.25f, h * 0.6f, w * 0.5f, h * 0.08f);
+}
+
 void WindowSystem::SetPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   resumePressed_ = false;
+  actionPressed_ = false;
   Log::Info(paused ? (background_ ? "Paused (the window lost the focus)" : "Paused") : "Resumed");
   if (paused) {
     scaleBeforePause_ = Time::timeScale();
@@ -121,9 +132,22 @@ void WindowSystem::Handle(const InputAction& a) {
       return;
     case InputAction::Kind::Pointer:
       if (!paused_) break;
-      // Paused: a tap on the picture resumes; the game sees none of it.
-      if (a.pointer.kind == PointerInputEvent::Kind::Down) resumePressed_ = true;
-      if (a.pointer.kind == PointerInputEvent::Kind::Up && resumePressed_) SetPaused(false);
+      // Paused: a tap on the picture resumes, one begun and ended on the action's button also
+      // runs the action; the game sees none of it.
+      {
+        const Vector2 onGui(a.pointer.position.x,
+                            static_cast<float>(Screen::height()) - a.pointer.position.y);
+        const bool onAction = pauseAction_ && pauseActionRect().Contains(onGui);
+        if (a.pointer.kind == PointerInputEvent::Kind::Down) {
+          resumePressed_ = true;
+          actionPressed_ = onAction;
+        }
+        if (a.pointer.kind == PointerInputEvent::Kind::Up && resumePressed_) {
+          const bool act = actionPressed_ && onAction;
+          SetPaused(false);
+          if (act) pauseAction_();
+        }
+      }
       return;
     case InputAction::Kind::Key:
       if (paused_ && a.down) return;
@@ -178,6 +202,12 @@ void WindowSystem::GuiPass() {
   hint.fontStyle = FontStyle::Normal;
   hint.fontSize = std::max(1, static_cast<int>(std::lround(h * 0.025f)));
   Gui::Label(Rect(0.f, h * 0.5f, w, h * 0.05f), "Tap, or press Esc or P, to resume", hint);
+  if (!pauseAction_) return;
+  GuiStyle button = title;
+  button.fontSize = std::max(1, static_cast<int>(std::lround(h * 0.035f)));
+  button.background = Color(0.95f, 0.95f, 0.95f, 1.f);
+  button.textColor = Color(0.1f, 0.1f, 0.14f, 1.f);
+  Gui::Label(pauseActionRect(), pauseActionLabel_, button);
 }
 
 void WindowSystem::RenderPass() {

@@ -21,13 +21,16 @@
 //               (the time scale is 0; unpausing restores the scale there was), held pointers and
 //               keys are released, the game gets no pointer or key input, and an overlay says so.
 //               A tap (press and release) on the picture, Escape or P resumes. The game's own
-//               pause control asks for it through Engine::RequestPause.
+//               pause control asks for it through Engine::RequestPause. The caller may give
+//               the pause one more action (SetPauseAction, a game's restart): a button on the
+//               overlay; a tap on it resumes and then runs the action.
 //   background  while the window has no focus, frames are kept to kBackgroundFrameRate.
 //   closing     the close button or a quit request flushes the stored settings at once; PumpEvents
 //               then answers false and the caller lets the engine go.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +75,11 @@ class WindowSystem : public Subsystem {
   // frames, as the pause key's does.
   bool canPause() const override { return true; }
   void PauseRequested() override { pauseRequested_ = true; }
+  // The pause's one extra action, as a button labelled `label` on its overlay; an empty label (or
+  // action) takes it away. The action runs once the game is resumed, inside PumpEvents.
+  void SetPauseAction(std::string label, std::function<void()> action);
+  // Where the overlay draws that button: immediate-mode GUI coordinates (screen pixels, y down).
+  Rect pauseActionRect() const;
   bool inBackground() const { return background_; }
   // The frame rate Present keeps to now.
   int frameRate() const;
@@ -111,6 +119,9 @@ class WindowSystem : public Subsystem {
   bool pumping_ = false;
   bool pauseRequested_ = false;
   bool resumePressed_ = false;  // a press on the picture while paused, not yet released
+  bool actionPressed_ = false;  // that press began on the pause action's button
+  std::string pauseActionLabel_;
+  std::function<void()> pauseAction_;
   float scaleBeforePause_ = 1.f;
   uint64_t frequency_ = 1;
   double frameStart_ = -1.0;

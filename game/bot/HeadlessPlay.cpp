@@ -95,7 +95,7 @@ struct LevelWatch {
   bool over = false;
   std::map<int, float> freeAt;  // z of the bags free in the last frame, by instance id
 
-  void Begin(GameManager& hub, int level, double now, uint64_t frame) {
+  void Begin(GameManager& hub, long long level, double now, uint64_t frame) {
     *this = {};
     hubId = hub.GetInstanceID();
     result.level = level;
@@ -145,8 +145,9 @@ bool PlayResult::allWon() const {
 
 std::string FormatLevelLine(const LevelResult& r) {
   char line[160];
-  std::snprintf(line, sizeof line, "level %d %s time %.2f delivered %d lost %d frames %llu", r.level,
-                r.won ? "won" : "lost", r.gameTime, r.delivered, r.lost, static_cast<unsigned long long>(r.frames));
+  std::snprintf(line, sizeof line, "level %lld %s time %.2f delivered %d lost %d frames %llu", r.level,
+                r.won ? "won" : "lost", r.gameTime, r.delivered, r.lost,
+                static_cast<unsigned long long>(r.frames));
   return line;
 }
 
@@ -211,6 +212,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   if (options.prepare) options.prepare(engine);
 
   engine.settings().SetInt(std::string(LevelManager::PrefsLevelKey), options.firstLevel - 1);
+  engine.settings().DeleteKey(LevelManager::PrefsLevelWonKey);
   // Written now, as a player's stored level would be before the game starts: the first frame then
   // saves nothing that the run itself did not change.
   engine.settings().Save();
@@ -283,8 +285,8 @@ PlayResult PlayHeadless(const PlayOptions& given) {
         watch.result.won = false;
         out.levels.push_back(watch.result);
       }
-      // The level as the player sees it: the stored number plus one (a retry plays the same again).
-      watch.Begin(*hub, LevelManager::StoredLevel() + 1, now - engine.clock().deltaTime, out.frames - 1);
+      // The level as the player sees it (a retry plays the same again).
+      watch.Begin(*hub, LevelManager::ShownLevel(), now - engine.clock().deltaTime, out.frames - 1);
       endedAt = -1.0;
       if (options.onLevelLoaded) options.onLevelLoaded(watch.result.level);
     }

@@ -47,7 +47,7 @@ struct PlayOptions {
   // Called once per level, at its load: after the frame whose end loaded the scene (the run's
   // first scene: after the first frame), so the level's objects exist. `level` is as the player
   // sees it.
-  std::function<void(int level)> onLevelLoaded;
+  std::function<void(long long level)> onLevelLoaded;
   // Called once the run's engine and its subsystems exist, before the scene first loads (a
   // benchmark installs its frame profile and its own subsystems here).
   std::function<void(engine::Engine& engine)> prepare;
@@ -56,7 +56,7 @@ struct PlayOptions {
 };
 
 struct LevelResult {
-  int level = 0;  ///< as the player sees it
+  long long level = 0;  ///< as the player sees it (LevelManager::ShownLevel)
   bool won = false;
   bool timedOut = false;
   double gameTime = 0.0;  ///< seconds from the level's load to its end

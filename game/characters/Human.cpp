@@ -60,7 +60,8 @@ void Human::OnCollisionEnter(const Collision& collision) {
   Audio::Play("Pickup");
   if (RigidBody* body = bag->rb.get()) body->isKinematic = true;
   if (Collider* collider = bag->col.get()) collider->SetEnabled(false);
-  RemoveFromRoster(GameManager::Instance().activeElements, bag);
+  GameManager& hub = GameManager::Instance();
+  RemoveFromRoster(hub.activeElements, bag);
 
   Transform& bagTransform = bag->transform();
   bagTransform.SetParent(&transform(), true);
@@ -77,6 +78,7 @@ void Human::OnCollisionEnter(const Collision& collision) {
       });
   elements.push_back(bag);
   onPickup.Invoke(*bag);
+  hub.CheckLevelDeadEnd();
 }
 
 void Human::OnTriggerEnter(Collider& other) {
@@ -132,6 +134,7 @@ void Human::ElementPlacement(Element& element, Section& ground) {
   ground.StartRoutine("PassengerReplaceRoutine");
   onHandOver.Invoke(element, *passenger);
   if (ground.passengers.empty()) hub.CheckLevelWin();
+  hub.CheckLevelDeadEnd();
 }
 
 Routine Human::ReorderElements() {

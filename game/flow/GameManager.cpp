@@ -1,6 +1,9 @@
 #include "game/flow/GameManager.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "engine/analytics/Analytics.h"
 #include "engine/animation/Animator.h"
@@ -9,11 +12,13 @@
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/EventTrigger.h"
 #include "game/characters/Human.h"
 #include "game/flow/Analytics.h"
 #include "game/flow/LevelManager.h"
+#include "game/hall/Colors.h"
 #include "game/hall/Element.h"
 #include "game/hall/ElementSpawner.h"
 #include "game/hall/Ground.h"
@@ -26,8 +31,8 @@ using namespace engine;
 
 namespace {
 
-std::string ShownLevel() {
-  return std::to_string(static_cast<long long>(LevelManager::StoredLevel()) + 1);
+std::string ShownLevelText() {
+  return std::to_string(LevelManager::ShownLevel());
 }
 
 // A scene reference the hub needs is missing: bad scene data, said once per use.
@@ -54,10 +59,11 @@ void GameManager::Awake() {
 void GameManager::PrepareForPlay() {
   // Every bag waiting may be released and free in the hall at once.
   activeElements.reserve(activeElements.size() + elements.size());
+  LevelManager::PrepareWinRecord();
 }
 
 void GameManager::StartGame() {
-  Analytics::SendLevelStart(ShownLevel());
+  Analytics::SendLevelStart(ShownLevelText());
 
   // The tap-to-play binding lives on this trigger; without it the start happens once per load.
   if (EventTrigger* trigger = EngineExtensions::InputPanel::Instance().GetComponent<EventTrigger>())
@@ -92,17 +98,59 @@ void GameManager::CheckLevelWin() {
 
 void GameManager::CheckLevelFail() {
   if (levelEnded_) return;
-  if (!activeElements.empty()) return;
   if (passengers.empty()) return;
-  EndLevel(false);
+  if (activeElements.empty())
+    EndLevel(false, LoseReason::BagLost);
+  else
+    CheckLevelDeadEnd();
 }
 
-void GameManager::EndLevel(bool won) {
+void GameManager::CheckLevelDeadEnd() {
+  if (levelEnded_) return;
+  if (PassengersOutnumberBags()) EndLevel(false, LoseReason::NoBagsLeft);
+}
+
+bool GameManager::PassengersOutnumberBags() const {
+  // Per colour (hall::kColourTags order): bags in play minus passengers waiting.
+  std::array<long long, hall::kColourTags.size()> balance{};
+  const auto index = [](std::string_view colour) {
+    size_t i = 0;
+    while (i < hall::kColourTags.size() && hall::kColourTags[i] != colour) ++i;
+    return i;  // kColourTags.size(): not a colour of the hall
+  };
+  for (const Ref<Section>& ref : sections) {
+    const Section* section = ref.get();
+    if (!section) continue;
+    const size_t i = index(hall::ColourOfCollector(section->sceneObject().tag()));
+    if (i < balance.size()) balance[i] -= static_cast<long long>(section->passengers.size());
+  }
+  const auto countBags = [&](const std::vector<Ref<Element>>& bags) {
+    for (const Ref<Element>& ref : bags) {
+      const Element* bag = ref.get();
+      if (!bag) continue;
+      // A free bag whose collider is off touched the black floor: it is dropping out of the hall.
+      if (&bags == &activeElements && bag->col && !bag->col->enabled()) continue;
+      const size_t i = index(bag->sceneObject().tag());
+      if (i < balance.size()) ++balance[i];
+    }
+  };
+  countBags(elements);
+  countBags(activeElements);
+  if (const Human* carrier = human.get()) countBags(carrier->elements);
+  return std::any_of(balance.begin(), balance.end(), [](long long b) { return b < 0; });
+}
+
+void GameManager::EndLevel(bool won, LoseReason reason) {
   levelEnded_ = true;
-  Analytics::SendLevelComplete(ShownLevel(), 0, won);
+  loseReason_ = reason;
+  Analytics::SendLevelComplete(ShownLevelText(), 0, won);
   Haptics::MediumPulse();
   Audio::Play(won ? "Win" : "Lose");
   UIManager::Instance().ShowPanel(won ? PanelType::Win : PanelType::Lose, true);
+  if (won)
+    LevelManager::RecordWin();
+  else
+    UIManager::Instance().ShowLoseReason(reason);
   Human* carrier = human.get();
   if (carrier) carrier->StopAllRoutines();
   if (won) {

@@ -9,6 +9,9 @@
 //
 // Phases (no state variable is authored; they follow from what has run):
 //   waiting for the tap -> StartGame -> playing -> CheckLevelWin / CheckLevelFail -> won / lost.
+// A level whose bags can no longer serve its queues is lost too (CheckLevelDeadEnd): run where
+// the counts change -- a release, a pickup, a loss, a bag onto the black floor, a hand-over --
+// never by polling.
 // A level ends once: a check that arrives after the end (a bag released onto the stopped belt and
 // lost later, say) changes nothing, so each level gives one finished event, one end panel, one
 // pulse and one log line. Won and lost end only with a scene reload (LevelManager).
@@ -19,6 +22,7 @@
 
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
+#include "game/flow/LoseReason.h"
 #include "toolkit/core/SceneSingleton.h"
 
 namespace engine {
@@ -57,19 +61,30 @@ class GameManager : public EngineExtensions::SceneSingleton<GameManager> {
   void PrepareForPlay() override;
   // Ends the level as won when no section has a waiting passenger.
   void CheckLevelWin();
-  // Ends the level as lost when no released bag is free in the hall while passengers wait.
+  // Ends the level as lost when no released bag is free in the hall while passengers wait; else
+  // runs CheckLevelDeadEnd. Called by a bag that has been lost.
   void CheckLevelFail();
+  // Ends the level as lost when, for some colour, the bags still in play (waiting for release,
+  // free in the hall, carried) are fewer than that colour's waiting passengers: such a level could
+  // never be won, and no further loss might come to end it. A free bag that touched the black floor
+  // (its collider off) is on its way out of the hall and not counted. Allocates nothing.
+  void CheckLevelDeadEnd();
 
   // Whether the level has been won or lost in this scene.
   bool levelEnded() const { return levelEnded_; }
+  // Why it was lost; meaningful once it has ended without a win.
+  LoseReason loseReason() const { return loseReason_; }
 
   // Fields in the order above; operations StartGame, CheckLevelWin, CheckLevelFail.
   static void Register(engine::TypeRegistry& types);
 
  private:
   // The steps the win and the fail share, in their order; `won` picks the panel, the confetti,
-  // the animator state and the log line.
-  void EndLevel(bool won);
+  // the animator state and the log line; `reason` is the lose panel's line.
+  void EndLevel(bool won, LoseReason reason = LoseReason::BagLost);
+  // Whether some colour has fewer bags in play than waiting passengers.
+  bool PassengersOutnumberBags() const;
 
   bool levelEnded_ = false;
+  LoseReason loseReason_ = LoseReason::BagLost;
 };

@@ -22,7 +22,29 @@ int LevelManager::StoredLevel() {
   return Settings::Stored().GetInt(PrefsLevelKey, 0);
 }
 
+long long LevelManager::ShownLevel() {
+  return static_cast<long long>(StoredLevel()) + 1;
+}
+
+void LevelManager::RecordWin() {
+  Settings::Stored().SetInt(PrefsLevelWonKey, StoredLevel());
+}
+
+void LevelManager::PrepareWinRecord() {
+  Settings& stored = Settings::Stored();
+  if (!stored.HasKey(PrefsLevelWonKey)) stored.SetInt(PrefsLevelWonKey, -1);
+}
+
+void LevelManager::CarryWinForward() {
+  Settings& stored = Settings::Stored();
+  const int level = StoredLevel();
+  const int won = stored.GetInt(PrefsLevelWonKey, -1);
+  if (won < 0 || won != level || level == std::numeric_limits<int>::max()) return;
+  stored.SetInt(PrefsLevelKey, level + 1);
+}
+
 void LevelManager::Awake() {
+  CarryWinForward();
   CreateLevelList();
   currentLevel = nullptr;
   StartRoutine("LevelChangeRoutine");
@@ -35,6 +57,10 @@ void LevelManager::NextLevel() {
 }
 
 void LevelManager::ReplayLevel() {
+  // A replay of a level just won plays it again: the win is not carried to the next level.
+  Settings& stored = Settings::Stored();
+  if (stored.HasKey(PrefsLevelWonKey) && stored.GetInt(PrefsLevelWonKey, -1) == StoredLevel())
+    stored.SetInt(PrefsLevelWonKey, -1);
   LoadScene(0);
 }
 

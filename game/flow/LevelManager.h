@@ -2,9 +2,14 @@
 // LevelManager: which level a scene load plays, its creation behind the fade, and the way on.
 //
 // Progress is the stored integer setting "Level" (PrefsLevelKey): zero-based, 0 when absent or
-// when it holds something other than an integer; only NextLevel writes it (one more each time,
-// never beyond the largest int). While it is below the number of `levels` the level played is
+// when it holds something other than an integer; NextLevel writes it (one more each time, never
+// beyond the largest int). While it is below the number of `levels` the level played is
 // levels[Level]; from then on each load plays the first entry of a fresh shuffle of all levels.
+// A win is kept at once under "LevelWon" (PrefsLevelWonKey): the stored number of the level won,
+// -1 (any negative) while none has been. A load that finds "LevelWon" equal to "Level" (the
+// player left on the win panel without pressing Next) first moves "Level" on by one, as Next
+// would have. ReplayLevel forgets a win of the level it replays; whoever sets "Level" from outside
+// (a command-line level) deletes "LevelWon" with it.
 //
 // On creation (scene load) the chosen template is checked (LevelCheck.h) and instantiated at the
 // origin before the scene's first frame, then the view is revealed by a 0.5 s in-out-sine fade
@@ -26,6 +31,7 @@ class LevelObject;
 class LevelManager : public EngineExtensions::SceneSingleton<LevelManager> {
  public:
   static constexpr std::string_view PrefsLevelKey = "Level";
+  static constexpr std::string_view PrefsLevelWonKey = "LevelWon";
 
   std::vector<engine::Ref<LevelObject>> levels;  ///< authored: every level template, in play order
  private:
@@ -35,12 +41,19 @@ class LevelManager : public EngineExtensions::SceneSingleton<LevelManager> {
 
   // The stored level number: "Level", 0 when absent or not an integer.
   static int StoredLevel();
+  // The level number the player sees and analytics reports: the stored number plus one. Wider
+  // than int, so a stored number at the largest int still shows one more.
+  static long long ShownLevel();
+  // Stores the stored level number under "LevelWon": the level being played has been won.
+  static void RecordWin();
+  // Makes "LevelWon" exist (-1 when absent), so that the win's write takes no heap in play.
+  static void PrepareWinRecord();
 
   void Awake() override;
 
   // Stores the level number plus one (kept at the largest int) and reloads the game's scene.
   void NextLevel();
-  // Reloads the game's scene; the level number stays.
+  // Reloads the game's scene; the level number stays (and a win of it is forgotten).
   void ReplayLevel();
 
   const std::vector<engine::Ref<LevelObject>>& playOrder() const { return shuffledLevels; }
@@ -49,6 +62,8 @@ class LevelManager : public EngineExtensions::SceneSingleton<LevelManager> {
   static void Register(engine::TypeRegistry& types);
 
  private:
+  // "Level" one on when the level it names was won and Next was never pressed.
+  static void CarryWinForward();
   void CreateLevelList();
   engine::Routine LevelChangeRoutine();
 };

@@ -3,6 +3,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "game/flow/GameManager.h"
 #include "game/hall/Colors.h"
 #include "game/hall/Element.h"
 
@@ -14,6 +15,9 @@ void BlackArea::OnCollisionEnter(const Collision& collision) {
   Element* bag = other->GetComponent<Element>();
   if (!bag || !hall::IsColourTag(other->tag())) return;
   if (Collider* collider = bag->col.get()) collider->SetEnabled(false);
+  // Without its collider the bag drops out of the hall and no trigger will ever report it: it may
+  // have been the last one its colour's queue could still get.
+  GameManager::Instance().CheckLevelDeadEnd();
 }
 
 void BlackArea::Register(TypeRegistry& types) {

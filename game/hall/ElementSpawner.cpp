@@ -34,6 +34,7 @@ Routine ElementSpawner::ElementSpawnRoutine() {
     }
     hub.elements.erase(hub.elements.begin());
     UIManager::Instance().RemainingBags();
+    hub.CheckLevelDeadEnd();
     co_await WaitForSeconds{spawnTime};
   }
 }

@@ -12,15 +12,8 @@
 
 using namespace engine;
 
-namespace {
-// The level number the player sees: the stored level, counted from one.
-long long PlayerVisibleLevelNumber() {
-  return static_cast<long long>(LevelManager::StoredLevel()) + 1;
-}
-}  // namespace
-
 void LevelProgress::LevelText(char* out, size_t size) {
-  std::snprintf(out, size, "Level %lld", PlayerVisibleLevelNumber());
+  std::snprintf(out, size, "Level %lld", LevelManager::ShownLevel());
 }
 
 void LevelProgress::PrepareForPlay() {

@@ -34,7 +34,7 @@ constexpr float kShortestArrow = 1e-3f;
 
 void Tutorial::Awake() {
   Settings& stored = Settings::Stored();
-  const bool firstLevel = LevelManager::StoredLevel() == 0;
+  const bool firstLevel = LevelManager::ShownLevel() == 1;
   step_ = firstLevel && stored.GetInt(PrefsTutorialKey, 0) != 1 ? Step::Waiting : Step::Done;
   if (step_ == Step::Done) return;
   // The key goes in now, as not done, so that marking it done in play only changes a value.

@@ -66,12 +66,12 @@ bool UIManager::IsShown(PanelType panelType) const {
 
 void UIManager::PrepareForPlay() {
   // Room for the longest texts set in play ("Level 100000 Completed", a bag count).
-  for (const Ref<Text>& ref : {winLevelText, loseLevelText, remainingBagText})
+  for (const Ref<Text>& ref : {winLevelText, loseLevelText, remainingBagText, loseReasonText})
     if (Text* text = ref.get()) text->text.reserve(kTextRoom);
 }
 
 void UIManager::UpdateLevelTexts() {
-  const long long shown = static_cast<long long>(LevelManager::StoredLevel()) + 1;
+  const long long shown = LevelManager::ShownLevel();
   char line[kTextRoom];
   if (Text* text = winLevelText.get()) {
     std::snprintf(line, sizeof line, "Level %lld Completed", shown);
@@ -88,6 +88,10 @@ void UIManager::RemainingBags() {
     text->SetText(std::to_string(GameManager::Instance().elements.size()));
 }
 
+void UIManager::ShowLoseReason(LoseReason reason) {
+  if (Text* text = loseReasonText.get()) text->SetText(LoseReasonText(reason));
+}
+
 void UIManager::Register(TypeRegistry& types) {
   types.Type<UIManager>("UIManager")
       .Field("fadeImage", &UIManager::fadeImage)
@@ -96,6 +100,7 @@ void UIManager::Register(TypeRegistry& types) {
       .Field("loseLevelText", &UIManager::loseLevelText)
       .Field("remainingBagText", &UIManager::remainingBagText)
       .Field("currentLevelText", &UIManager::currentLevelText)
+      .Field("loseReasonText", &UIManager::loseReasonText)
       .Operation("HidePanel", &UIManager::HidePanel)
       .Operation("UpdateLevelTexts", &UIManager::UpdateLevelTexts)
       .Operation("RemainingBags", &UIManager::RemainingBags);

@@ -17,6 +17,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "game/flow/LoseReason.h"
 #include "game/screens/FadeType.h"
 #include "game/screens/Panel.h"
 #include "game/screens/PanelType.h"
@@ -35,6 +36,7 @@ class UIManager : public EngineExtensions::SceneSingleton<UIManager> {
   engine::Ref<engine::Text> winLevelText;
   engine::Ref<engine::Text> loseLevelText;
   engine::Ref<engine::Text> remainingBagText;
+  engine::Ref<engine::Text> loseReasonText;  ///< the lose panel's line saying why
 
  public:
   engine::Ref<engine::Text> currentLevelText;  ///< authored; no operation writes it
@@ -56,6 +58,8 @@ class UIManager : public EngineExtensions::SceneSingleton<UIManager> {
   static constexpr size_t kTextRoom = 48;
   // The count of the hub's waiting bags, in decimal, on the remaining-bag text.
   void RemainingBags();
+  // The line for `reason` (LoseReasonText) on the lose panel's reason text, when there is one.
+  void ShowLoseReason(LoseReason reason);
 
   // The authored references, for tools and tests.
   const std::vector<Panel>& panelList() const { return panels; }
@@ -63,9 +67,10 @@ class UIManager : public EngineExtensions::SceneSingleton<UIManager> {
   engine::Text* remainingBagTextObject() const { return remainingBagText.get(); }
   engine::Text* winLevelTextObject() const { return winLevelText.get(); }
   engine::Text* loseLevelTextObject() const { return loseLevelText.get(); }
+  engine::Text* loseReasonTextObject() const { return loseReasonText.get(); }
 
-  // Fields fadeImage, panels, winLevelText, loseLevelText, remainingBagText, currentLevelText;
-  // operations HidePanel(PanelType), UpdateLevelTexts, RemainingBags.
+  // Fields fadeImage, panels, winLevelText, loseLevelText, remainingBagText, currentLevelText,
+  // loseReasonText; operations HidePanel(PanelType), UpdateLevelTexts, RemainingBags.
   static void Register(engine::TypeRegistry& types);
 
  private:

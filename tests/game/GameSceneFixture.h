@@ -54,9 +54,13 @@ class GameSceneTest : public testsupport::RecordingEngineTest {
     engine::Screen::SetSize(savedWidth_, savedHeight_);
   }
 
-  // Loads the game at the stored level number `stored` (kept as it is when absent).
+  // Loads the game at the stored level number `stored` (kept as it is when absent; given, it also
+  // forgets an earlier win, as the command line's level does).
   void Load(int stored = -1) {
-    if (stored >= 0) engine::Settings::Stored().SetInt(LevelManager::PrefsLevelKey, stored);
+    if (stored >= 0) {
+      engine::Settings::Stored().SetInt(LevelManager::PrefsLevelKey, stored);
+      engine::Settings::Stored().DeleteKey(LevelManager::PrefsLevelWonKey);
+    }
     engine().LoadSceneNow(0);
     ASSERT_NE(engine().scene().FindObjectOfType<GameManager>(), nullptr) << "the scene did not load";
   }

@@ -89,7 +89,7 @@ double Mb(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.
 
 struct Sample {
   int index = 0;  // 1 = the run's first level
-  int level = 0;  // as the player sees it
+  long long level = 0;  // as the player sees it
   std::string file;
   long long heap = 0, rss = 0;
   size_t objects = 0, inScene = 0, routines = 0, tweens = 0;
@@ -115,7 +115,7 @@ TEST(Soak, LevelsInARowKeepMemoryAndLiveCountsFlat) {
   options.assetsFolder = BELTWAY_ASSETS_DIR;
   options.seed = static_cast<uint32_t>(seed);
   options.levelCount = levelCount;
-  options.onLevelLoaded = [&](int level) {
+  options.onLevelLoaded = [&](long long level) {
     takeErrors();
     Sample s;
     s.index = static_cast<int>(samples.size()) + 1;

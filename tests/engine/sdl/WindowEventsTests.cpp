@@ -181,6 +181,69 @@ TEST_F(WindowEventsTest, EscapeAndPPauseGameTimeNothingMovesAndTheScaleComesBack
   EXPECT_EQ(Time::timeScale(), 0.5f);
 }
 
+// The pause's extra action (the game's Restart) runs from a tap on its button, after resuming;
+// any other tap only resumes, and a press that slides off the button does not run it either.
+TEST_F(WindowEventsTest, ThePauseActionRunsFromATapOnItsButtonOnly) {
+  OPEN_OR_SKIP(window);
+  int runs = 0;
+  window->SetPauseAction("Restart", [&] {
+    EXPECT_FALSE(window->paused()) << "the game is resumed first";
+    ++runs;
+  });
+  // A GUI point of the picture (which fills the window here) in the window's points.
+  auto windowPoint = [&](Vector2 gui) {
+    const float scale =
+        static_cast<float>(window->window().width()) / static_cast<float>(window->window().drawableWidth());
+    return Vector2(gui.x * scale, gui.y * scale);
+  };
+  const Vector2 button = windowPoint(window->pauseActionRect().center());
+  const Vector2 elsewhere = windowPoint(Vector2(20.f, 20.f));
+  auto pause = [&] {
+    Push(Key(SDLK_ESCAPE, true));
+    Push(Key(SDLK_ESCAPE, false));
+    Frame(*window);
+    ASSERT_TRUE(window->paused());
+  };
+  auto press = [&](Vector2 down, Vector2 up) {
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(down.x), static_cast<int>(down.y)));
+    Push(Mouse(SDL_MOUSEBUTTONUP, static_cast<int>(up.x), static_cast<int>(up.y)));
+    Frame(*window);
+  };
+  auto labelShown = [] {
+    for (const GuiDrawCommand& c : Gui::drawList())
+      if (c.text == "Restart") return true;
+    return false;
+  };
+
+  pause();
+  EXPECT_TRUE(labelShown());
+  press(button, button);
+  EXPECT_FALSE(window->paused());
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(InputState::Find()->framePointerEvents().empty()) << "the tap is the pause's, not the game's";
+
+  struct Case {
+    const char* what;
+    Vector2 down, up;
+  };
+  for (const Case& c :
+       {Case{"a tap elsewhere", elsewhere, elsewhere}, Case{"a press that slides off", button, elsewhere},
+        Case{"a press that slides on", elsewhere, button}}) {
+    SCOPED_TRACE(c.what);
+    pause();
+    press(c.down, c.up);
+    EXPECT_FALSE(window->paused());
+    EXPECT_EQ(runs, 1);
+  }
+
+  window->SetPauseAction("", nullptr);
+  pause();
+  EXPECT_FALSE(labelShown());
+  press(button, button);
+  EXPECT_FALSE(window->paused());
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(WindowEventsTest, LosingFocusPausesAndDropsToTenFramesPerSecond) {
   OPEN_OR_SKIP(window);
   const int rate = window->frameRate();

@@ -136,9 +136,9 @@ TEST_F(BotTest, ThreeRunsOfOneLevelSeedAndInputsHashAlikeAtEveryStep) {
 
 TEST_F(BotTest, EveryLevelOfARunIsAnnouncedOnceAtItsLoadWithItsHubInPlace) {
   PlayOptions options = Play(3, 2, 2);
-  std::vector<int> seen;
+  std::vector<long long> seen;
   std::vector<int> hubs;
-  options.onLevelLoaded = [&](int level) {
+  options.onLevelLoaded = [&](long long level) {
     seen.push_back(level);
     const GameManager* hub = engine::FindObjectOfType<GameManager>();
     ASSERT_NE(hub, nullptr);
@@ -148,7 +148,7 @@ TEST_F(BotTest, EveryLevelOfARunIsAnnouncedOnceAtItsLoadWithItsHubInPlace) {
   };
   const PlayResult result = PlayHeadless(options);
   ASSERT_EQ(result.error, "");
-  EXPECT_EQ(seen, (std::vector<int>{3, 4}));
+  EXPECT_EQ(seen, (std::vector<long long>{3, 4}));
   ASSERT_EQ(hubs.size(), 2u);
   EXPECT_NE(hubs[0], hubs[1]);
 }

@@ -1,6 +1,7 @@
 // The hub: start of play, the win and fail checks, and one end per level.
 
 #include <climits>
+#include <string>
 
 #include "engine/core/Settings.h"
 #include "engine/physics/RigidBody.h"
@@ -37,13 +38,23 @@ TEST_F(GameFlowTest, StartGameRunsItsStepsOnce) {
   EXPECT_EQ(input->GetComponent<EventTrigger>(), nullptr) << "the tap binding goes with the start";
 }
 
+// The analytics event and the panels' texts carry the same number, without overflow at the top.
 TEST_F(GameFlowTest, ShownLevelIsStoredNumberPlusOne) {
-  Settings::Stored().SetInt(LevelManager::PrefsLevelKey, 4);
-  AddSection("Red", 3);
-  hub->StartGame();
-  hub->CheckLevelWin();  // the passenger still waits
-  EXPECT_EQ(RecordAnalytics().events.size(), 1u);
-  EXPECT_EQ(RecordAnalytics().events[0].levelNumber, "5");
+  struct Case {
+    int stored;
+    const char* shown;
+  };
+  for (Case c : {Case{4, "5"}, Case{INT_MAX, "2147483648"}}) {
+    SCOPED_TRACE(c.shown);
+    Settings::Stored().SetInt(LevelManager::PrefsLevelKey, c.stored);
+    EXPECT_EQ(std::to_string(LevelManager::ShownLevel()), c.shown);
+    RecordAnalytics().events.clear();
+    hub->StartGame();
+    ASSERT_EQ(RecordAnalytics().events.size(), 1u);
+    EXPECT_EQ(RecordAnalytics().events[0].levelNumber, c.shown);
+    ui->UpdateLevelTexts();
+    EXPECT_EQ(loseText->text, std::string("Level ") + c.shown + " Failed");
+  }
 }
 
 TEST_F(GameFlowTest, WinEndsTheLevelOnce) {

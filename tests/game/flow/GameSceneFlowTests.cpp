@@ -92,10 +92,8 @@ TEST_F(GameSceneFlowTest, ServingEveryPassengerWinsOnce) {
 TEST_F(GameSceneFlowTest, LosingTheLastFreeBagLosesOnceAndALaterLossChangesNothing) {
   Load();
   Frames(1);  // the level's tuning is in
-  std::vector<Ref<Element>>& waiting = hub().elements;
-  waiting.resize(2);
   spawner().spawnTime = 25.f;  // the second bag comes after the first is lost
-  Ref<Element> second = waiting[1];
+  Ref<Element> second = hub().elements[1];
   TapToPlay();
 
   for (int frame = 0; frame < 60 * 24 && !hub().levelEnded(); ++frame) Frames(1);
@@ -104,6 +102,7 @@ TEST_F(GameSceneFlowTest, LosingTheLastFreeBagLosesOnceAndALaterLossChangesNothi
   EXPECT_FALSE(RecordAnalytics().events.back().levelComplete);
   EXPECT_EQ(RecordAnalytics().events.back().levelNumber, "1");
   EXPECT_EQ(VisiblePanels(), std::vector<PanelType>{PanelType::Lose});
+  EXPECT_EQ(ui().loseReasonTextObject()->text, "A bag fell off the belt");
   EXPECT_EQ(InfoCount("LevelLose!"), 1u);
   EXPECT_EQ(belt().speed, 0.f);
   EXPECT_FALSE(hub().confetti->activeSelf());
@@ -121,6 +120,49 @@ TEST_F(GameSceneFlowTest, LosingTheLastFreeBagLosesOnceAndALaterLossChangesNothi
   EXPECT_EQ(Finished(), 1u);
   EXPECT_EQ(InfoCount("LevelLose!"), 1u);
   EXPECT_EQ(std::count(RecordHaptics().pulses.begin(), RecordHaptics().pulses.end(), HapticPulse::Medium), 2);
+}
+
+// A win is kept the moment it happens: a start after quitting on the win panel plays the next
+// level, whatever way the player leaves that panel.
+TEST_F(GameSceneFlowTest, AWinIsKeptWhenThePlayerQuitsOnTheWinPanel) {
+  enum class Then { Quit, NextThenQuit, ReplayThenQuit };
+  struct Case {
+    const char* what;
+    Then then;
+    const char* played;  // after the start that follows
+    int stored;
+  };
+  const Case cases[] = {
+      {"quit on the win panel", Then::Quit, "Level02", 1},
+      {"Next, then quit", Then::NextThenQuit, "Level02", 1},
+      {"a replay of the won level, then quit", Then::ReplayThenQuit, "Level01", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(0);
+    TapToPlay();
+    ServeEverySection();
+    ASSERT_TRUE(hub().levelEnded() && hub().passengers.empty());
+    EXPECT_EQ(Settings::Stored().GetInt(LevelManager::PrefsLevelKey), 0) << "Level is Next's to move on";
+    EXPECT_EQ(Settings::Stored().GetInt(LevelManager::PrefsLevelWonKey), 0);
+    if (c.then == Then::NextThenQuit) levels().NextLevel();
+    if (c.then == Then::ReplayThenQuit) levels().ReplayLevel();
+    Frames(1);  // the frame's end writes the stored settings
+
+    // A new process on the same data folder.
+    RestartEngine();
+    RecordHaptics();
+    RecordAnalytics();
+    RegisterGameTypes();
+    engine().AddSubsystem<AssetStore>(BELTWAY_ASSETS_DIR);
+    engine().AddSubsystem<EventSystem>();
+    ASSERT_EQ(RegisterSceneAsset(engine(), "scenes/Game"), 0);
+    Load();
+    EXPECT_EQ(levels().currentLevel->sceneObject().name(), c.played);
+    EXPECT_EQ(Settings::Stored().GetInt(LevelManager::PrefsLevelKey), c.stored);
+    TapToPlay();
+    EXPECT_EQ(RecordAnalytics().events.back().levelNumber, std::to_string(c.stored + 1));
+  }
 }
 
 TEST_F(GameSceneFlowTest, NextLevelFromNineStoresTenAndReloadsWithFreshLists) {
