@@ -14,7 +14,8 @@
 //                                              click is bound to NextLevel
 //   lose panel                              -> the finger lifted; the control bound to ReplayLevel
 //                                              when `retryOnLoss`, else nothing
-// It never writes a field of the carrier or of any other game object, and draws no random numbers.
+// It never writes a field of the carrier or of any other game object, and draws nothing from the
+// game's random generator (the player model below has its own).
 //
 // Play, decided once per frame after the frame's last update (GuiPass). Each free bag's time left
 // is its distance to the belt's end over the speed it was seen moving at (a bag lying still on the
