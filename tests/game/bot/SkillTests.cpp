@@ -78,6 +78,8 @@ TEST_F(SkillTest, OneSeedAndPresetGiveOneRunAndExpertIsTodaysAutopilot) {
     hashes[preset.name] = first.finalHash;
   }
   EXPECT_EQ(hashes["expert"], flawless.finalHash);
+  // Also on the busiest level, where every rule of the autopilot comes into play.
+  EXPECT_EQ(PlayHeadless(Play(12, 2, &Preset("expert"))).finalHash, PlayHeadless(Play(12, 2, nullptr)).finalHash);
   EXPECT_NE(hashes["casual"], flawless.finalHash);
   EXPECT_NE(hashes["novice"], hashes["casual"]);
   // The model's own generator is seeded from the run's seed: another seed plays otherwise.
