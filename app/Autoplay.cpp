@@ -1,6 +1,10 @@
 #include "app/Autoplay.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -8,15 +12,17 @@
 #include <vector>
 
 #include "app/AssetsFolder.h"
+#include "app/ReportWorkers.h"
+#include "engine/core/Log.h"
 #include "game/bot/HeadlessPlay.h"
 #include "game/bot/Recording.h"
+#include "game/bot/SkillModel.h"
 #include "game/bot/StateHash.h"
 
 namespace beltway {
 
 namespace {
 
-constexpr int kReportSeeds = 10;
 constexpr uint32_t kDefaultSeed = 1;
 
 // The assets folder as app/AssetsFolder.h finds it; when there is none, the place a refusal names.
@@ -62,7 +68,39 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-int RunAutoplay(const Options& options) { return Print(PlayHeadless(PlayOptionsOf(options))); }
+int SkillPresetsOf(const Options& options, const std::filesystem::path& assets, std::vector<SkillPreset>& out) {
+  out.clear();
+  const std::filesystem::path file = assets / kSkillFile;
+  std::vector<SkillPreset> all;
+  std::string error;
+  if (!ReadSkillPresets(file, all, error)) {
+    std::fprintf(stderr, "beltway: %s\n", error.c_str());
+    return 1;
+  }
+  if (options.skill.empty()) {
+    out = all;
+    return 0;
+  }
+  if (const SkillPreset* preset = FindSkillPreset(all, options.skill)) {
+    out.push_back(*preset);
+    return 0;
+  }
+  std::string names;
+  for (const SkillPreset& p : all) names += (names.empty() ? "" : ", ") + p.name;
+  std::fprintf(stderr, "beltway: --skill: %s holds no preset \"%s\" (it holds %s) (see beltway --help)\n",
+               file.string().c_str(), options.skill.c_str(), names.c_str());
+  return 2;
+}
+
+int RunAutoplay(const Options& options) {
+  PlayOptions play = PlayOptionsOf(options);
+  if (!options.skill.empty()) {
+    std::vector<SkillPreset> presets;
+    if (const int code = SkillPresetsOf(options, play.assetsFolder, presets); code != 0) return code;
+    play.skill = presets.front();
+  }
+  return Print(PlayHeadless(play));
+}
 
 int RunReplay(const Options& options) {
   Recording recording;
@@ -89,42 +127,168 @@ int RunReplay(const Options& options) {
   return code;
 }
 
+namespace {
+
+// One game of the report as a worker answers it: the level's figures, or "!" and the error.
+std::string EncodeResult(const PlayResult& r) {
+  if (!r.error.empty() || r.levels.empty()) return "!" + (r.error.empty() ? std::string("no level was played") : r.error);
+  const LevelResult& l = r.levels.front();
+  char line[256];
+  std::snprintf(line, sizeof line, "%d %d %.17g %d %d %llu %d %d %.17g", l.won ? 1 : 0, l.timedOut ? 1 : 0, l.gameTime,
+                l.delivered, l.lost, static_cast<unsigned long long>(l.frames), l.closestCall, l.largestStack,
+                l.tightestCatch);
+  return line;
+}
+
+bool DecodeResult(const std::string& text, LevelResult& l, std::string& error) {
+  if (text.starts_with('!')) {
+    error = text.substr(1);
+    return false;
+  }
+  int won = 0, timedOut = 0;
+  unsigned long long frames = 0;
+  if (std::sscanf(text.c_str(), "%d %d %lf %d %d %llu %d %d %lf", &won, &timedOut, &l.gameTime, &l.delivered, &l.lost,
+                  &frames, &l.closestCall, &l.largestStack, &l.tightestCatch) != 9) {
+    error = "a report worker answered '" + text + "'";
+    return false;
+  }
+  l.won = won != 0;
+  l.timedOut = timedOut != 0;
+  l.frames = frames;
+  return true;
+}
+
+// The 95 % interval of a win rate from `wins` of `runs` (Wilson's score interval).
+std::pair<double, double> WilsonInterval(int wins, int runs) {
+  if (runs <= 0) return {0.0, 1.0};
+  constexpr double z = 1.959963984540054;
+  const double n = runs, p = wins / n, z2 = z * z;
+  const double centre = (p + z2 / (2 * n)) / (1 + z2 / n);
+  const double half = z / (1 + z2 / n) * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));
+  return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+// Progress on stderr: a bar on a terminal, else one line per level once all its games are in.
+class Progress {
+ public:
+  explicit Progress(int games) : games_(games), bar_(::isatty(STDERR_FILENO) != 0) {}
+  void Game(int done) {
+    if (!bar_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (done < games_ && now - shown_ < std::chrono::milliseconds(100)) return;
+    shown_ = now;
+    constexpr int kWidth = 40;
+    const int filled = games_ ? done * kWidth / games_ : kWidth;
+    std::fprintf(stderr, "\r[%s%s] %d/%d games", std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), done, games_);
+    if (done == games_) std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+  void Level(const std::string& line) {
+    if (!bar_) std::fprintf(stderr, "%s\n", line.c_str());
+  }
+
+ private:
+  int games_;
+  bool bar_;
+  std::chrono::steady_clock::time_point shown_{};
+};
+
+}  // namespace
+
 int RunReport(const Options& options) {
   std::string error;
   const std::filesystem::path assets = AssetsOf(options);
-  const std::vector<std::string> levels = AuthoredLevels(assets, error);
-  if (levels.empty()) {
+  std::vector<SkillPreset> presets;
+  if (const int code = SkillPresetsOf(options, assets, presets); code != 0) return code;
+  const std::vector<std::string> listed = AuthoredLevels(assets, error);
+  if (listed.empty()) {
     std::fprintf(stderr, "beltway: %s\n", error.c_str());
     return 1;
   }
+  const int first = options.levelGiven ? options.level : 1;
+  const int last = options.levelsGiven ? first + options.levels - 1 : static_cast<int>(listed.size());
+  if (first > static_cast<int>(listed.size()) || last > static_cast<int>(listed.size())) {
+    std::fprintf(stderr, "beltway: the scene lists %zu levels: the report cannot play levels %d to %d\n", listed.size(),
+                 first, last);
+    return 2;
+  }
+  const int levelCount = last - first + 1, presetCount = static_cast<int>(presets.size()), seeds = options.seeds;
+  const int perLevel = presetCount * seeds, games = levelCount * perLevel;
+  const int jobs = options.jobs > 0 ? options.jobs : CoreCount();
+
+  // Game i: level first + i / perLevel, preset (i / seeds) % presets, seed 1 + i % seeds.
+  auto play = [&](int i) {
+    Options one = options;
+    one.dataFolder.clear();  // every game from fresh stored settings
+    one.recordFile.clear();
+    one.level = first + i / perLevel;
+    one.levels = 1;
+    one.seed = static_cast<unsigned>(1 + i % seeds);
+    one.seedGiven = true;
+    PlayOptions p = PlayOptionsOf(one);
+    p.skill = presets[static_cast<size_t>((i / seeds) % presetCount)];
+    // The games' own lines ("LevelWin!") stay out of the progress; a game that cannot be played
+    // says why with the log's errors.
+    engine::LogCapture log;
+    engine::Log::SetEchoToStderr(false);
+    PlayResult r = PlayHeadless(p);
+    engine::Log::SetEchoToStderr(true);
+    for (const std::string& e : log.Texts(engine::LogLevel::Error))
+      if (!r.error.empty()) r.error += "; " + e;
+    return EncodeResult(r);
+  };
+  std::vector<LevelResult> results(static_cast<size_t>(games));
+  std::vector<int> doneOfLevel(static_cast<size_t>(levelCount), 0);
+  int done = 0, nextLine = 0;
+  std::string failure;
+  Progress progress(games);
+  auto finished = [&](int i, const std::string& answer) {
+    if (i < 0 || i >= games) return;
+    LevelResult& l = results[static_cast<size_t>(i)];
+    std::string why;
+    if (!DecodeResult(answer, l, why) && failure.empty())
+      failure = "level " + std::to_string(first + i / perLevel) + ", " +
+                presets[static_cast<size_t>((i / seeds) % presetCount)].name + ", seed " +
+                std::to_string(1 + i % seeds) + ": " + why;
+    ++doneOfLevel[static_cast<size_t>(i / perLevel)];
+    progress.Game(++done);
+    while (nextLine < levelCount && doneOfLevel[static_cast<size_t>(nextLine)] == perLevel) {
+      std::string line = "level " + std::to_string(first + nextLine) + " (" +
+                         listed[static_cast<size_t>(first - 1 + nextLine)] + "):";
+      for (int p = 0; p < presetCount; ++p) {
+        int wins = 0;
+        for (int s = 0; s < seeds; ++s) wins += results[static_cast<size_t>(nextLine * perLevel + p * seeds + s)].won;
+        line += (p ? ", " : " ") + presets[static_cast<size_t>(p)].name + " " + std::to_string(wins) + "/" +
+                std::to_string(seeds);
+      }
+      progress.Level(line + " won");
+      ++nextLine;
+    }
+  };
+  const auto began = std::chrono::steady_clock::now();
+  if (!RunTasks(games, jobs, play, finished, error)) {
+    std::fprintf(stderr, "\nbeltway: %s\n", error.c_str());
+    return 1;
+  }
+  if (!failure.empty()) {
+    std::fprintf(stderr, "beltway: %s\n", failure.c_str());
+    return 1;
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
   struct Row {
-    std::string name;
     int wins = 0;
     std::vector<double> winTimes;
-    int lost = 0;  // bags, over every run
+    int lost = 0;  // bags, over every game
     int closest = -1;
     int largestStack = 0;
     double tightest = -1.0;
   };
-  std::vector<Row> rows;
-  for (size_t i = 0; i < levels.size(); ++i) {
+  auto rowOf = [&](int level, int preset) {
     Row row;
-    row.name = levels[i];
-    for (int seed = 1; seed <= kReportSeeds; ++seed) {
-      Options one = options;
-      one.dataFolder.clear();  // every run from fresh stored settings
-      one.recordFile.clear();
-      one.level = static_cast<int>(i) + 1;
-      one.levels = 1;
-      one.seed = static_cast<unsigned>(seed);
-      one.seedGiven = true;
-      const PlayResult r = PlayHeadless(PlayOptionsOf(one));
-      if (!r.error.empty() || r.levels.empty()) {
-        std::fprintf(stderr, "beltway: level %zu, seed %d: %s\n", i + 1, seed, r.error.c_str());
-        return 1;
-      }
-      const LevelResult& l = r.levels.front();
-      std::fprintf(stderr, "%s, seed %d: %s\n", row.name.c_str(), seed, FormatLevelLine(l).c_str());
+    for (int s = 0; s < seeds; ++s) {
+      const LevelResult& l = results[static_cast<size_t>(level * perLevel + preset * seeds + s)];
       if (l.won) {
         ++row.wins;
         row.winTimes.push_back(l.gameTime);
@@ -134,35 +298,57 @@ int RunReport(const Options& options) {
       row.largestStack = std::max(row.largestStack, l.largestStack);
       if (l.tightestCatch >= 0.0) row.tightest = row.tightest < 0.0 ? l.tightestCatch : std::min(row.tightest, l.tightestCatch);
     }
-    rows.push_back(row);
-  }
+    return row;
+  };
+  auto fixed = [](double v, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return std::string(text);
+  };
 
   std::ostringstream md, csv;
+  std::string names;
+  for (int p = 0; p < presetCount; ++p) names += (p ? ", `" : "`") + presets[static_cast<size_t>(p)].name + "`";
   md << "# Level report\n\n"
-     << "Every authored level played headless by the autopilot, seeds 1 to " << kReportSeeds << ", frame time "
-     << options.frameTime << " s. Written by `beltway --report`; the chart by `scripts/level-chart`.\n\n"
-     << "- *median time*: game seconds from the level's load to its win panel, over the runs won;\n"
-     << "- *bags lost*: bags that left the hall, over all " << kReportSeeds << " runs;\n"
-     << "- *closest call*: the fewest bags left free in the hall just after a bag was lost (0 loses the\n"
-     << "  level); \"none\" when no bag was lost;\n"
-     << "- *largest stack*: the most bags carried at once;\n"
+     << "Every listed level from " << first << " to " << last << " played headless by the autopilot as each skill "
+     << "preset of `assets/skills.json` (" << names << "), seeds 1 to " << seeds << ", frame time "
+     << options.frameTime << " s. Written by `beltway --report --seeds " << seeds
+     << "`; the chart by `scripts/level-chart`.\n\n"
+     << "- *wins*: games won of the " << seeds << " played, and the win rate with its 95 % interval (Wilson);\n"
+     << "- *median time*: game seconds from the level's load to its win panel, over the games won;\n"
+     << "- *bags lost*: bags that left the hall, on average per game;\n"
      << "- *tightest catch*: the fewest seconds of belt a bag had left when the carrier caught it.\n\n"
-     << "| level | wins | median time (s) | bags lost | closest call | largest stack | tightest catch (s) |\n"
+     << "## Win rate per level\n\n| level |";
+  for (const SkillPreset& p : presets) md << " " << p.name << " |";
+  md << "\n|---|";
+  for (int p = 0; p < presetCount; ++p) md << "---|";
+  md << "\n";
+  for (int i = 0; i < levelCount; ++i) {
+    md << "| " << first + i << " |";
+    for (int p = 0; p < presetCount; ++p) md << " " << fixed(100.0 * rowOf(i, p).wins / seeds, 0) << " % |";
+    md << "\n";
+  }
+  md << "\n## Per level and preset\n\n"
+     << "| level | preset | wins | win rate (95 % interval) | median time (s) | bags lost | tightest catch (s) |\n"
      << "|---|---|---|---|---|---|---|\n";
-  csv << "level,name,wins,runs,median_time_s,bags_lost,closest_call,largest_stack,tightest_catch_s\n";
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const Row& r = rows[i];
-    char time[32];
-    std::snprintf(time, sizeof time, "%.1f", Median(r.winTimes));
-    const std::string closest = r.closest < 0 ? "none" : std::to_string(r.closest);
-    char tight[32] = "-";
-    if (r.tightest >= 0.0) std::snprintf(tight, sizeof tight, "%.1f", r.tightest);
-    md << "| " << i + 1 << " (" << r.name << ") | " << r.wins << "/" << kReportSeeds << " | "
-       << (r.winTimes.empty() ? "-" : time) << " | " << r.lost << " | " << closest << " | " << r.largestStack << " | "
-       << tight << " |\n";
-    csv << i + 1 << "," << r.name << "," << r.wins << "," << kReportSeeds << "," << (r.winTimes.empty() ? "" : time)
-        << "," << r.lost << "," << (r.closest < 0 ? "" : std::to_string(r.closest)) << "," << r.largestStack << ","
-        << (r.tightest < 0.0 ? "" : tight) << "\n";
+  csv << "level,name,preset,runs,wins,win_rate,win_rate_low,win_rate_high,median_time_s,bags_lost,closest_call,"
+         "largest_stack,tightest_catch_s\n";
+  for (int i = 0; i < levelCount; ++i) {
+    const std::string& name = listed[static_cast<size_t>(first - 1 + i)];
+    for (int p = 0; p < presetCount; ++p) {
+      const Row r = rowOf(i, p);
+      const auto [low, high] = WilsonInterval(r.wins, seeds);
+      const double rate = static_cast<double>(r.wins) / seeds;
+      const std::string time = r.winTimes.empty() ? "" : fixed(Median(r.winTimes), 1);
+      const std::string tight = r.tightest < 0.0 ? "" : fixed(r.tightest, 1);
+      md << "| " << first + i << " (" << name << ") | " << presets[static_cast<size_t>(p)].name << " | " << r.wins << "/"
+         << seeds << " | " << fixed(100 * rate, 0) << " % (" << fixed(100 * low, 0) << "-" << fixed(100 * high, 0)
+         << ") | " << (time.empty() ? "-" : time) << " | " << fixed(static_cast<double>(r.lost) / seeds, 2) << " | "
+         << (tight.empty() ? "-" : tight) << " |\n";
+      csv << first + i << "," << name << "," << presets[static_cast<size_t>(p)].name << "," << seeds << "," << r.wins
+          << "," << fixed(rate, 4) << "," << fixed(low, 4) << "," << fixed(high, 4) << "," << time << "," << r.lost
+          << "," << (r.closest < 0 ? "" : std::to_string(r.closest)) << "," << r.largestStack << "," << tight << "\n";
+    }
   }
   std::filesystem::path mdFile = options.reportFile, csvFile = options.reportFile;
   csvFile.replace_extension(".csv");
@@ -177,6 +363,8 @@ int RunReport(const Options& options) {
       return 1;
     }
   }
+  std::fprintf(stderr, "played %d games in %.1f s of wall time on %d worker processes\n", games, wall,
+               std::min(jobs, games));
   std::printf("wrote %s and %s\n", mdFile.string().c_str(), csvFile.string().c_str());
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AssetsFolder.h"
+#include "app/Autoplay.h"
 #include "app/Windowed.h"
 #include "engine/core/Letterbox.h"
 #include "engine/core/Log.h"
@@ -138,7 +139,15 @@ int RunGame(const Options& options) {
   const long long level = LevelManager::ShownLevel();
   std::printf("Beltway, level %lld (assets folder %s, data folder %s)\n", level, assets.string().c_str(),
               engine.dataFolder().string().c_str());
-  if (options.autoplay) engine.AddSubsystem<Autopilot>().retryOnLoss = true;  // watched on screen
+  std::vector<SkillPreset> skill;
+  if (options.autoplay) {
+    Autopilot& autopilot = engine.AddSubsystem<Autopilot>();
+    autopilot.retryOnLoss = true;  // watched on screen
+    if (!options.skill.empty()) {
+      if (const int code = SkillPresetsOf(options, assets, skill); code != 0) return code;
+      autopilot.SetSkill(skill.front(), engineOptions.randomSeed);
+    }
+  }
   Recorder* recorder = nullptr;
   if (!options.recordFile.empty()) {
     // A played session may reach any level from here on: the recording names them all.
@@ -152,6 +161,7 @@ int RunGame(const Options& options) {
     std::string why;
     if (!DescribeRun(levelList, assets, engineOptions.randomSeed, first, remaining, header, why))
       return Refuse(why);
+    if (!skill.empty()) header.skill = skill.front();
     recorder = &engine.AddSubsystem<Recorder>(options.recordFile, header);
   }
   auto finish = [&](int rc) {

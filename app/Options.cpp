@@ -115,6 +115,13 @@ bool IsLocaleName(std::string_view text) {
   return letters(rest.substr(0, bar));
 }
 
+// A preset's name as assets/skills.json writes it: lower-case letters, digits, '-' and '_'.
+bool IsPresetName(std::string_view text) {
+  return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
 // Help: the flags, their value's name, what they mean, the range, and the default when the flag
 // has one worth stating.
 class HelpFormatter : public CLI::Formatter {
@@ -293,9 +300,15 @@ void AddFlags(FlagTable& t, Options& o) {
   t.Number("--level", "N", o.level, Range<int>{1, 100000}, "first level to play, as the player sees it")
       ->each([&o](const std::string&) { o.levelGiven = true; })
       ->default_str("the stored level; 1 for a headless autoplay run");
-  t.Number("--levels", "K", o.levels, Range<int>{1, 100000}, "levels an autoplay run plays, on through the win panel");
+  t.Number("--levels", "K", o.levels, Range<int>{1, 100000}, "levels an autoplay run plays, on through the win panel")
+      ->each([&o](const std::string&) { o.levelsGiven = true; });
+  t.Word("--skill", "NAME", o.skill, "a preset name such as casual", IsPresetName,
+         "the autopilot plays as this preset of assets/skills.json (novice, casual, expert; default: expert)");
   t.Number("--timeout", "S", o.timeout, Range<float>{0.f, 86400.f, kLowOpen}, "game seconds a level may last, then lost");
-  t.OptionalPath("--report", "[FILE]", o.report, o.reportFile, "play every level over seeds 1..10, write the report");
+  t.OptionalPath("--report", "[FILE]", o.report, o.reportFile,
+                 "play every level with every skill preset over seeds 1..N, write the win-rate report");
+  t.Number("--seeds", "N", o.seeds, Range<int>{1, 100000}, "with --report: seeds per level and preset");
+  t.Number("--jobs", "N", o.jobs, Range<int>{1, 1024}, "with --report: worker processes")->default_str("one per core");
   t.Path("--record", "FILE", o.recordFile, "a file", "write a recording of the run (seed, level, input per frame)");
   t.Path("--replay", "FILE", o.replayFile, "a file", "play a recording back headless and print its hash");
   t.Flag("--no-debug", o.noDebug, "play without the debug tools (F1 panel, frame counter, value rows)");

@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
                  withoutWatch);
     return 2;
   }
+  if (!options.skill.empty() && !(options.autoplay || options.report)) {
+    std::fprintf(stderr, "beltway: --skill plays only with --autoplay or --report (see beltway --help)\n");
+    return 2;
+  }
   if (options.help || options.version) {
     const std::string text = options.help ? beltway::Usage() : beltway::VersionLine() + "\n";
     std::fputs(text.c_str(), stdout);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,10 @@ void Autopilot::SceneLoaded(Scene& /*scene*/) {
   carrierSpeed_ = kFirstCarrierSpeed;
   steering_ = false;
   beltHead_.reset();
+  if (model_) model_->Reset();
+  lastUrgent_ = wrongPick_ = 0;
+  stackCalled_ = false;
+  lateUntil_ = -1.0;
 }
 
 void Autopilot::Tap(Vector2 screenPoint) {
@@ -160,8 +165,14 @@ void Autopilot::Lift() {
 
 void Autopilot::Steer(std::optional<Vector2> way) {
   Vector2 to = pressPoint_;
-  if (way && std::isfinite(way->x) && std::isfinite(way->y) && way->magnitude() > 1e-4f)
-    to = pressPoint_ + way->normalized() * (stickRadius_ * kPush);
+  if (way && std::isfinite(way->x) && std::isfinite(way->y) && way->magnitude() > 1e-4f) {
+    Vector2 dir = way->normalized();
+    if (const double error = model_ ? model_->AimErrorDegrees() : 0.0; error != 0.0) {
+      const float a = static_cast<float>(error * std::numbers::pi / 180.0), c = std::cos(a), s = std::sin(a);
+      dir = {dir.x * c - dir.y * s, dir.x * s + dir.y * c};
+    }
+    to = pressPoint_ + dir * (stickRadius_ * kPush);
+  }
   if (finger_ == Finger::Up) {
     Input::PushPointerDown(kFinger, pressPoint_);
     finger_ = Finger::OnJoystick;
@@ -237,6 +248,8 @@ void Autopilot::Play() {
   }
 
   const double now = Time::timeAsDouble();
+  // A lapse of attention: the thumb holds where it is, and nothing new is taken in.
+  if (model_ && model_->Advance(now)) return;
   const Vector2 me = Flat(carrier->transform().position());
 
   // The stack: the colour-tagged bags held in front of the carrier.
@@ -250,6 +263,24 @@ void Autopilot::Play() {
     }
   }
   std::vector<Pad> pads = SeePads(*hub);
+  if (model_) {
+    // The pads' queues and the stack as the player has taken them in: a change counts once the
+    // simple reaction time has passed since it showed.
+    std::vector<int> seen;
+    for (const Pad& pad : pads) {
+      seen.push_back(pad.waiting);
+      seen.push_back(carried[pad.colour]);
+    }
+    seen.push_back(stack);
+    const std::vector<int>& taken = model_->Believe(seen, now);
+    if (taken.size() == seen.size()) {
+      for (size_t i = 0; i < pads.size(); ++i) {
+        pads[i].waiting = taken[2 * i];
+        carried[pads[i].colour] = taken[2 * i + 1];
+      }
+      stack = taken.back();
+    }
+  }
 
   // Bags free in the hall, and the speeds seen from frame to frame.
   std::vector<Bag> bags;
@@ -282,12 +313,28 @@ void Autopilot::Play() {
       if (moved > 1.0 && moved < 50.0) carrierSpeed_ += 0.2 * (moved - carrierSpeed_);
     }
   }
-  for (const Bag& b : bags)
-    if (!lastBag_.count(b.id) && (!beltHead_ || b.at.y > beltHead_->y + kHeadBack)) beltHead_ = b.at - Vector2(0.f, kHeadBack);
+  // Where new bags come: from each bag as it is first seen (by the player model: once noticed).
+  if (model_) {
+    std::vector<int> present;
+    for (const Bag& b : bags) present.push_back(b.id);
+    model_->KeepOnly(present);
+  }
+  std::vector<int> unseen;
+  for (const Bag& b : bags) {
+    bool fresh = !lastBag_.count(b.id);
+    if (model_) {
+      const SkillModel::Sight sight = model_->Notice(b.id, now);
+      fresh = sight == SkillModel::Sight::Now;
+      if (sight == SkillModel::Sight::Not) unseen.push_back(b.id);
+    }
+    if (fresh && (!beltHead_ || b.at.y > beltHead_->y + kHeadBack)) beltHead_ = b.at - Vector2(0.f, kHeadBack);
+  }
   lastBag_.clear();
   for (const Bag& b : bags) lastBag_[b.id] = b.at;
   lastMe_ = me;
   lastSeenAt_ = now;
+  // The player model plays only with the bags it has noticed.
+  std::erase_if(bags, [&](const Bag& b) { return std::find(unseen.begin(), unseen.end(), b.id) != unseen.end(); });
 
   float beltEnd = screen_.blackFloor ? BeltEndZ(screen_.blackFloor.get()).value_or(-1e9f) : -1e9f;
   if (lostAt_) beltEnd = std::max(beltEnd, *lostAt_);
@@ -303,6 +350,26 @@ void Autopilot::Play() {
     if (unreachable_.count(b.id)) continue;
     if (!urgent || timeLeft(b) < timeLeft(*urgent)) urgent = &b;
   }
+  if (model_ && urgent) {
+    // A wrong choice, drawn at each new choice: the bag farthest from the carrier instead, run for
+    // until it is caught, lost or given up.
+    if (urgent->id != lastUrgent_) {
+      lastUrgent_ = urgent->id;
+      if (model_->Chance(model_->preset().wrongChoiceChance)) {
+        const Bag* far = nullptr;
+        for (const Bag& b : bags)
+          if (b.id != urgent->id && !unreachable_.count(b.id) && (!far || (b.at - me).magnitude() > (far->at - me).magnitude()))
+            far = &b;
+        if (far) wrongPick_ = far->id;
+      }
+    }
+    const Bag* pick = nullptr;
+    for (const Bag& b : bags)
+      if (b.id == wrongPick_ && !unreachable_.count(b.id)) pick = &b;
+    if (pick) urgent = pick;
+    else wrongPick_ = 0;
+  }
+  const double horizon = model_ ? model_->preset().planSeconds : std::numeric_limits<double>::infinity();
   // The pad to serve: one whose queue waits for a colour in the stack; the one in, else nearest.
   const Pad* inPad = nullptr;
   const Pad* serve = nullptr;
@@ -323,7 +390,7 @@ void Autopilot::Play() {
       chasedBag_ = 0;
     }
     // Lead the bag: aim where the belt will have taken it by the time the carrier gets there.
-    const double lead = travel(me, b.at);
+    const double lead = std::min(travel(me, b.at), horizon);
     const double v = b.speed > kStill ? b.speed : 0.0;
     steering_ = true;
     Steer(b.at - Vector2(0.f, static_cast<float>(v * lead)) - me);
@@ -342,10 +409,21 @@ void Autopilot::Play() {
     // stack that takes bags while it holds at most elementLimit.
     const double serving = travel(me, at) + static_cast<double>(carrier->throwTime) * count;
     const bool full = stack >= carrier->elementLimit + 1 - kStackRoom;
-    if (!urgent || full || timeLeft(*urgent) > serving + travel(at, urgent->at) + kMargin) {
+    bool go = !urgent || full || timeLeft(*urgent) > horizon ||
+              timeLeft(*urgent) > serving + travel(at, urgent->at) + kMargin;
+    if (model_) {
+      // A late turn: drawn each time the stack comes to call for the pads.
+      if (go && !stackCalled_ && model_->Chance(model_->preset().lateTurnChance))
+        lateUntil_ = now + model_->preset().lateTurnSeconds;
+      stackCalled_ = go;
+      go = go && now >= lateUntil_;
+    }
+    if (go) {
       goServe(*serve);
       return;
     }
+  } else {
+    stackCalled_ = false;
   }
   if (urgent) {
     runFor(*urgent);

@@ -14,7 +14,8 @@
 //                                              click is bound to NextLevel
 //   lose panel                              -> the finger lifted; the control bound to ReplayLevel
 //                                              when `retryOnLoss`, else nothing
-// It never writes a field of the carrier or of any other game object, and draws no random numbers.
+// It never writes a field of the carrier or of any other game object, and draws nothing from the
+// game's random generator (the player model below has its own).
 //
 // Play, decided once per frame after the frame's last update (GuiPass). Each free bag's time left
 // is its distance to the belt's end over the speed it was seen moving at (a bag lying still on the
@@ -29,6 +30,12 @@
 //      belt will have taken it by the time the carrier gets there.
 //   3. Else wait by the belt, a little below where new bags appear.
 // A bag it has chased for kGiveUpSeconds without catching (out of the carrier's reach) is left.
+//
+// With a skill preset (SetSkill, game/bot/SkillModel.h) it plays as a person of that skill: it sees
+// a new bag only after its choice reaction and a change at the pads or in the stack after its simple
+// reaction, steers with a noisy, drifting thumb, weighs only the bags within its planning horizon,
+// now and then runs for a farther bag or turns to the pads late, and has short lapses in which the
+// thumb holds still. Without one (or with `expert`) it is the flawless player above.
 
 #include <cstdint>
 #include <map>
@@ -42,6 +49,7 @@
 #include <vector>
 
 #include "engine/scene/Ref.h"
+#include "game/bot/SkillModel.h"
 
 namespace engine {
 class Button;
@@ -67,6 +75,10 @@ class Autopilot : public engine::Subsystem {
   // Until the frames show them: the carrier's speed and the belt's, in world units per second.
   static constexpr double kFirstCarrierSpeed = 8.0;
   static constexpr double kFirstBeltSpeed = 3.0;
+
+  // Plays as `preset` from now on, drawing from a generator seeded with `seed`.
+  void SetSkill(const SkillPreset& preset, uint64_t seed) { model_.emplace(preset, seed); }
+  const SkillModel* skill() const { return model_ ? &*model_ : nullptr; }
 
   void GuiPass() override;
   void SceneLoaded(engine::Scene& scene) override;
@@ -110,4 +122,10 @@ class Autopilot : public engine::Subsystem {
   bool steering_ = false;      ///< the knob was pushed last frame
   std::optional<engine::Vector2> beltHead_;  ///< where new bags were first seen, world x, z
   std::optional<float> lostAt_;  ///< the highest z at which a bag was seen leaving the hall
+  // The player model, when one is set, and its choices in this scene.
+  std::optional<SkillModel> model_;
+  int lastUrgent_ = 0;        ///< the bag that was most urgent last frame, by instance id
+  int wrongPick_ = 0;         ///< a farther bag run for instead, 0: none
+  bool stackCalled_ = false;  ///< last frame the stack called for the pads
+  double lateUntil_ = -1.0;   ///< a late turn to the pads holds until then
 };

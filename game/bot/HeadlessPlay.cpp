@@ -208,7 +208,10 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   engine.AddSubsystem<engine::EventSystem>();
   StateHasher& hasher = engine.AddSubsystem<StateHasher>();
   hasher.onStep = options.onStep;
-  if (options.autoplay) engine.AddSubsystem<Autopilot>();
+  if (options.autoplay) {
+    Autopilot& autopilot = engine.AddSubsystem<Autopilot>();
+    if (options.skill) autopilot.SetSkill(*options.skill, options.seed);
+  }
   if (options.prepare) options.prepare(engine);
 
   engine.settings().SetInt(std::string(LevelManager::PrefsLevelKey), options.firstLevel - 1);
@@ -228,6 +231,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   if (!DescribeRun(*levels, options.assetsFolder, options.seed, options.firstLevel, options.levelCount, header,
                    out.error))
     return out;
+  if (options.autoplay) header.skill = options.skill;
   if (options.replay) {
     // The recording holds only inputs: played on other levels it would mean nothing.
     const auto& recorded = options.replay->header.levelFiles;

@@ -22,8 +22,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "game/bot/SkillModel.h"
 
 struct Recording;
 namespace engine {
@@ -39,6 +42,8 @@ struct PlayOptions {
   float frameTime = 1.f / 60.f;
   double timeoutSeconds = 600.0;  ///< game seconds per level
   bool autoplay = true;           ///< false: nobody touches the screen (unless replaying)
+  // The autopilot plays as this preset (its model seeded from `seed`); nothing: the flawless player.
+  std::optional<SkillPreset> skill;
   int screenWidth = 1080, screenHeight = 1920;
   std::filesystem::path recordTo;     ///< not empty: write a recording there
   const Recording* replay = nullptr;  ///< not null: play these frames back instead of the autopilot

@@ -27,10 +27,12 @@ constexpr size_t kKeyCount = static_cast<size_t>(KeyCode::Count);
 Json HeaderJson(const RecordingHeader& h) {
   Json files = Json::array();
   for (const RecordingHeader::LevelFile& f : h.levelFiles) files.push_back({{"name", f.name}, {"hash", HexHash(f.hash)}});
-  return {{"format", kFormat},        {"version", RecordingHeader::kVersion},
-          {"seed", h.seed},           {"level", h.level},
-          {"levels", h.levels},       {"screen", {h.screenWidth, h.screenHeight}},
-          {"levelFiles", files}};
+  Json header = {{"format", kFormat},        {"version", RecordingHeader::kVersion},
+                 {"seed", h.seed},           {"level", h.level},
+                 {"levels", h.levels},       {"screen", {h.screenWidth, h.screenHeight}},
+                 {"levelFiles", files}};
+  if (h.skill) header["skill"] = SkillPresetJson(*h.skill);
+  return header;
 }
 
 // The member `key` of a line's object, or throws a message naming it.
@@ -111,6 +113,12 @@ void ReadHeader(const Json& j, RecordingHeader& h) {
     if (!ParseHexHash(TextOf(f, "hash"), file.hash))
       throw std::runtime_error("level file hash of " + file.name + " is not 16 hexadecimal digits");
     h.levelFiles.push_back(file);
+  }
+  if (j.contains("skill")) {
+    SkillPreset skill;
+    std::string why;
+    if (!ReadSkillPreset(j["skill"], skill, why)) throw std::runtime_error("\"skill\": " + why);
+    h.skill = skill;
   }
 }
 

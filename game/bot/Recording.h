@@ -2,7 +2,10 @@
 // A recording of one headless or windowed run, for deterministic replay: JSON lines.
 //
 //   line 1  {"format": "beltway-recording", "version": 1, "seed": 3, "level": 1, "levels": 2,
-//            "screen": [1080, 1920], "levelFiles": [{"name": "levels/Level01", "hash": "<16 hex>"}, ...]}
+//            "screen": [1080, 1920], "levelFiles": [{"name": "levels/Level01", "hash": "<16 hex>"}, ...],
+//            "skill": {"name": "casual", ...}}
+//           ("skill", the autopilot's player model with every field, only in a run it played with
+//           one; a recording without it reads as before)
 //   then one line per frame, in order:
 //           {"dt": 0.016666668, "pointers": [[kind, id, x, y], ...], "keys": [[code, down], ...]}
 //           (kind 0 down, 1 move, 2 up, 3 cancel; key codes are engine::KeyCode values; empty lists
@@ -21,11 +24,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
+#include "game/bot/SkillModel.h"
 
 struct RecordingHeader {
   static constexpr int kVersion = 1;
@@ -41,6 +46,7 @@ struct RecordingHeader {
     uint64_t hash = 0;
   };
   std::vector<LevelFile> levelFiles;
+  std::optional<SkillPreset> skill;  ///< the preset the autopilot played as, if it had one
 };
 
 struct RecordedFrame {

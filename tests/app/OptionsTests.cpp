@@ -98,6 +98,14 @@ TEST(Options, GoodCommandLinesSetTheirFields) {
          EXPECT_EQ(o.reportFile, "docs/level-report.md");
          EXPECT_EQ(o.recordFile, "run.jsonl");
        }},
+      {{"--report", "--skill", "casual", "--seeds", "100000", "--jobs", "1", "--levels", "2"},
+       [](const Options& o) {
+         EXPECT_TRUE(o.report && o.levelsGiven);
+         EXPECT_EQ(o.skill, "casual");
+         EXPECT_EQ(o.seeds, 100000);
+         EXPECT_EQ(o.jobs, 1);
+       }},
+      {{"--report"}, [](const Options& o) { EXPECT_TRUE(o.skill.empty() && o.seeds == 50 && o.jobs == 0 && !o.levelsGiven); }},
       {{"--report", "out/report.md", "--replay", "run.jsonl"},
        [](const Options& o) {
          EXPECT_TRUE(o.report);
@@ -186,6 +194,10 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
       {{"--levels", "100001"}, "--levels needs a whole number in [1, 100000], not '100001'"},
       {{"--timeout", "0"}, "--timeout needs a number in (0, 86400], not '0'"},
       {{"--replay"}, "--replay needs a value: a file"},
+      {{"--seeds", "0"}, "--seeds needs a whole number in [1, 100000], not '0'"},
+      {{"--jobs", "1025"}, "--jobs needs a whole number in [1, 1024], not '1025'"},
+      {{"--skill", "Casual"}, "--skill needs a preset name such as casual, not 'Casual'"},
+      {{"--skill", "../x"}, "--skill needs a preset name such as casual, not '../x'"},
       // Not numbers at all, or not quite.
       {{"--seconds", "abc"}, seconds + "'abc'"},
       {{"--seconds", "5s"}, seconds + "'5s'"},
