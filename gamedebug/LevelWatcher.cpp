@@ -47,11 +47,8 @@ void LevelWatcher::Look() {
   if (text == text_) return;
   text_ = std::move(text);
 
-  GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
-  static const std::vector<Ref<Passenger>> kNoPassengers;
   const auto check = [&](SceneObject& root, std::string& problem) {
-    const LevelCheckResult result =
-        CheckLevel(root.GetComponent<LevelObject>(), name, hub ? hub->passengerPrefabs : kNoPassengers);
+    const LevelCheckResult result = CheckLevelIn(engine.scene(), root.GetComponent<LevelObject>(), name);
     if (!result.ok) problem = result.problems.empty() ? "the level check failed" : result.problems.front();
     return result.ok;
   };

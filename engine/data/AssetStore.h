@@ -90,6 +90,10 @@ class AssetStore : public Subsystem {
   using TemplateCheck = std::function<bool(SceneObject& root, std::string& why)>;
   bool Reload(std::string_view name, std::string& why, const TemplateCheck& accept = {});
 
+  // The first issue ("file: object: field: reason") of the last template refused for bad data, or
+  // empty: the line a caller whose scene failed to load can name.
+  const std::string& lastTemplateIssue() const { return firstIssue_; }
+
   // The dormant scene that holds every loaded template.
   Scene& templates() { return *dormant_; }
 

@@ -92,6 +92,10 @@ class Reader {
       return nullptr;
     }
     if (node.contains("template")) return ReadInstance(node, parent, path, depth);
+    if (node.contains("overrides")) {  // overrides belong to an instance: its "template" is what is missing
+      ctx_.Error("\"overrides\" without \"template\": an instance of a template names it in \"template\"");
+      return nullptr;
+    }
 
     static const char* const kKeys[] = {"name", "tag", "active", "transform", "components", "children"};
     CheckKeys(node, kKeys, ctx_);

@@ -213,12 +213,12 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   // saves nothing that the run itself did not change.
   engine.settings().Save();
   engine.LoadSceneNow(engine::RegisterSceneAsset(engine, kGameScene));
-  LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
-  if (!levels || !engine.scene().FindObjectOfType<GameManager>() || levels->levels.empty()) {
-    out.error = "the scene " + std::string(kGameScene) + " in " + options.assetsFolder.string() +
-                " could not be played (see the log)";
+  // The same start-up check as the window's: every listed level, before the first frame.
+  if (const LevelCheckResult check = CheckGameScene(engine.scene(), std::string(kGameScene) + ".json"); !check.ok) {
+    out.error = "cannot play a level: " + check.problems.front() + " (assets folder " + options.assetsFolder.string() + ")";
     return out;
   }
+  LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
 
   RecordingHeader header;
   if (!DescribeRun(*levels, options.assetsFolder, options.seed, options.firstLevel, options.levelCount, header,
