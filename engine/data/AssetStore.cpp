@@ -144,7 +144,7 @@ const std::string* AssetStore::FindOrLoadText(std::string_view name, std::string
   const Located& where = *found;
   if (auto it = texts_.find(where.file); it != texts_.end()) return &it->second;
   try {
-    return &(texts_[where.file] = files::ReadAll(where.path));
+    return &(texts_[where.file] = files::ReadAll(where.path, kMaxAssetFileBytes));
   } catch (const std::exception& e) {
     why = "the asset " + Quoted(name) + " cannot be read: " + e.what();
     return nullptr;
@@ -166,7 +166,7 @@ const Json* AssetStore::FindOrLoadJson(std::string_view name, std::string& why, 
   if (auto it = documents_.find(where.file); it != documents_.end()) return &it->second;
   std::string text;
   try {
-    text = files::ReadAll(where.path);
+    text = files::ReadAll(where.path, kMaxAssetFileBytes);
   } catch (const std::exception& e) {
     why = "the asset " + Quoted(name) + " cannot be read: " + e.what();
     return nullptr;

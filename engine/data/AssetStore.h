@@ -42,6 +42,10 @@ namespace engine {
 // building them would run the stack out.
 inline constexpr int kMaxTemplateChain = 64;
 
+// The largest asset file the store reads (scenes, templates, levels, text): a bigger file is
+// refused before it is read into memory. The shipped files are all below 100 kB.
+inline constexpr size_t kMaxAssetFileBytes = 4u * 1024u * 1024u;
+
 class AssetStore : public Subsystem {
  public:
   explicit AssetStore(std::filesystem::path folder);
