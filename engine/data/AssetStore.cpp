@@ -1,6 +1,7 @@
 #include "engine/data/AssetStore.h"
 
 #include <cctype>
+#include <new>
 #include <optional>
 
 #include "engine/core/Files.h"
@@ -145,6 +146,8 @@ const std::string* AssetStore::FindOrLoadText(std::string_view name, std::string
   if (auto it = texts_.find(where.file); it != texts_.end()) return &it->second;
   try {
     return &(texts_[where.file] = files::ReadAll(where.path, kMaxAssetFileBytes));
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     why = "the asset " + Quoted(name) + " cannot be read: " + e.what();
     return nullptr;
@@ -167,6 +170,8 @@ const Json* AssetStore::FindOrLoadJson(std::string_view name, std::string& why, 
   std::string text;
   try {
     text = files::ReadAll(where.path, kMaxAssetFileBytes);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     why = "the asset " + Quoted(name) + " cannot be read: " + e.what();
     return nullptr;
@@ -220,6 +225,9 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
   SceneObject* root = nullptr;
   try {
     root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this, depth);
+  } catch (const std::bad_alloc&) {
+    loading_.pop_back();
+    throw;  // out of memory is the load's to report, not this template's bad data
   } catch (const std::exception& e) {
     const auto* bad = dynamic_cast<const DataError*>(&e);
     why = bad ? "the template " + Quoted(where.name) + " has bad data"
@@ -361,6 +369,8 @@ Object* AssetStore::FindOrLoadObject(std::string_view name, std::type_index type
   std::unique_ptr<Object> object;
   try {
     object = load(*document, where.file);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     why = "the asset " + Quoted(where.name) + " has bad data: " + e.what();
     return nullptr;

@@ -399,6 +399,11 @@ void BuildOrUndo(Scene& scene, ReadContext& ctx, const std::vector<SceneObject*>
   scene.SetDeferHooks(true);
   try {
     build();
+  } catch (const std::bad_alloc&) {
+    // Not bad data: the load that called this hears of it as it is (Engine::lastLoadRanOutOfMemory).
+    for (auto it = created.rbegin(); it != created.rend(); ++it) Engine::Current().DestroyImmediate(*it);
+    scene.SetDeferHooks(deferred);
+    throw;
   } catch (const std::exception& e) {
     ctx.Error(std::string("loading failed: ") + e.what());
   }

@@ -206,6 +206,8 @@ LevelCheckResult CheckGameScene(Scene& scene, std::string_view sceneFile) {
     result.problems.push_back(line);
     return result;
   };
+  if (Engine::HasCurrent() && Engine::Current().lastLoadRanOutOfMemory())
+    return refuse(where + ": (root): -: memory ran out while the scene and its level were built");
   if (scene.objectCount() == 0) {
     const AssetStore* store = Engine::HasCurrent() ? Engine::Current().GetSubsystem<AssetStore>() : nullptr;
     const std::string issue = store ? store->lastTemplateIssue() : std::string();
