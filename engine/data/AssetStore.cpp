@@ -219,22 +219,32 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
           where.name;
     return nullptr;
   }
+  // The issue kept for lastTemplateIssue is the innermost of a chain: the file where the bad data is.
   const Json* document = FindOrLoadJson(where.file, why);
-  if (!document) return nullptr;
+  if (!document) {
+    if (chainIssue_.empty()) chainIssue_ = why;
+    if (loading_.empty()) firstIssue_ = std::move(chainIssue_), chainIssue_.clear();
+    return nullptr;
+  }
   loading_.push_back({where.name, nullptr});
   SceneObject* root = nullptr;
   try {
     root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this, depth);
   } catch (const std::bad_alloc&) {
     loading_.pop_back();
+    if (loading_.empty()) chainIssue_.clear();
     throw;  // out of memory is the load's to report, not this template's bad data
   } catch (const std::exception& e) {
     const auto* bad = dynamic_cast<const DataError*>(&e);
     why = bad ? "the template " + Quoted(where.name) + " has bad data"
               : "the template " + Quoted(where.name) + " failed to load: " + e.what();
-    firstIssue_ = bad && !bad->issues().empty() ? bad->issues().front().ToString() : std::string();
+    if (chainIssue_.empty() && bad && !bad->issues().empty()) chainIssue_ = bad->issues().front().ToString();
   }
   loading_.pop_back();
+  if (loading_.empty()) {  // the outermost template of the chain
+    if (!root) firstIssue_ = chainIssue_;
+    chainIssue_.clear();
+  }
   if (!root) return nullptr;
   templates_[where.name] = TemplateEntry{where.name, Ref<SceneObject>(root)};
   templateRoots_[root->GetInstanceID()] = where.name;
@@ -285,7 +295,7 @@ bool AssetStore::Reload(std::string_view name, std::string& why, const TemplateC
   firstIssue_.clear();
   SceneObject* root = FindOrLoadTemplate(where.name, false, why);
   if (!root) {
-    if (!firstIssue_.empty()) why += " (" + firstIssue_ + ")";
+    if (!firstIssue_.empty() && firstIssue_ != why) why += " (" + firstIssue_ + ")";
     return restore();
   }
   if (accept && !accept(*root, why)) return restore();

@@ -94,8 +94,9 @@ class AssetStore : public Subsystem {
   using TemplateCheck = std::function<bool(SceneObject& root, std::string& why)>;
   bool Reload(std::string_view name, std::string& why, const TemplateCheck& accept = {});
 
-  // The first issue ("file: object: field: reason") of the last template refused for bad data, or
-  // empty: the line a caller whose scene failed to load can name.
+  // The first issue ("file: object: field: reason") of the last template refused for bad data (of
+  // the innermost file, when templates inside it were refused), or empty: the line a caller whose
+  // scene failed to load can name.
   const std::string& lastTemplateIssue() const { return firstIssue_; }
 
   // The dormant scene that holds every loaded template.
@@ -180,6 +181,7 @@ class AssetStore : public Subsystem {
   };
   std::vector<Loading> loading_;                              // templates being built, outermost first
   std::string firstIssue_;                                    // of the last template with bad data
+  std::string chainIssue_;                                    // the innermost of the chain being loaded
   mutable std::unordered_map<std::string, Located> located_;  // names found before, by kind and name
   mutable std::string locateKey_;                             // the key of the last lookup
   mutable std::unordered_map<std::string, std::filesystem::path> canonicalFolders_;  // by relative folder

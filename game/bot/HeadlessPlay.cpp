@@ -84,6 +84,11 @@ bool HashLevelFiles(const std::filesystem::path& assets, const std::vector<std::
   return true;
 }
 
+// The one line a run refused by the start-up check ends with.
+std::string StartUpRefusal(const LevelCheckResult& check, const std::filesystem::path& assets) {
+  return "cannot play a level: " + check.problems.front() + " (assets folder " + assets.string() + ")";
+}
+
 // One level as the harness follows it.
 struct LevelWatch {
   int hubId = 0;
@@ -160,12 +165,12 @@ std::vector<std::string> AuthoredLevels(const std::filesystem::path& assetsFolde
   engine::Engine engine(engineOptions);
   engine.AddSubsystem<engine::AssetStore>(assetsFolder);
   engine.LoadSceneNow(engine::RegisterSceneAsset(engine, kGameScene));
-  LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
-  if (!levels || levels->levels.empty()) {
-    error = "the scene " + std::string(kGameScene) + " in " + assetsFolder.string() + " lists no level";
+  // The start-up check of every way of playing, before a report or a bench plays any level.
+  if (const LevelCheckResult check = CheckGameScene(engine.scene(), std::string(kGameScene) + ".json"); !check.ok) {
+    error = StartUpRefusal(check, assetsFolder);
     return {};
   }
-  return ListedLevels(*levels);
+  return ListedLevels(*engine.scene().FindObjectOfType<LevelManager>());
 }
 
 bool DescribeRun(LevelManager& levels, const std::filesystem::path& assetsFolder, uint32_t seed, int firstLevel,
@@ -215,7 +220,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   engine.LoadSceneNow(engine::RegisterSceneAsset(engine, kGameScene));
   // The same start-up check as the window's: every listed level, before the first frame.
   if (const LevelCheckResult check = CheckGameScene(engine.scene(), std::string(kGameScene) + ".json"); !check.ok) {
-    out.error = "cannot play a level: " + check.problems.front() + " (assets folder " + options.assetsFolder.string() + ")";
+    out.error = StartUpRefusal(check, options.assetsFolder);
     return out;
   }
   LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
