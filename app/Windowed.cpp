@@ -70,6 +70,7 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
     return kNoDisplay;
   }
   InstallDesktopBackEnds();
+  window->inspector().SetAvailable(!options.noDebug);  // --no-debug: no debug tool at all, F2's neither
   const bool wantsScreenshot = !options.screenshotPath.empty();
   const bool capturing = !options.captureFolder.empty();
   if (capturing) {

@@ -352,6 +352,7 @@ bool LiveEditor::Covers(float x, float y) const {
 }
 
 bool LiveEditor::HandleEvent(const SDL_Event& event) {
+  if (!available_) return false;
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F2) {
     if (!event.key.repeat) SetOpen(!open_);
     return true;

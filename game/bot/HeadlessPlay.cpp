@@ -200,7 +200,14 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   }
 
   std::unique_ptr<ScratchFolder> scratch;
-  if (options.dataFolder.empty()) scratch = std::make_unique<ScratchFolder>();
+  if (options.dataFolder.empty() || !options.playInDataFolder) scratch = std::make_unique<ScratchFolder>();
+  if (scratch && !options.dataFolder.empty()) {
+    // The player's files as they are (a folder that is not there yet is an empty one).
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(options.dataFolder, ec))
+      if (entry.is_regular_file(ec))
+        std::filesystem::copy_file(entry.path(), scratch->path() / entry.path().filename(), ec);
+  }
   engine::EngineOptions engineOptions;
   engineOptions.dataFolder = scratch ? scratch->path() : options.dataFolder;
   engineOptions.randomSeed = options.seed;
