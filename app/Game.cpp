@@ -123,7 +123,11 @@ int RunGame(const Options& options) {
   const int level = Settings::Stored().GetInt(std::string(LevelManager::PrefsLevelKey)) + 1;
   std::printf("Beltway, level %d (assets folder %s, data folder %s)\n", level, assets.string().c_str(),
               engine.dataFolder().string().c_str());
-  if (options.autoplay) engine.AddSubsystem<Autopilot>().retryOnLoss = true;  // watched on screen
+  if (options.autoplay) {
+    Autopilot& pilot = engine.AddSubsystem<Autopilot>();
+    pilot.retryOnLoss = true;  // watched on screen
+    if (options.levelsGiven) pilot.levelsToWin = options.levels;  // then the window closes
+  }
   Recorder* recorder = nullptr;
   if (!options.recordFile.empty()) {
     // A played session may reach any level from here on: the recording names them all.

@@ -306,7 +306,8 @@ void AddFlags(FlagTable& t, Options& o) {
            "seconds before the screenshot");
   t.Number("--level", "N", o.level, Range<int>{1, 100000}, "first level to play, as the player sees it")
       ->each([&o](const std::string&) { o.levelGiven = true; });
-  t.Number("--levels", "K", o.levels, Range<int>{1, 100000}, "levels an autoplay run plays, on through the win panel");
+  t.Number("--levels", "K", o.levels, Range<int>{1, 100000}, "levels an autoplay run plays, on through the win panel")
+      ->each([&o](const std::string&) { o.levelsGiven = true; });
   t.Number("--timeout", "S", o.timeout, Range<float>{0.f, 86400.f, kLowOpen}, "game seconds a level may last, then lost");
   t.OptionalPath("--report", "[FILE]", o.report, o.reportFile, "play every level over seeds 1..10, write the report");
   t.Path("--record", "FILE", o.recordFile, "a file", "write a recording of the run (seed, level, input per frame)");

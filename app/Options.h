@@ -30,6 +30,7 @@ struct Options {
   int level = 1;                                ///< --level: first level to play, 1 = first
   bool levelGiven = false;                      ///< --level was on the command line
   int levels = 1;                               ///< --levels: how many levels an autoplay run plays
+  bool levelsGiven = false;                     ///< --levels was on the command line
   float timeout = 600.f;                        ///< --timeout: game seconds a level may last, then lost
   bool report = false;                          ///< --report: write the level report, then quit
   std::filesystem::path reportFile = "docs/level-report.md";  ///< where --report writes

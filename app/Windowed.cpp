@@ -25,6 +25,7 @@
 #include "engine/sdl/GamepadHaptics.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/WindowSystem.h"
+#include "game/bot/Autopilot.h"
 #endif
 
 namespace beltway {
@@ -95,6 +96,7 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
     if (wantsScreenshot && elapsed >= options.screenshotAfter)
       return window->SaveScreenshot(options.screenshotPath) ? 0 : 1;
     window->Present();
+    if (const Autopilot* pilot = engine.GetSubsystem<Autopilot>(); pilot && pilot->finished()) break;  // --levels won
   }
   return 0;  // the window was closed: the stored settings are written, the engine goes next
 }

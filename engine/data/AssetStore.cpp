@@ -217,6 +217,7 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
     why = "templates are built inside one another more than " + std::to_string(kMaxTemplateChain) +
           " templates deep: " + loading_.front().name + " -> ... -> " + loading_.back().name + " -> " +
           where.name;
+    if (chainIssue_.empty()) chainIssue_ = why;
     return nullptr;
   }
   // The issue kept for lastTemplateIssue is the innermost of a chain: the file where the bad data is.
@@ -238,6 +239,8 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
     const auto* bad = dynamic_cast<const DataError*>(&e);
     why = bad ? "the template " + Quoted(where.name) + " has bad data"
               : "the template " + Quoted(where.name) + " failed to load: " + e.what();
+    // A template inside it was refused: its lines were left to this one, so say what it was.
+    if (!chainIssue_.empty() && loading_.size() == 1) why += " (" + chainIssue_ + ")";
     if (chainIssue_.empty() && bad && !bad->issues().empty()) chainIssue_ = bad->issues().front().ToString();
   }
   loading_.pop_back();

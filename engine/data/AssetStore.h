@@ -115,6 +115,8 @@ class AssetStore : public Subsystem {
   // Called by the template reader once the tree of `assetName` is built, before its references
   // are resolved: a template it refers to may refer back to it.
   void NoteTreeBuilt(std::string_view assetName, SceneObject& root);
+  // Whether a template is being built inside another template now.
+  bool buildingNested() const { return loading_.size() > 1; }
   // Remembers that `root` is an instance of a template, so the writer writes it as one.
   void LinkInstance(const SceneObject& root, const std::string& templateName);
   // The template `root` is an instance of, or nullptr.

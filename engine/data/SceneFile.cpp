@@ -410,7 +410,9 @@ void BuildOrUndo(Scene& scene, ReadContext& ctx, const std::vector<SceneObject*>
   if (ctx.failed()) {
     for (auto it = created.rbegin(); it != created.rend(); ++it) Engine::Current().DestroyImmediate(*it);
     scene.SetDeferHooks(deferred);
-    LogIssues(ctx.issues());
+    // A template built inside another one leaves its lines to the outermost, whose issue names
+    // this file's first one: a refused chain of templates is one report, not one per link.
+    if (!ctx.store() || !ctx.store()->buildingNested()) LogIssues(ctx.issues());
     std::string summary = Summary(ctx);
     throw DataError(summary, ctx.TakeIssues());
   }

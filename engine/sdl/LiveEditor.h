@@ -95,6 +95,8 @@ class LiveEditor {
   bool open_ = false;
   bool available_ = true;
   float scaleX_ = 1.f, scaleY_ = 1.f;  // drawable pixels per window point
+  bool pressedUnseen_[3] = {};   // a button pressed since the last GUI frame began
+  bool releaseWaiting_[3] = {};  // released in the frame of its press: up at the next frame
   Ref<SceneObject> selected_;
   std::vector<Rect> windows_;           // the inspector's windows in the last frame, pixels, y down
   std::vector<std::string> tags_;       // the tag picker's choices, gathered each frame

@@ -179,7 +179,7 @@ TEST_F(JsonLimitsStoreTest, UnreadableNumbersGiveNothingAndOneLineNamingTheFile)
   const std::vector<std::string> expected[] = {
       {"templates/Huge.json: number overflow parsing '1e400'"},
       {"templates/Outer.json: [0]: templates/Huge.json: number overflow parsing '1e400'",
-       "The template \"templates/Outer\" has bad data"}};
+       "The template \"templates/Outer\" has bad data (templates/Huge.json: number overflow parsing '1e400')"}};
   int k = 0;
   for (const char* name : {"templates/Huge", "templates/Outer"}) {
     SCOPED_TRACE(name);
@@ -228,6 +228,9 @@ TEST_F(JsonLimitsStoreTest, LongChainsOfTemplateInstancesAreRefused) {
   EXPECT_EQ(store_->LoadTemplate("templates/L0"), nullptr);
   const auto errors = log_.Texts(LogLevel::Error);
   ASSERT_FALSE(errors.empty());
+  // One report for the chain: the outermost file's issue (naming the link that was refused) and
+  // its summary, not a line per link.
+  EXPECT_LE(errors.size(), 2u) << testing::PrintToString(errors);
   bool said = false;
   for (const std::string& line : errors)
     said = said || line.find("more than " + std::to_string(kMaxTemplateChain) + " templates") != std::string::npos;
@@ -258,7 +261,7 @@ TEST_F(JsonLimitsStoreTest, ObjectLevelsAddUpAlongAChainOfTemplates) {
   EXPECT_EQ(store_->LoadTemplate("templates/D0"), nullptr);
   bool said = false;
   for (const std::string& line : log_.Texts(LogLevel::Error))
-    said = said || (line.rfind("templates/D1.json: ", 0) == 0 &&
+    said = said || (line.find("(templates/D1.json: ") != std::string::npos &&
                     line.find("objects are nested too deeply (more than 200 levels)") != std::string::npos);
   EXPECT_TRUE(said) << testing::PrintToString(log_.Texts(LogLevel::Error));
 
