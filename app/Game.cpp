@@ -45,22 +45,11 @@ int Refuse(const std::string& why) {
   return 1;
 }
 
-// Why the loaded scene cannot be played, or empty. A scene that fails to load leaves an empty
-// scene behind, its errors (file, object path, field, reason) already in the log.
+// Why the loaded scene cannot be played, or empty: the start-up check every way of playing runs.
 std::string WhatIsWrong(Engine& engine, const std::filesystem::path& assets) {
-  const std::string scene = "the scene \"" + std::string(kGameScene) + "\" in " + assets.string();
-  if (engine.scene().objectCount() == 0) return scene + " could not be loaded (see the error above)";
-  GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
-  LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
-  if (!hub || !levels) return scene + " has no " + (hub ? "LevelManager" : "GameManager");
-  if (levels->levels.empty()) return scene + ": Managers: LevelManager.levels: lists no level template";
-  // Every level is checked now, not when the player first reaches it.
-  for (const Ref<LevelObject>& level : levels->levels) {
-    if (!level) return scene + ": LevelManager.levels: names a level template that is gone";
-    const LevelCheckResult check = CheckLevel(level.get(), LevelFileName(*level), hub->passengerPrefabs);
-    if (!check.ok) return "cannot play a level: " + check.problems.front();
-  }
-  return {};
+  const LevelCheckResult check = CheckGameScene(engine.scene(), std::string(kGameScene) + ".json");
+  if (check.ok) return {};
+  return "cannot play a level: " + check.problems.front() + " (assets folder " + assets.string() + ")";
 }
 
 // A level file that LevelManager's `levels` does not name is never played; one warning line each,
@@ -147,6 +136,7 @@ int RunGame(const Options& options) {
       if (const int code = SkillPresetsOf(options, assets, skill); code != 0) return code;
       autopilot.SetSkill(skill.front(), engineOptions.randomSeed);
     }
+    if (options.levelsGiven) autopilot.levelsToWin = options.levels;  // then the window closes
   }
   Recorder* recorder = nullptr;
   if (!options.recordFile.empty()) {

@@ -40,6 +40,21 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// As ParseNumber; a float may also be written as a fraction of two numbers, "1/30".
+template <class T>
+bool ParseNumberOrFraction(std::string_view text, T& out) {
+  if constexpr (std::is_floating_point_v<T>) {
+    const size_t slash = text.find('/');
+    if (slash != std::string_view::npos) {
+      T a{}, b{};
+      if (!ParseNumber(text.substr(0, slash), a) || !ParseNumber(text.substr(slash + 1), b) || !(b > 0)) return false;
+      out = a / b;
+      return true;
+    }
+  }
+  return ParseNumber(text, out);
+}
+
 // The values a numeric flag takes: [low, high], or (low, high] when `lowOpen`. NaN is in none.
 template <class T>
 struct Range {
@@ -151,7 +166,7 @@ class FlagTable {
     return Value(app_.add_option(name, field, help + ", in " + range.Text()), valueName, needs,
                  [range](std::string& text) {
                    T value{};
-                   if (!ParseNumber(text, value) || !range.Contains(value)) return false;
+                   if (!ParseNumberOrFraction(text, value) || !range.Contains(value)) return false;
                    // CLI11 converts the text again on its own terms (base prefixes, strtold): give
                    // it exactly the value checked here.
                    if constexpr (std::is_floating_point_v<T>) {
@@ -274,7 +289,7 @@ void AddFlags(FlagTable& t, Options& o) {
   t.Number("--seconds", "S", o.seconds, Range<float>{0.f, 86400.f, kLowOpen},
            "length of a headless run in game seconds");
   t.Number("--frame-time", "S", o.frameTime, Range<float>{1e-4f, 1.f},
-           "simulated frame time of a headless run in seconds")
+           "simulated frame time of a headless run in seconds (a number or a fraction such as 1/30)")
       ->default_str("1/60");
   t.Path("--data-dir", "DIR", o.dataFolder, "a folder", "persistent data folder (also BELTWAY_DATA_DIR)");
   t.Path("--assets-dir", "DIR", o.assetsFolder, "a folder", "assets folder (scenes, templates, name lists)");
@@ -371,6 +386,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     error = Describe(e, app, table);
+    return false;
+  }
+  // Flags that only a window can honour: headless they would do nothing and say nothing.
+  if (options.headless && !options.screenshotPath.empty()) {
+    error = "--screenshot needs a window: it cannot be used with --headless";
+    return false;
+  }
+  if (options.headless && !options.captureFolder.empty()) {
+    error = "--capture needs a window: it cannot be used with --headless";
     return false;
   }
   return true;

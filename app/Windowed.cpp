@@ -27,6 +27,7 @@
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/WindowSystem.h"
 #include "game/flow/LevelManager.h"
+#include "game/bot/Autopilot.h"
 #endif
 
 namespace beltway {
@@ -76,6 +77,7 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
   window->SetPauseAction("Restart", [&engine] {
     if (LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>()) levels->ReplayLevel();
   });
+  window->inspector().SetAvailable(!options.noDebug);  // --no-debug: no debug tool at all, F2's neither
   const bool wantsScreenshot = !options.screenshotPath.empty();
   const bool capturing = !options.captureFolder.empty();
   if (capturing) {
@@ -100,6 +102,7 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
     if (wantsScreenshot && elapsed >= options.screenshotAfter)
       return window->SaveScreenshot(options.screenshotPath) ? 0 : 1;
     window->Present();
+    if (const Autopilot* pilot = engine.GetSubsystem<Autopilot>(); pilot && pilot->finished()) break;  // --levels won
   }
   return 0;  // the window was closed: the stored settings are written, the engine goes next
 }

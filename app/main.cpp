@@ -91,7 +91,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Numbers for people (the frame counter, the value rows) in the chosen culture, in every mode.
-  if (!options.locale.empty()) engine::NumberCulture::SetCurrent(engine::NumberCulture::FromLocaleName(options.locale));
+  if (!options.locale.empty()) {
+    if (!engine::NumberCulture::KnowsLocaleName(options.locale))
+      std::fprintf(stderr, "beltway: the locale %s names a language this game does not know; numbers keep a decimal point\n",
+                   options.locale.c_str());
+    engine::NumberCulture::SetCurrent(engine::NumberCulture::FromLocaleName(options.locale));
+  }
   try {
     // Every type that scene data may name is registered before the first scene is read.
     RegisterGameDebugTypes();  // the engine's, the toolkit's, the game's and the debug tools'

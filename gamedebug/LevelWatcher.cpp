@@ -36,9 +36,18 @@ void LevelWatcher::Look() {
   if (file.empty()) return;  // not a file of the assets folder (or gone): nothing to watch
   std::string text;
   try {
-    text = files::ReadAll(file);
-  } catch (const std::exception&) {
-    return;  // being replaced right now; the next look reads it
+    text = files::ReadAll(file, kMaxAssetFileBytes);
+  } catch (const std::exception& e) {
+    // Being replaced right now: the next look reads it. A file over the limit stays refused.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kMaxAssetFileBytes) {
+      const std::string refused = "The level file " + name + " was not reloaded: " + e.what() +
+                                  ". The game goes on with the level as it was.";
+      if (refused != error_) Log::Error(refused);
+      error_ = refused;
+    }
+    return;
   }
   if (name != watched_) {  // a new level: this is its text as played
     watched_ = name;
@@ -48,11 +57,8 @@ void LevelWatcher::Look() {
   if (text == text_) return;
   text_ = std::move(text);
 
-  GameManager* hub = engine.scene().FindObjectOfType<GameManager>();
-  static const std::vector<Ref<Passenger>> kNoPassengers;
   const auto check = [&](SceneObject& root, std::string& problem) {
-    const LevelCheckResult result =
-        CheckLevel(root.GetComponent<LevelObject>(), name, hub ? hub->passengerPrefabs : kNoPassengers);
+    const LevelCheckResult result = CheckLevelIn(engine.scene(), root.GetComponent<LevelObject>(), name);
     if (!result.ok) problem = result.problems.empty() ? "the level check failed" : result.problems.front();
     return result.ok;
   };

@@ -16,6 +16,7 @@
 // The try block costs nothing while nothing throws (table-based unwinding); the line is built only
 // in the catch. engine/scene/Fault.h wraps a call. Main thread only.
 
+#include <cstdint>
 #include <string_view>
 
 namespace engine {
@@ -27,5 +28,10 @@ class Object;
 // knows the registered type names.)
 void LogCaughtFault(const char* call, std::string_view name, const Object* subject,
                     const char* outcome = "failed") noexcept;
+
+// How many contained faults were an allocation that failed (std::bad_alloc), since the process
+// began. A scene load compares it before and after: a load that ran out of memory is not a scene
+// to play, however much of it was built (Engine::lastLoadRanOutOfMemory).
+uint64_t ContainedAllocationFailures() noexcept;
 
 }  // namespace engine

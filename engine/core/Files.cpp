@@ -1,6 +1,7 @@
 #include "engine/core/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -182,6 +184,10 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
+  return ReadAll(path, std::numeric_limits<size_t>::max());
+}
+
+std::string ReadAll(const std::filesystem::path& path, size_t maxBytes) {
   // Plain reads, so that a failing read (a folder, an I/O error) is told apart from the end of
   // the file; a stream would report both as the end.
   auto failure = [&path] {
@@ -189,11 +195,24 @@ std::string ReadAll(const std::filesystem::path& path) {
   };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw failure();
+  auto tooBig = [&path, maxBytes](const std::string& size) {
+    return std::runtime_error(path.string() + " is too large (" + size + "; at most " + std::to_string(maxBytes) +
+                              " bytes are read)");
+  };
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0 && static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    ::close(fd);
+    throw tooBig(std::to_string(info.st_size) + " bytes");
+  }
   std::string contents;
   char buffer[64 * 1024];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n == 0) break;
+    if (n > 0 && contents.size() + static_cast<size_t>(n) > maxBytes) {
+      ::close(fd);
+      throw tooBig("more than the limit");
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       std::runtime_error error = failure();

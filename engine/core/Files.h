@@ -25,6 +25,10 @@ void RemoveStaleTemporaries(const std::filesystem::path& path);
 
 // Reads a whole file; throws std::runtime_error naming the path when it cannot be read.
 std::string ReadAll(const std::filesystem::path& path);
+// As ReadAll, refusing a file of more than `maxBytes` bytes before any of it is read into memory
+// (its size as the file system gives it; one that grows while it is read is cut off at the same
+// limit). The error names the path, the size and the limit.
+std::string ReadAll(const std::filesystem::path& path, size_t maxBytes);
 
 namespace testing {
 // Called at each stage of WriteAtomically ("temp-written", "before-rename"); a hook that throws

@@ -21,6 +21,11 @@ constexpr std::array<std::string_view, 48> kCommaLanguages = {
 constexpr std::array<std::string_view, 12> kPointLocales = {
     "de_CH", "de_LI", "it_CH", "es_MX", "es_US", "es_PR", "es_DO", "es_GT", "es_HN", "es_NI", "es_PA", "es_SV"};
 
+// Languages that write a decimal point, for KnowsLocaleName: every other language is unknown.
+constexpr std::array<std::string_view, 24> kPointLanguages = {
+    "en", "ja", "zh", "ko", "he", "hi", "th", "ga", "mt", "ms", "fil", "tl",
+    "sw", "bn", "ta", "te", "ur", "ar", "fa", "my", "km", "lo", "ne", "si"};
+
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -153,6 +158,14 @@ CurrentState& State() {
 }
 
 }  // namespace
+
+bool NumberCulture::KnowsLocaleName(std::string_view localeName) {
+  const size_t cut = localeName.find_first_of(".@_-");
+  const std::string language = Lower(localeName.substr(0, cut));
+  if (language == "c" || language == "posix") return true;
+  return std::find(kCommaLanguages.begin(), kCommaLanguages.end(), language) != kCommaLanguages.end() ||
+         std::find(kPointLanguages.begin(), kPointLanguages.end(), language) != kPointLanguages.end();
+}
 
 NumberCulture NumberCulture::FromLocaleName(std::string_view localeName) {
   // Strip the codeset and the modifier: "de_DE.UTF-8@euro" -> "de_DE".

@@ -36,6 +36,9 @@ class NumberCulture {
   // The culture of a POSIX locale name: language[_TERRITORY][.codeset][@modifier], such as
   // "de_DE.UTF-8", "fr", "pt_BR", "C.UTF-8" or "POSIX". Unknown or empty names give the invariant.
   static NumberCulture FromLocaleName(std::string_view localeName);
+  // Whether the language of `localeName` is one FromLocaleName knows (a language it does not know
+  // falls back to the invariant culture).
+  static bool KnowsLocaleName(std::string_view localeName);
   // The culture of the user's locale in the environment (see above).
   static NumberCulture FromEnvironment();
 

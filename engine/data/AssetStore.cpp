@@ -1,6 +1,7 @@
 #include "engine/data/AssetStore.h"
 
 #include <cctype>
+#include <new>
 #include <optional>
 
 #include "engine/core/Files.h"
@@ -144,7 +145,9 @@ const std::string* AssetStore::FindOrLoadText(std::string_view name, std::string
   const Located& where = *found;
   if (auto it = texts_.find(where.file); it != texts_.end()) return &it->second;
   try {
-    return &(texts_[where.file] = files::ReadAll(where.path));
+    return &(texts_[where.file] = files::ReadAll(where.path, kMaxAssetFileBytes));
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     why = "the asset " + Quoted(name) + " cannot be read: " + e.what();
     return nullptr;
@@ -166,7 +169,9 @@ const Json* AssetStore::FindOrLoadJson(std::string_view name, std::string& why, 
   if (auto it = documents_.find(where.file); it != documents_.end()) return &it->second;
   std::string text;
   try {
-    text = files::ReadAll(where.path);
+    text = files::ReadAll(where.path, kMaxAssetFileBytes);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     why = "the asset " + Quoted(name) + " cannot be read: " + e.what();
     return nullptr;
@@ -212,21 +217,37 @@ SceneObject* AssetStore::FindOrLoadTemplate(std::string_view name, bool forInsta
     why = "templates are built inside one another more than " + std::to_string(kMaxTemplateChain) +
           " templates deep: " + loading_.front().name + " -> ... -> " + loading_.back().name + " -> " +
           where.name;
+    if (chainIssue_.empty()) chainIssue_ = why;
     return nullptr;
   }
+  // The issue kept for lastTemplateIssue is the innermost of a chain: the file where the bad data is.
   const Json* document = FindOrLoadJson(where.file, why);
-  if (!document) return nullptr;
+  if (!document) {
+    if (chainIssue_.empty()) chainIssue_ = why;
+    if (loading_.empty()) firstIssue_ = std::move(chainIssue_), chainIssue_.clear();
+    return nullptr;
+  }
   loading_.push_back({where.name, nullptr});
   SceneObject* root = nullptr;
   try {
     root = &ReadTemplateDocument(*dormant_, *document, where.file, where.name, this, depth);
+  } catch (const std::bad_alloc&) {
+    loading_.pop_back();
+    if (loading_.empty()) chainIssue_.clear();
+    throw;  // out of memory is the load's to report, not this template's bad data
   } catch (const std::exception& e) {
     const auto* bad = dynamic_cast<const DataError*>(&e);
     why = bad ? "the template " + Quoted(where.name) + " has bad data"
               : "the template " + Quoted(where.name) + " failed to load: " + e.what();
-    firstIssue_ = bad && !bad->issues().empty() ? bad->issues().front().ToString() : std::string();
+    // A template inside it was refused: its lines were left to this one, so say what it was.
+    if (!chainIssue_.empty() && loading_.size() == 1) why += " (" + chainIssue_ + ")";
+    if (chainIssue_.empty() && bad && !bad->issues().empty()) chainIssue_ = bad->issues().front().ToString();
   }
   loading_.pop_back();
+  if (loading_.empty()) {  // the outermost template of the chain
+    if (!root) firstIssue_ = chainIssue_;
+    chainIssue_.clear();
+  }
   if (!root) return nullptr;
   templates_[where.name] = TemplateEntry{where.name, Ref<SceneObject>(root)};
   templateRoots_[root->GetInstanceID()] = where.name;
@@ -281,7 +302,7 @@ bool AssetStore::Reload(std::string_view name, std::string& why, const TemplateC
   firstIssue_.clear();
   SceneObject* root = FindOrLoadTemplate(where.name, false, why);
   if (!root) {
-    if (!firstIssue_.empty()) why += " (" + firstIssue_ + ")";
+    if (!firstIssue_.empty() && firstIssue_ != why) why += " (" + firstIssue_ + ")";
     return restore();
   }
   if (accept && !accept(*root, why)) return restore();
@@ -370,6 +391,8 @@ Object* AssetStore::FindOrLoadObject(std::string_view name, std::type_index type
   std::unique_ptr<Object> object;
   try {
     object = load(*document, where.file);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     why = "the asset " + Quoted(where.name) + " has bad data: " + e.what();
     return nullptr;

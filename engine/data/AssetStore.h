@@ -42,6 +42,10 @@ namespace engine {
 // building them would run the stack out.
 inline constexpr int kMaxTemplateChain = 64;
 
+// The largest asset file the store reads (scenes, templates, levels, text): a bigger file is
+// refused before it is read into memory. The shipped files are all below 100 kB.
+inline constexpr size_t kMaxAssetFileBytes = 4u * 1024u * 1024u;
+
 class AssetStore : public Subsystem {
  public:
   explicit AssetStore(std::filesystem::path folder);
@@ -92,6 +96,11 @@ class AssetStore : public Subsystem {
   using TemplateCheck = std::function<bool(SceneObject& root, std::string& why)>;
   bool Reload(std::string_view name, std::string& why, const TemplateCheck& accept = {});
 
+  // The first issue ("file: object: field: reason") of the last template refused for bad data (of
+  // the innermost file, when templates inside it were refused), or empty: the line a caller whose
+  // scene failed to load can name.
+  const std::string& lastTemplateIssue() const { return firstIssue_; }
+
   // The dormant scene that holds every loaded template.
   Scene& templates() { return *dormant_; }
 
@@ -108,6 +117,8 @@ class AssetStore : public Subsystem {
   // Called by the template reader once the tree of `assetName` is built, before its references
   // are resolved: a template it refers to may refer back to it.
   void NoteTreeBuilt(std::string_view assetName, SceneObject& root);
+  // Whether a template is being built inside another template now.
+  bool buildingNested() const { return loading_.size() > 1; }
   // Remembers that `root` is an instance of a template, so the writer writes it as one.
   void LinkInstance(const SceneObject& root, const std::string& templateName);
   // The template `root` is an instance of, or nullptr.
@@ -176,6 +187,7 @@ class AssetStore : public Subsystem {
   };
   std::vector<Loading> loading_;                              // templates being built, outermost first
   std::string firstIssue_;                                    // of the last template with bad data
+  std::string chainIssue_;                                    // the innermost of the chain being loaded
   mutable std::unordered_map<std::string, Located> located_;  // names found before, by kind and name
   mutable std::string locateKey_;                             // the key of the last lookup
   mutable std::unordered_map<std::string, std::filesystem::path> canonicalFolders_;  // by relative folder

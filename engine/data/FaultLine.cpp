@@ -1,6 +1,8 @@
 // The line of a contained fault (engine/core/Fault.h). It lives with the type registry because
 // the line names a component by its registered type name.
+#include <atomic>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "engine/core/Fault.h"
@@ -14,6 +16,8 @@
 namespace engine {
 
 namespace {
+std::atomic<uint64_t> allocationFailures{0};
+
 // Built by appending: g++ 12 at -O3 misreads the `"'" + path + "'"` concatenation (-Wrestrict).
 std::string Quoted(const SceneObject& object) {
   std::string text(1, '\'');
@@ -40,7 +44,20 @@ std::string CurrentExceptionText() {
 }
 }  // namespace
 
+uint64_t ContainedAllocationFailures() noexcept {
+  return allocationFailures.load(std::memory_order_relaxed);
+}
+
 void LogCaughtFault(const char* call, std::string_view name, const Object* subject, const char* outcome) noexcept {
+  // Counted before the line is built: building it may fail the same way.
+  if (const std::exception_ptr fault = std::current_exception()) {
+    try {
+      std::rethrow_exception(fault);
+    } catch (const std::bad_alloc&) {
+      allocationFailures.fetch_add(1, std::memory_order_relaxed);
+    } catch (...) {
+    }
+  }
   try {
     std::string line = call;
     if (!name.empty()) line.append(" '").append(name).append("'");

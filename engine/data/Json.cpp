@@ -1,8 +1,10 @@
 #include "engine/data/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/data/Value.h"
 
@@ -130,7 +132,7 @@ bool NestsTooDeeply(std::string_view text, std::string& error) {
 namespace {
 
 // A reader of well-formed JSON that builds the same document nlohmann's parser builds (unsigned,
-// signed and float numbers alike, the last of repeated keys in the place of the first) at about
+// signed and float numbers alike) at about
 // three times its speed: every asset of a first load is parsed here. It answers false, with `out`
 // left in any state, at the first thing it does not take: bad syntax, nesting deeper than
 // kMaxJsonDepth, a number a double cannot hold, and anything it leaves to the full parser (bytes
@@ -208,11 +210,10 @@ class QuickReader {
       SkipSpace();
       if (at_ == end_ || *at_ != ':') return false;
       ++at_;
-      // A repeated key keeps its first place and takes the last value, as the library's parser does.
-      auto slot = members.begin();
-      while (slot != members.end() && slot->first != key) ++slot;
-      Json& value =
-          slot != members.end() ? slot->second : members.emplace_back(std::move(key), Json()).second;
+      // A repeated key is refused; the full parser then words the error.
+      for (const auto& member : members)
+        if (member.first == key) return false;
+      Json& value = members.emplace_back(std::move(key), Json()).second;
       if (!Value(value, depth)) return false;
       SkipSpace();
       if (at_ == end_) return false;
@@ -402,7 +403,28 @@ bool ParseJson(std::string_view text, Json& out, std::string& error) {
   }
   if (NestsTooDeeply(text, error)) return false;
   try {
-    out = Json::parse(text.begin(), text.end());
+    // A key written twice in one object is refused: the library would keep the last value and
+    // drop the first without a word, so an edit could silently undo another.
+    std::vector<std::vector<std::string>> keys;  // of each object being read, outermost first
+    std::string repeated;
+    Json parsed = Json::parse(
+        text.begin(), text.end(),
+        [&keys, &repeated](int, Json::parse_event_t event, Json& value) {
+          if (event == Json::parse_event_t::object_start) keys.emplace_back();
+          if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+          if (event == Json::parse_event_t::key && !keys.empty() && value.is_string()) {
+            std::vector<std::string>& seen = keys.back();
+            const std::string& key = value.get_ref<const std::string&>();
+            if (repeated.empty() && std::find(seen.begin(), seen.end(), key) != seen.end()) repeated = key;
+            seen.push_back(key);
+          }
+          return true;
+        });
+    if (!repeated.empty()) {
+      error = "duplicate key \"" + repeated + "\" in an object: each key may be written once";
+      return false;
+    }
+    out = std::move(parsed);
     return true;
   } catch (const Json::exception& e) {
     // A parse error, or a number beyond the range of a double ("[1e400]"). what() is

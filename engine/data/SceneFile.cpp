@@ -92,6 +92,10 @@ class Reader {
       return nullptr;
     }
     if (node.contains("template")) return ReadInstance(node, parent, path, depth);
+    if (node.contains("overrides")) {  // overrides belong to an instance: its "template" is what is missing
+      ctx_.Error("\"overrides\" without \"template\": an instance of a template names it in \"template\"");
+      return nullptr;
+    }
 
     static const char* const kKeys[] = {"name", "tag", "active", "transform", "components", "children"};
     CheckKeys(node, kKeys, ctx_);
@@ -395,13 +399,20 @@ void BuildOrUndo(Scene& scene, ReadContext& ctx, const std::vector<SceneObject*>
   scene.SetDeferHooks(true);
   try {
     build();
+  } catch (const std::bad_alloc&) {
+    // Not bad data: the load that called this hears of it as it is (Engine::lastLoadRanOutOfMemory).
+    for (auto it = created.rbegin(); it != created.rend(); ++it) Engine::Current().DestroyImmediate(*it);
+    scene.SetDeferHooks(deferred);
+    throw;
   } catch (const std::exception& e) {
     ctx.Error(std::string("loading failed: ") + e.what());
   }
   if (ctx.failed()) {
     for (auto it = created.rbegin(); it != created.rend(); ++it) Engine::Current().DestroyImmediate(*it);
     scene.SetDeferHooks(deferred);
-    LogIssues(ctx.issues());
+    // A template built inside another one leaves its lines to the outermost, whose issue names
+    // this file's first one: a refused chain of templates is one report, not one per link.
+    if (!ctx.store() || !ctx.store()->buildingNested()) LogIssues(ctx.issues());
     std::string summary = Summary(ctx);
     throw DataError(summary, ctx.TakeIssues());
   }

@@ -38,6 +38,7 @@ std::string Attributes(const FieldAttributes& a) {
   if (a.spaceBefore != 0.f) add("space " + Number(a.spaceBefore));
   if (a.readOnly) add("read-only");
   if (a.clamped) add("clamped to [" + Number(a.clampMin) + ", " + Number(a.clampMax) + "]");
+  if (const std::string allowed = AllowedValuesText(a); !allowed.empty()) add("allowed: " + allowed);
   if (a.multilineLines > 0) add("multiline (" + std::to_string(a.multilineLines) + " lines)");
   if (a.tagName) add("names a tag");
   if (a.grouped) add(a.groupPrefix.empty() ? "group" : "group \"" + a.groupPrefix + "\"");

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -67,6 +69,46 @@ std::string ValueTypeName(const ValueType& type) {
              std::to_string(type.count) + ">";
   }
   return "?";
+}
+
+namespace {
+
+// A bound as people read it: 100, 0.06, 1e+06.
+std::string Bound(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string AllowedValuesText(const FieldAttributes& attributes) {
+  if (attributes.ranged) return Bound(attributes.rangeMin) + " to " + Bound(attributes.rangeMax) + ", finite";
+  if (attributes.choices.empty()) return {};
+  std::string out = "one of ";
+  for (size_t i = 0; i < attributes.choices.size(); ++i) out += (i ? ", " : "") + attributes.choices[i];
+  return out;
+}
+
+std::string FieldValueProblem(const FieldAttributes& attributes, const Json& value) {
+  if (attributes.ranged) {
+    // "NaN" and "Infinity" are how data writes the floats that are not finite.
+    const bool notFinite = value.is_string() && (value == "NaN" || value == "Infinity" || value == "-Infinity");
+    if (notFinite) return "the value " + DescribeJson(value) + " is not a finite number (allowed: " +
+                          AllowedValuesText(attributes) + ")";
+    if (!value.is_number()) return {};  // not a number at all: the field's reader words that
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || number < attributes.rangeMin || number > attributes.rangeMax)
+      return "the value " + DescribeJson(value) + " is outside the allowed range " + AllowedValuesText(attributes);
+    return {};
+  }
+  if (!attributes.choices.empty() && value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    for (const std::string& choice : attributes.choices)
+      if (text == choice) return {};
+    return "the value " + DescribeJson(value) + " is not allowed (allowed: " + AllowedValuesText(attributes) + ")";
+  }
+  return {};
 }
 
 Json FieldInfo::ToJson(const void* object) const {

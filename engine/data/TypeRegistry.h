@@ -57,7 +57,12 @@
 //   and chained: attr::Header("Pointer Events", true).Space(16), attr::Clamp(0.f, 1.f),
 //   attr::ReadOnly(), attr::Multiline(4), attr::TagName(), attr::Group("Prefix"); or a named
 //   attribute derived from PropertyAttribute (the toolkit's CustomHeaderAttribute and its kin).
-//   They are for the inspector; loading ignores them.
+//   They are for the inspector; loading ignores them, except the field's valid values:
+//   attr::Range(0, 100) (a number field: finite and within min..max, both included) and
+//   attr::OneOf({"Red", "Blue"}) (a text field: exactly one of these). The reader refuses a value
+//   outside them (file, object path, field, value and the allowed values in one line), so nothing
+//   is built from it; FieldValueProblem answers the same judgement for a value already in an object
+//   (the level check), and the format reference lists them. One table for every reader.
 // - Operations take no argument or one bool, integer, float, text or enum argument; a result is
 //   ignored. For an overloaded member function, pass a lambda taking (T&) or (T&, argument).
 //   Routines are member functions answering Routine with no argument.
@@ -143,6 +148,18 @@ struct FieldAttributes {
     clampMax = max;
     return *this;
   }
+  // The values data may give the field: finite numbers in [min, max]. Enforced by the reader.
+  FieldAttributes& Range(double min, double max) {
+    ranged = true;
+    rangeMin = min;
+    rangeMax = max;
+    return *this;
+  }
+  // The texts data may give the field. Enforced by the reader.
+  FieldAttributes& OneOf(std::vector<std::string> texts) {
+    choices = std::move(texts);
+    return *this;
+  }
   FieldAttributes& Multiline(int lines = 3) {
     multilineLines = lines;
     return *this;
@@ -166,6 +183,9 @@ struct FieldAttributes {
   bool readOnly = false;       ///< shown, not editable
   bool clamped = false;        ///< clampMin..clampMax limit a numeric field
   float clampMin = 0.f, clampMax = 0.f;
+  bool ranged = false;  ///< data must give a finite number in rangeMin..rangeMax (both included)
+  double rangeMin = 0.0, rangeMax = 0.0;
+  std::vector<std::string> choices;  ///< not empty: data must give one of these texts
   int multilineLines = 0;  ///< a text edited in a box this many lines high; 0: one line
   bool tagName = false;    ///< the text names a tag
   bool grouped = false;    ///< shown as a group, its label prefixed with groupPrefix
@@ -227,6 +247,12 @@ inline FieldAttributes Clamp(float min, float max) {
 inline FieldAttributes Multiline(int lines = 3) {
   return FieldAttributes().Multiline(lines);
 }
+inline FieldAttributes Range(double min, double max) {
+  return FieldAttributes().Range(min, max);
+}
+inline FieldAttributes OneOf(std::vector<std::string> texts) {
+  return FieldAttributes().OneOf(std::move(texts));
+}
 inline FieldAttributes TagName() {
   return FieldAttributes().TagName();
 }
@@ -253,6 +279,14 @@ struct FieldInfo {
   // Sets the field from data (references: only null). Answers false and sets `error` on bad data.
   bool FromJson(void* object, const Json& value, std::string* error = nullptr) const;
 };
+
+// Whether `value` (a field's value as data) is one the field's Range or OneOf allows: empty when
+// it is (or the field has neither), else the reason, naming the value and the allowed values:
+//   "the value 100000000 is outside the allowed range 0 to 100"
+std::string FieldValueProblem(const FieldAttributes& attributes, const Json& value);
+// The allowed values as the reason and the format reference word them: "0 to 100, finite",
+// "one of Red, Blue"; empty when the field has neither.
+std::string AllowedValuesText(const FieldAttributes& attributes);
 
 enum class ParamKind : uint8_t { None, Bool, Integer, Float, Text, Enum };
 

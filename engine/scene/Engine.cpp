@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <new>
 
 #include "engine/core/Application.h"
+#include "engine/core/Fault.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
@@ -62,10 +64,19 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 }
 
 Engine::~Engine() {
-  UnloadCurrentScene();
-  routines_.StopEverything();
-  settings_->Save();
-  PlaceAddedDuringPass();
+  // Teardown never throws: it may run while an exception unwinds (memory ran out while a level was
+  // built), where a second one would end the process. A step that fails (out of memory, a settings
+  // file that cannot be written) is skipped, and the rest still runs.
+  auto step = [](auto&& body) noexcept {
+    try {
+      body();
+    } catch (...) {
+    }
+  };
+  step([this] { UnloadCurrentScene(); });
+  step([this] { routines_.StopEverything(); });
+  step([this] { settings_->Save(); });
+  step([this] { PlaceAddedDuringPass(); });
   // The last rank first: the window goes before what it draws, the input state last.
   while (!subsystems_.empty()) subsystems_.pop_back();
   current_ = previous_;
@@ -738,6 +749,31 @@ void Engine::ReplaceScene(int buildIndex) {
     Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered");
     return;
   }
+  lastLoadRanOutOfMemory_ = false;
+  const uint64_t failuresBefore = ContainedAllocationFailures();
+  bool outOfMemory = false;
+  try {
+    BuildScene(buildIndex);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
+  if (!outOfMemory && ContainedAllocationFailures() == failuresBefore) return;
+  // Memory ran out while the scene was built (in a hook or a routine, contained there, or in the
+  // load itself): half a scene is no scene to play. It is unloaded, which frees what it took.
+  lastLoadRanOutOfMemory_ = true;
+  const std::string name = sceneNames_[static_cast<size_t>(buildIndex)];
+  try {
+    if (scene_) scene_->SetDeferHooks(false);
+    ResetScene(name);
+  } catch (...) {
+  }
+  try {
+    Log::Error("Scene '" + name + "' could not be built: out of memory; it was unloaded");
+  } catch (...) {
+  }
+}
+
+void Engine::BuildScene(int buildIndex) {
   UnloadCurrentScene();
   scene_ = std::make_unique<Scene>(sceneNames_[static_cast<size_t>(buildIndex)], true);
   scene_->SetBuildIndex(buildIndex);
@@ -745,6 +781,8 @@ void Engine::ReplaceScene(int buildIndex) {
   scene_->SetDeferHooks(true);
   try {
     builders_[static_cast<size_t>(buildIndex)](*scene_);
+  } catch (const std::bad_alloc&) {
+    throw;  // ReplaceScene's to report
   } catch (const std::exception& e) {
     Log::Error("Scene '" + scene_->name() + "' failed to load: " + e.what());
     scene_->SetDeferHooks(false);

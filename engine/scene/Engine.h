@@ -128,6 +128,9 @@ class Engine {
   void LoadScene(int buildIndex);
   // Replaces the current scene now (start-up, tests).
   void LoadSceneNow(int buildIndex);
+  // Whether the last scene load (LoadSceneNow or a pending LoadScene) ran out of memory: the
+  // half-built scene was then unloaded and an empty one stands, with one error line in the log.
+  bool lastLoadRanOutOfMemory() const { return lastLoadRanOutOfMemory_; }
   // Replaces the current scene now with an empty one.
   void ResetScene(std::string name = "Empty");
 
@@ -215,6 +218,7 @@ class Engine {
   // The phase a subsystem's passes are charged to.
   static FramePhase PhaseOf(SubsystemRank rank);
   void ReplaceScene(int buildIndex);
+  void BuildScene(int buildIndex);  ///< ReplaceScene's load, which may throw std::bad_alloc
   void Place(std::unique_ptr<Subsystem> subsystem);
   void PlaceAddedDuringPass();
   void RunStarts();
@@ -261,6 +265,7 @@ class Engine {
   std::vector<std::string> sceneNames_;
   std::vector<SceneBuilder> builders_;
   int pendingScene_ = -1;
+  bool lastLoadRanOutOfMemory_ = false;
   std::vector<std::unique_ptr<Subsystem>> subsystems_;  // by rank
   std::vector<std::unique_ptr<Subsystem>> addedDuringPass_;
   int passDepth_ = 0;

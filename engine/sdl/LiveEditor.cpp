@@ -352,6 +352,7 @@ bool LiveEditor::Covers(float x, float y) const {
 }
 
 bool LiveEditor::HandleEvent(const SDL_Event& event) {
+  if (!available_) return false;
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F2) {
     if (!event.key.repeat) SetOpen(!open_);
     return true;
@@ -373,7 +374,18 @@ bool LiveEditor::HandleEvent(const SDL_Event& event) {
                                                                                          : -1;
       const ImVec2 at(static_cast<float>(event.button.x) * scaleX_, static_cast<float>(event.button.y) * scaleY_);
       io.MousePos = at;
-      if (b >= 0) io.MouseDown[b] = down;
+      if (b >= 0) {
+        // The GUI reads the buttons once a frame: a release in the frame of its press waits for
+        // the next frame, so that a quick click is seen down and then up.
+        if (down) {
+          io.MouseDown[b] = true;
+          pressedUnseen_[b] = true;
+        } else if (pressedUnseen_[b]) {
+          releaseWaiting_[b] = true;
+        } else {
+          io.MouseDown[b] = false;
+        }
+      }
       // A press over the inspector is its own; a release reaches the game too (it never saw the
       // press then, so it ignores it).
       return down && (io.WantCaptureMouse || Covers(at.x, at.y));
@@ -423,6 +435,11 @@ const ImDrawData* LiveEditor::Paint(int width, int height, float seconds) {
   io.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
   io.DeltaTime = seconds > 0.f ? seconds : 1.f / 60.f;
   ImGui::NewFrame();
+  for (int b = 0; b < 3; ++b) {  // this frame saw the presses; the waiting releases come next
+    pressedUnseen_[b] = false;
+    if (releaseWaiting_[b]) io.MouseDown[b] = false;
+    releaseWaiting_[b] = false;
+  }
   windows_.clear();
   if (Engine::HasCurrent()) Build(width, height);
   ImGui::Render();

@@ -47,6 +47,11 @@ class LiveEditor {
 
   bool open() const { return open_; }
   void SetOpen(bool open);
+  // Whether F2 opens it at all (a game played without its debug tools: no). Closes it when not.
+  void SetAvailable(bool available) {
+    available_ = available;
+    if (!available) SetOpen(false);
+  }
 
   // The window's size in points and its drawable's in pixels (mouse positions come in points).
   void SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
@@ -88,7 +93,10 @@ class LiveEditor {
   AtlasUploader uploader_;
   void* atlasTexture_ = nullptr;
   bool open_ = false;
+  bool available_ = true;
   float scaleX_ = 1.f, scaleY_ = 1.f;  // drawable pixels per window point
+  bool pressedUnseen_[3] = {};   // a button pressed since the last GUI frame began
+  bool releaseWaiting_[3] = {};  // released in the frame of its press: up at the next frame
   Ref<SceneObject> selected_;
   std::vector<Rect> windows_;           // the inspector's windows in the last frame, pixels, y down
   std::vector<std::string> tags_;       // the tag picker's choices, gathered each frame

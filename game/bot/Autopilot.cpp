@@ -207,8 +207,11 @@ void Autopilot::GuiPass() {
   const bool lost = !won && shown(screen_.retry);
   if (won || lost) {
     Lift();
-    if (panelSince_ < 0.0) panelSince_ = now;
-    if (!pressed_ && now - panelSince_ >= kReadSeconds && (won || retryOnLoss))
+    if (panelSince_ < 0.0) {
+      panelSince_ = now;
+      if (won && levelsToWin > 0 && ++won_ >= levelsToWin) finished_ = true;
+    }
+    if (!pressed_ && !finished_ && now - panelSince_ >= kReadSeconds && (won || retryOnLoss))
       pressed_ = PressBoundControl(won ? "NextLevel" : "ReplayLevel");
     return;
   }

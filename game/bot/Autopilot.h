@@ -68,6 +68,10 @@ std::optional<float> BeltEndZ(const BlackArea* floor = nullptr);
 class Autopilot : public engine::Subsystem {
  public:
   bool retryOnLoss = false;  ///< press the control bound to ReplayLevel on the lose panel
+  // More than 0: the levels to win; on the last one's win panel nothing is pressed and finished()
+  // turns true (the window then closes). 0: on and on.
+  int levelsToWin = 0;
+  bool finished() const { return finished_; }
 
   // How long, in game seconds, a panel is looked at before its control is pressed.
   static constexpr double kReadSeconds = 0.3;
@@ -106,6 +110,8 @@ class Autopilot : public engine::Subsystem {
 
   Screen screen_;
   Finger finger_ = Finger::Up;
+  int won_ = 0;  ///< win panels seen, one per level won
+  bool finished_ = false;
   engine::Vector2 pressPoint_;
   float stickRadius_ = 100.f;
   double panelSince_ = -1.0;  ///< game time the current end panel was first seen, -1: none

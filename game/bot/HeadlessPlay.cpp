@@ -84,6 +84,11 @@ bool HashLevelFiles(const std::filesystem::path& assets, const std::vector<std::
   return true;
 }
 
+// The one line a run refused by the start-up check ends with.
+std::string StartUpRefusal(const LevelCheckResult& check, const std::filesystem::path& assets) {
+  return "cannot play a level: " + check.problems.front() + " (assets folder " + assets.string() + ")";
+}
+
 // One level as the harness follows it.
 struct LevelWatch {
   int hubId = 0;
@@ -161,12 +166,12 @@ std::vector<std::string> AuthoredLevels(const std::filesystem::path& assetsFolde
   engine::Engine engine(engineOptions);
   engine.AddSubsystem<engine::AssetStore>(assetsFolder);
   engine.LoadSceneNow(engine::RegisterSceneAsset(engine, kGameScene));
-  LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
-  if (!levels || levels->levels.empty()) {
-    error = "the scene " + std::string(kGameScene) + " in " + assetsFolder.string() + " lists no level";
+  // The start-up check of every way of playing, before a report or a bench plays any level.
+  if (const LevelCheckResult check = CheckGameScene(engine.scene(), std::string(kGameScene) + ".json"); !check.ok) {
+    error = StartUpRefusal(check, assetsFolder);
     return {};
   }
-  return ListedLevels(*levels);
+  return ListedLevels(*engine.scene().FindObjectOfType<LevelManager>());
 }
 
 bool DescribeRun(LevelManager& levels, const std::filesystem::path& assetsFolder, uint32_t seed, int firstLevel,
@@ -198,7 +203,14 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   }
 
   std::unique_ptr<ScratchFolder> scratch;
-  if (options.dataFolder.empty()) scratch = std::make_unique<ScratchFolder>();
+  if (options.dataFolder.empty() || !options.playInDataFolder) scratch = std::make_unique<ScratchFolder>();
+  if (scratch && !options.dataFolder.empty()) {
+    // The player's files as they are (a folder that is not there yet is an empty one).
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(options.dataFolder, ec))
+      if (entry.is_regular_file(ec))
+        std::filesystem::copy_file(entry.path(), scratch->path() / entry.path().filename(), ec);
+  }
   engine::EngineOptions engineOptions;
   engineOptions.dataFolder = scratch ? scratch->path() : options.dataFolder;
   engineOptions.randomSeed = options.seed;
@@ -220,12 +232,12 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   // saves nothing that the run itself did not change.
   engine.settings().Save();
   engine.LoadSceneNow(engine::RegisterSceneAsset(engine, kGameScene));
-  LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
-  if (!levels || !engine.scene().FindObjectOfType<GameManager>() || levels->levels.empty()) {
-    out.error = "the scene " + std::string(kGameScene) + " in " + options.assetsFolder.string() +
-                " could not be played (see the log)";
+  // The same start-up check as the window's: every listed level, before the first frame.
+  if (const LevelCheckResult check = CheckGameScene(engine.scene(), std::string(kGameScene) + ".json"); !check.ok) {
+    out.error = StartUpRefusal(check, options.assetsFolder);
     return out;
   }
+  LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
 
   RecordingHeader header;
   if (!DescribeRun(*levels, options.assetsFolder, options.seed, options.firstLevel, options.levelCount, header,

@@ -35,7 +35,11 @@ class Engine;
 
 struct PlayOptions {
   std::filesystem::path assetsFolder;  ///< holds scenes/Game.json
-  std::filesystem::path dataFolder;    ///< empty: a fresh temporary folder, removed after the run
+  // Empty: a fresh temporary folder, removed after the run. Else the run starts from this folder's
+  // files (the stored settings) but plays in a temporary copy of them, so a run never changes the
+  // player's stored progress; unless `playInDataFolder`.
+  std::filesystem::path dataFolder;
+  bool playInDataFolder = false;
   uint32_t seed = 1;
   int firstLevel = 1;  ///< as the player sees it: 1 = first
   int levelCount = 1;

@@ -18,6 +18,7 @@
 #include "game/hall/Passenger.h"
 #include "game/hall/Section.h"
 #include "game/screens/UIManager.h"
+#include "game/flow/AuthoredRanges.h"
 
 using namespace engine;
 
@@ -153,12 +154,12 @@ void Human::Register(TypeRegistry& types) {
       .Base<Player>()
       .Field("joystick", &Human::joystick)
       .Field("elements", &Human::elements)
-      .Field("collectTime", &Human::collectTime)
-      .Field("throwTime", &Human::throwTime)
+      .Field("collectTime", &Human::collectTime, authored::Allowed(authored::kCollectTime))
+      .Field("throwTime", &Human::throwTime, authored::Allowed(authored::kThrowTime))
       .Field("elementJumpValue", &Human::elementJumpValue)
       .Field("elementHoldPositionZ", &Human::elementHoldPositionZ)
       .Field("elementHoldPositionY", &Human::elementHoldPositionY)
-      .Field("elementLimit", &Human::elementLimit)
+      .Field("elementLimit", &Human::elementLimit, authored::Allowed(authored::kElementLimit))
       .Operation("StartGame", &Human::StartGame)
       .Routine("InputRoutine", &Human::InputRoutine)
       .Routine("ReorderElements", &Human::ReorderElements);

@@ -1,11 +1,18 @@
 #include "game/flow/LevelCheck.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/data/AssetStore.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "game/characters/Player.h"
+#include "game/flow/AuthoredRanges.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
 #include "game/flow/LevelObject.h"
 #include "game/hall/Colors.h"
 #include "game/hall/Element.h"
@@ -74,6 +81,39 @@ void CheckSection(const Section& section, const std::string& path, Problems& pro
                      " asks for passengers");
 }
 
+// Every registered field of the object's components whose value its allowed values refuse (the
+// same judgement the scene reader makes of data): a level built in code, or changed after loading,
+// is held to the table as a file is.
+void CheckAuthoredValues(const SceneObject& object, const std::string& path, Problems& problems) {
+  for (const Component* component : object.GetComponents<Component>()) {
+    const TypeInfo* info = Types().FindFor(*component);
+    if (!info || !info->data) continue;
+    const void* data = info->data(const_cast<Component&>(*component));
+    for (const FieldInfo& field : info->fields) {
+      if (!field.attributes.ranged && field.attributes.choices.empty()) continue;
+      const std::string why = FieldValueProblem(field.attributes, field.ToJson(data));
+      if (!why.empty()) problems.Add(path, info->name + "." + field.name, why);
+    }
+  }
+}
+
+// Whether the carrier, held to its floor rectangle, can stand in the section's collector pad.
+// The level is made at the world origin, so the section stands where it lies relative to the root.
+void CheckReach(const Section& section, const Transform& root, const std::string& path, const Vector4& limits,
+                Problems& problems) {
+  const Vector3 at = root.InverseTransformPoint(section.transform().position());
+  const float reach = authored::kSectionReach;
+  const bool inX = at.x >= limits.x - reach && at.x <= limits.y + reach;
+  const bool inZ = at.z >= limits.z - reach && at.z <= limits.w + reach;
+  if (inX && inZ) return;
+  char where[320];
+  std::snprintf(where, sizeof where,
+                "the section stands at (%g, %g, %g), out of the carrier's reach (x %g to %g, z %g to %g, "
+                "within %g of the carrier's limits)",
+                at.x, at.y, at.z, limits.x - reach, limits.y + reach, limits.z - reach, limits.w + reach, reach);
+  problems.Add(path, "localPosition", where);
+}
+
 // Calls visit(object, path) for every object below `parent`, depth first, with its path from the
 // template's root as the data files write it: "Name", or "Name[k]" for the k-th of siblings that
 // share the name.
@@ -107,7 +147,7 @@ std::string LevelCheckResult::message() const {
 }
 
 LevelCheckResult CheckLevel(const LevelObject* level, std::string_view file,
-                            const std::vector<Ref<Passenger>>& passengerPrefabs) {
+                            const std::vector<Ref<Passenger>>& passengerPrefabs, const Vector4* carrierLimits) {
   LevelCheckResult result;
   Problems problems(result, file);
   if (!level) {
@@ -117,10 +157,12 @@ LevelCheckResult CheckLevel(const LevelObject* level, std::string_view file,
   int sectionCount = 0;
   bool anyPassenger = false;
   auto visit = [&](const SceneObject& object, const std::string& path) {
+    CheckAuthoredValues(object, path, problems);
     for (const Section* section : object.GetComponents<Section>()) {
       ++sectionCount;
       anyPassenger = anyPassenger || section->passengerCount > 2;
       CheckSection(*section, path, problems);
+      if (carrierLimits && section->passengerCount > 2) CheckReach(*section, level->transform(), path, *carrierLimits, problems);
     }
   };
   visit(level->sceneObject(), "");
@@ -145,6 +187,47 @@ LevelCheckResult CheckLevel(const LevelObject* level, std::string_view file,
       else if (!passenger->handPos)
         problems.Add("GameManager", at, "the passenger template has no handPos");
     }
+  }
+  result.ok = result.problems.empty();
+  return result;
+}
+
+LevelCheckResult CheckLevelIn(Scene& scene, const LevelObject* level, std::string_view file) {
+  static const std::vector<Ref<Passenger>> kNoPassengers;
+  const GameManager* hub = scene.FindObjectOfType<GameManager>(true);
+  const Player* carrier = scene.FindObjectOfType<Player>(true);
+  return CheckLevel(level, file, hub ? hub->passengerPrefabs : kNoPassengers, carrier ? &carrier->limits : nullptr);
+}
+
+LevelCheckResult CheckGameScene(Scene& scene, std::string_view sceneFile) {
+  LevelCheckResult result;
+  const std::string where(sceneFile);
+  auto refuse = [&](const std::string& line) {
+    result.problems.push_back(line);
+    return result;
+  };
+  if (Engine::HasCurrent() && Engine::Current().lastLoadRanOutOfMemory())
+    return refuse(where + ": (root): -: memory ran out while the scene and its level were built");
+  if (scene.objectCount() == 0) {
+    const AssetStore* store = Engine::HasCurrent() ? Engine::Current().GetSubsystem<AssetStore>() : nullptr;
+    const std::string issue = store ? store->lastTemplateIssue() : std::string();
+    if (!issue.empty()) return refuse(issue + " (so " + where + " could not be loaded)");
+    return refuse(where + ": (root): -: the scene could not be loaded (see the error above)");
+  }
+  const GameManager* hub = scene.FindObjectOfType<GameManager>(true);
+  const LevelManager* levels = scene.FindObjectOfType<LevelManager>(true);
+  if (!hub || !levels)
+    return refuse(where + ": (root): -: the scene has no " + (hub ? "LevelManager" : "GameManager"));
+  if (levels->levels.empty()) return refuse(where + ": Managers: LevelManager.levels: lists no level template");
+  for (size_t i = 0; i < levels->levels.size(); ++i) {
+    const Ref<LevelObject>& level = levels->levels[i];
+    if (!level) {
+      result.problems.push_back(where + ": Managers: LevelManager.levels[" + std::to_string(i) +
+                                "]: names a level template that is gone");
+      continue;
+    }
+    const LevelCheckResult check = CheckLevelIn(scene, level.get(), LevelFileName(*level));
+    result.problems.insert(result.problems.end(), check.problems.begin(), check.problems.end());
   }
   result.ok = result.problems.empty();
   return result;

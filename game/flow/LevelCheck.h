@@ -1,7 +1,9 @@
 #pragma once
 // The level check: whether a level template can be played to an end.
 //
-// A level that has no section, or no section with passengers, can never be won or lost; a section
+// Every authored value of the level's objects must lie in its field's allowed values (the table in
+// AuthoredRanges.h, the same the scene reader enforces), and every section within the carrier's
+// reach. A level that has no section, or no section with passengers, can never be won or lost; a section
 // whose bags or collector do not match its colour can never be served; a level whose sections
 // need passengers with no passenger template would pick from nothing. The check finds each of
 // these before the level is created. Each problem is one line:
@@ -14,10 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Vector4.h"
 #include "engine/scene/Ref.h"
 
 namespace engine {
 class AssetStore;
+class Scene;
 }
 class LevelObject;
 class Passenger;
@@ -31,9 +35,20 @@ struct LevelCheckResult {
 };
 
 // Checks the level template `level` (a LevelObject on a template root) against the passenger
-// templates it will draw from. `file` names the template in the lines (its asset name).
+// templates it will draw from and, when given, the carrier's floor rectangle (`Player::limits`:
+// least x, greatest x, least z, greatest z). `file` names the template in the lines (its asset name).
 LevelCheckResult CheckLevel(const LevelObject* level, std::string_view file,
-                            const std::vector<engine::Ref<Passenger>>& passengerPrefabs);
+                            const std::vector<engine::Ref<Passenger>>& passengerPrefabs,
+                            const engine::Vector4* carrierLimits = nullptr);
+
+// CheckLevel against what `scene` holds: the hub's passenger templates and the carrier's limits.
+LevelCheckResult CheckLevelIn(engine::Scene& scene, const LevelObject* level, std::string_view file);
+
+// The start-up check every way of playing runs once the game's scene has loaded, before its first
+// frame: the scene holds a GameManager and a LevelManager listing at least one level, and every
+// listed level passes CheckLevelIn (each checked now, not when the player first reaches it).
+// `scene` names the scene's file in the lines. Answers every problem found.
+LevelCheckResult CheckGameScene(engine::Scene& scene, std::string_view sceneFile);
 
 // Loads the template `assetName` through `store` (nullptr: the current engine's asset store) and
 // checks it; a template that does not load (its errors, with file, object path and field, are in

@@ -81,8 +81,7 @@ Routine LevelManager::LevelChangeRoutine() {
     co_return;
   }
   const LevelObject& level = *shuffledLevels.front();
-  const LevelCheckResult check =
-      CheckLevel(&level, LevelFileName(level), GameManager::Instance().passengerPrefabs);
+  const LevelCheckResult check = CheckLevelIn(Engine::Current().scene(), &level, LevelFileName(level));
   if (!check.ok) {
     Log::Error("LevelManager: refused to start the level " + LevelFileName(level) + ":\n" + check.message());
     co_return;

@@ -6,6 +6,7 @@
 #include "game/characters/Player.h"
 #include "game/hall/ElementSpawner.h"
 #include "game/hall/Ground.h"
+#include "game/flow/AuthoredRanges.h"
 
 using namespace engine;
 
@@ -20,7 +21,7 @@ void LevelObject::Start() {
 
 void LevelObject::Register(TypeRegistry& types) {
   types.Type<LevelObject>("LevelObject")
-      .Field("spawnTime", &LevelObject::spawnTime)
-      .Field("beltSpeed", &LevelObject::beltSpeed)
-      .Field("playerSpeed", &LevelObject::playerSpeed);
+      .Field("spawnTime", &LevelObject::spawnTime, authored::Allowed(authored::kSpawnTime))
+      .Field("beltSpeed", &LevelObject::beltSpeed, authored::Allowed(authored::kBeltSpeed))
+      .Field("playerSpeed", &LevelObject::playerSpeed, authored::Allowed(authored::kPlayerSpeed));
 }

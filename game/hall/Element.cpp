@@ -6,6 +6,7 @@
 #include "engine/physics/RigidBody.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Roster.h"
+#include "game/flow/AuthoredRanges.h"
 
 using namespace engine;
 
@@ -25,5 +26,5 @@ void Element::Register(TypeRegistry& types) {
   types.Type<Element>("Element")
       .Field("rb", &Element::rb)
       .Field("col", &Element::col)
-      .Field("color", &Element::color);
+      .Field("color", &Element::color, authored::AllowedColours());
 }

@@ -8,6 +8,7 @@
 #include "game/screens/UIManager.h"
 #include "toolkit/core/ListExtensions.h"
 #include "toolkit/core/TransformExtensions.h"
+#include "game/flow/AuthoredRanges.h"
 
 using namespace engine;
 
@@ -41,7 +42,7 @@ Routine ElementSpawner::ElementSpawnRoutine() {
 
 void ElementSpawner::Register(TypeRegistry& types) {
   types.Type<ElementSpawner>("ElementSpawner")
-      .Field("spawnTime", &ElementSpawner::spawnTime)
-      .Field("force", &ElementSpawner::force)
+      .Field("spawnTime", &ElementSpawner::spawnTime, authored::Allowed(authored::kSpawnTime))
+      .Field("force", &ElementSpawner::force, authored::Allowed(authored::kSpawnForce))
       .Routine("ElementSpawnRoutine", &ElementSpawner::ElementSpawnRoutine);
 }

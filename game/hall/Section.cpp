@@ -10,6 +10,7 @@
 #include "game/hall/Element.h"
 #include "game/hall/ElementSpawner.h"
 #include "game/hall/Passenger.h"
+#include "game/flow/AuthoredRanges.h"
 
 using namespace engine;
 
@@ -25,8 +26,8 @@ void Section::Awake() {
 }
 
 void Section::PassengersInstantiate() {
+  if (passengerCount <= 2) return;  // tested first: the count may be any int, the lowest included
   const int n = passengerCount - 2;
-  if (n <= 0) return;
   GameManager& hub = GameManager::Instance();
   Transform* stay = stayPosition.get();
   if (hub.passengerPrefabs.empty() || !stay) {
@@ -80,11 +81,11 @@ Routine Section::PassengerReplaceRoutine() {
 void Section::Register(TypeRegistry& types) {
   types.Type<Section>("Section")
       .Field("passengers", &Section::passengers)
-      .Field("passengerCount", &Section::passengerCount)
+      .Field("passengerCount", &Section::passengerCount, authored::Allowed(authored::kPassengerCount))
       .Field("elementPrefab", &Section::elementPrefab)
-      .Field("lineDistance", &Section::lineDistance)
+      .Field("lineDistance", &Section::lineDistance, authored::Allowed(authored::kLineDistance))
       .Field("stayPosition", &Section::stayPosition)
-      .Field("color", &Section::color)
+      .Field("color", &Section::color, authored::AllowedColours())
       .Operation("PassengersInstantiate", &Section::PassengersInstantiate)
       .Operation("BagInstantiate", &Section::BagInstantiate)
       .Routine("PassengerReplaceRoutine", &Section::PassengerReplaceRoutine);

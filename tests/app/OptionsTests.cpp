@@ -59,12 +59,12 @@ TEST(Options, GoodCommandLinesSetTheirFields) {
   };
   const std::vector<Case> cases = {
       // Every flag, the numbers at the edges of their ranges.
-      {{"--headless",         "--autoplay", "--seconds",    "86400",    "--frame-time", "1e-4",
+      {{"--autoplay",         "--seconds",  "86400",        "--frame-time", "1e-4",
         "--data-dir",         "data",       "--assets-dir", "assets",   "--seed",       "4294967295",
         "--screen",           "1x16384",    "--window",     "720x1280", "--screenshot", "shot.png",
         "--screenshot-after", "0"},
        [](const Options& o) {
-         EXPECT_TRUE(o.headless && o.autoplay && o.seedGiven);
+         EXPECT_TRUE(o.autoplay && o.seedGiven);
          EXPECT_FALSE(o.help || o.version);
          EXPECT_EQ(o.seconds, 86400.f);
          EXPECT_EQ(o.frameTime, 1e-4f);
@@ -78,6 +78,7 @@ TEST(Options, GoodCommandLinesSetTheirFields) {
          EXPECT_EQ(o.screenshotPath, "shot.png");
          EXPECT_EQ(o.screenshotAfter, 0.f);
        }},
+      {{"--headless", "--frame-time", "1/30"}, [](const Options& o) { EXPECT_EQ(o.frameTime, 1.f / 30.f); }},
       {{"--seconds=2.5", "--frame-time", "1"},
        [](const Options& o) {
          EXPECT_EQ(o.seconds, 2.5f);
@@ -189,6 +190,12 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
       {{"--frame-time", "0"}, frameTime + "'0'"},
       {{"--frame-time", "1.5"}, frameTime + "'1.5'"},
       {{"--frame-time", "-inf"}, frameTime + "'-inf'"},
+      {{"--frame-time", "1/0"}, frameTime + "'1/0'"},
+      {{"--frame-time", "1/3x"}, frameTime + "'1/3x'"},
+      {{"--frame-time", "2/1"}, frameTime + "'2/1'"},
+      // Flags only a window honours, given to a headless run.
+      {{"--headless", "--screenshot", "shot.png"}, "--screenshot needs a window: it cannot be used with --headless"},
+      {{"--capture", "frames", "--headless"}, "--capture needs a window: it cannot be used with --headless"},
       {{"--screenshot-after", "3601"}, "--screenshot-after needs a number in [0, 3600], not '3601'"},
       {{"--level", "0"}, "--level needs a whole number in [1, 100000], not '0'"},
       {{"--levels", "100001"}, "--levels needs a whole number in [1, 100000], not '100001'"},

@@ -115,6 +115,10 @@ TEST_F(LevelWatcherTest, ABrokenEditIsReportedAndPlayGoesOnWithTheLevelAsItWas) 
   const Case cases[] = {
       {"truncated file", original_.substr(0, original_.size() / 2), "levels/Level01.json"},
       {"wrong field type", WithPassengers("\"many\""), "Section.passengerCount"},
+      // Values outside the allowed range are refused by the same table as at start-up.
+      {"a huge count", WithPassengers("100000000"), "Section.passengerCount: the value 100000000 is outside the allowed range 0 to 100"},
+      {"a negative count", WithPassengers("-2147483648"), "Section.passengerCount: the value -2147483648 is outside"},
+      {"a count written twice", WithPassengers("4, \"passengerCount\": 100000000"), "duplicate key \"passengerCount\""},
   };
   const int hub = HubId();
   for (const Case& c : cases) {

@@ -31,6 +31,25 @@ class Sampler {
   std::vector<std::string> targetComponents;
   std::vector<std::string> problems;
 
+  // As Sample, kept inside the field's allowed values (its Range or OneOf), which the reader enforces.
+  Json SampleField(const FieldInfo& field, const Json& current) {
+    const FieldAttributes& allowed = field.attributes;
+    if (!allowed.choices.empty()) {
+      for (const std::string& choice : allowed.choices)
+        if (current != choice) return choice;
+    }
+    if (allowed.ranged && (field.type->kind == ValueKind::Integer || field.type->kind == ValueKind::Float)) {
+      const double span = allowed.rangeMax - allowed.rangeMin;
+      for (int k = 1; k < 8; ++k) {
+        const double at = allowed.rangeMin + span * (0.125 * k + 0.01 * static_cast<double>(++samples_ % 5));
+        const Json v = field.type->kind == ValueKind::Integer ? Json(static_cast<long long>(at))
+                                                               : FloatToJson(static_cast<float>(at));
+        if (v != current) return v;
+      }
+    }
+    return Sample(*field.type, current);
+  }
+
   Json Sample(const ValueType& type, const Json& current) {
     // Each sampled number differs from the others too, so two fields never look alike by chance.
     const float step = static_cast<float>(++samples_);
@@ -95,7 +114,7 @@ class Sampler {
     std::unique_ptr<void, void (*)(void*)> defaults(record->newRecord(), record->deleteRecord);
     Json out = Json::object();
     for (const FieldInfo& f : record->fields) {
-      Json v = Sample(*f.type, f.ToJson(defaults.get()));
+      Json v = SampleField(f, f.ToJson(defaults.get()));
       if (!v.is_null()) out[f.name] = v;
     }
     return out;
@@ -170,7 +189,7 @@ inline Json SceneWith(const TypeInfo& type, Sampler& sampler, Json& sampled) {
   std::unique_ptr<Component> defaults = type.create();
   sampled = Json::object();
   for (const FieldInfo& f : type.fields) {
-    Json v = sampler.Sample(*f.type, f.ToJson(type.data(*defaults)));
+    Json v = sampler.SampleField(f, f.ToJson(type.data(*defaults)));
     if (!v.is_null()) sampled[f.name] = v;
   }
   Json component = {{"type", type.name}, {"fields", sampled}};

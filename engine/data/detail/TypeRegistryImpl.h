@@ -200,9 +200,20 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string_view name, M C::*member, Field
   f.name = std::string(name);
   f.type = &DescribeValueType<M>();
   f.attributes = std::move(attributes);
-  f.read = [member](void* o, const Json& j, ReadContext& ctx) {
-    return ReadValue(static_cast<T*>(o)->*member, j, ctx);
-  };
+  if (f.attributes.ranged || !f.attributes.choices.empty()) {
+    // The value is judged as data gives it, before it is read, so no object ever holds it.
+    f.read = [member, allowed = f.attributes](void* o, const Json& j, ReadContext& ctx) {
+      if (std::string why = FieldValueProblem(allowed, j); !why.empty()) {
+        ctx.Error(std::move(why));
+        return false;
+      }
+      return ReadValue(static_cast<T*>(o)->*member, j, ctx);
+    };
+  } else {
+    f.read = [member](void* o, const Json& j, ReadContext& ctx) {
+      return ReadValue(static_cast<T*>(o)->*member, j, ctx);
+    };
+  }
   f.write = [member](const void* o, WriteContext& ctx) {
     return WriteValue(static_cast<const T*>(o)->*member, ctx);
   };

@@ -177,10 +177,10 @@ TEST_F(BadDataTest, EachIssueNamesFileObjectFieldAndReason) {
         "scenes/Case.json: B: the template \"templates/Broken\" has bad data"}},
       {"cycle of template instances",
        Scene(R"([{"template": "templates/CycleA"}])"),
-       {"templates/CycleB.json: [0]: cycle of template instances: templates/CycleA -> templates/CycleB -> "
-        "templates/CycleA",
-        "templates/CycleA.json: (root): the template \"templates/CycleB\" has bad data",
-        "scenes/Case.json: [0]: the template \"templates/CycleA\" has bad data"}},
+       // The template built inside another leaves its line to the outermost, which names it.
+       {"templates/CycleA.json: (root): the template \"templates/CycleB\" has bad data",
+        "scenes/Case.json: [0]: the template \"templates/CycleA\" has bad data (templates/CycleB.json: [0]: cycle of "
+        "template instances: templates/CycleA -> templates/CycleB -> templates/CycleA)"}},
       {"another kind of file",
        R"({"format": "template", "root": {"name": "X"}})",
        {"scenes/Case.json: unknown key \"root\"",

@@ -51,6 +51,26 @@ TEST(ParseJsonLimits, NumbersBeyondADoubleAndDeepNestingAnswerFalse) {
   }
 }
 
+// A key written twice in one object is refused on the quick path and the library's alike (text
+// beyond ASCII takes the library's); the same key in two objects is fine.
+TEST(ParseJsonLimits, DuplicateKeysAreRefusedNamingTheKey) {
+  for (const std::string text : {R"({"b": 1, "a": 2, "b": 3})", R"({"s": {"passengerCount": 4, "passengerCount": 1e8}})",
+                                 "{\"\xC3\xA9\": 1, \"\xC3\xA9\": 2}", R"([{"k": {}, "k": []}])"}) {
+    SCOPED_TRACE(text);
+    Json out = 5;
+    std::string error;
+    EXPECT_FALSE(ParseJson(text, out, error));
+    EXPECT_NE(error.find("duplicate key \""), std::string::npos) << error;
+    EXPECT_EQ(out, Json(5));
+  }
+  for (const std::string text : {R"([{"a": 1}, {"a": 2}])", R"({"a": {"a": 1}, "b": {"a": 2}})", "{\"\xC3\xA9\": {\"x\": 1}, \"y\": {\"x\": 1}}"}) {
+    SCOPED_TRACE(text);
+    Json out;
+    std::string error;
+    EXPECT_TRUE(ParseJson(text, out, error)) << error;
+  }
+}
+
 // The text is read exactly to its end: a string cut off right after a backslash is refused, and no
 // byte past the view is read (the sanitizer preset catches a read past this exact-size buffer).
 TEST(ParseJsonLimits, TextEndingInsideAnEscapeIsRefusedWithoutReadingPastIt) {
@@ -92,7 +112,6 @@ TEST(ParseJsonLimits, AnswersTheLibrarysDocumentAndMessages) {
       "0", "-0", "7", "-7", "1.5", "-0.25", "1e5", "1E-5", "2.5e+3", "0.1", "3.4028235e38", "1e-320",
       "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
       " \t\r\n[ 1 , 2 ]\n", "[]", "{}", "[[], {}, [[]]]", "true", "false", "null",
-      R"({"b": 1, "a": 2, "b": 3})",
       R"(["\"\\\/\b\f\n\r\t", "\u0041\u00e9\u20ac\ud83d\ude00", "\u0000", "é ü"])",
       "\xEF\xBB\xBF{\"bom\": 1}",
       R"({"name": "Hall", "transform": {"localPosition": [0.0, -1.5, 4]}, "children": [{"name": "A"}]})"};
@@ -160,7 +179,7 @@ TEST_F(JsonLimitsStoreTest, UnreadableNumbersGiveNothingAndOneLineNamingTheFile)
   const std::vector<std::string> expected[] = {
       {"templates/Huge.json: number overflow parsing '1e400'"},
       {"templates/Outer.json: [0]: templates/Huge.json: number overflow parsing '1e400'",
-       "The template \"templates/Outer\" has bad data"}};
+       "The template \"templates/Outer\" has bad data (templates/Huge.json: number overflow parsing '1e400')"}};
   int k = 0;
   for (const char* name : {"templates/Huge", "templates/Outer"}) {
     SCOPED_TRACE(name);
@@ -170,6 +189,30 @@ TEST_F(JsonLimitsStoreTest, UnreadableNumbersGiveNothingAndOneLineNamingTheFile)
     EXPECT_EQ(root, nullptr);
     EXPECT_EQ(log_.Texts(LogLevel::Error), expected[k++]);
   }
+}
+
+// A file over the store's limit is refused from its size alone: a sparse file of 1 GB answers at
+// once, with one line naming the file and the limit, and nothing of it is kept.
+TEST_F(JsonLimitsStoreTest, FilesOverTheSizeLimitAreRefusedBeforeTheyAreRead) {
+  ExpectErrorLines();
+  Write("levels/Big.json", "{}");
+  fs::resize_file(assets_.path() / "levels/Big.json", 1024ull * 1024 * 1024);
+  Write("levels/Edge.json", std::string(kMaxAssetFileBytes + 1, ' '));
+  for (const char* name : {"levels/Big", "levels/Edge"}) {
+    SCOPED_TRACE(name);
+    log_.Clear();
+    EXPECT_EQ(store_->LoadTemplate(name), nullptr);
+    const auto errors = log_.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("is too large"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(std::to_string(kMaxAssetFileBytes)), std::string::npos) << errors[0];
+  }
+  // At the limit the file is read (and then judged as JSON).
+  std::string atLimit = "[" + std::string(kMaxAssetFileBytes - 2, ' ') + "]";
+  Write("data/Full.json", atLimit);
+  const Json* full = store_->LoadJson("data/Full");
+  ASSERT_NE(full, nullptr);
+  EXPECT_TRUE(full->is_array());
 }
 
 // Each template's root is an instance of the next one: a chain longer than the limit is refused
@@ -185,6 +228,9 @@ TEST_F(JsonLimitsStoreTest, LongChainsOfTemplateInstancesAreRefused) {
   EXPECT_EQ(store_->LoadTemplate("templates/L0"), nullptr);
   const auto errors = log_.Texts(LogLevel::Error);
   ASSERT_FALSE(errors.empty());
+  // One report for the chain: the outermost file's issue (naming the link that was refused) and
+  // its summary, not a line per link.
+  EXPECT_LE(errors.size(), 2u) << testing::PrintToString(errors);
   bool said = false;
   for (const std::string& line : errors)
     said = said || line.find("more than " + std::to_string(kMaxTemplateChain) + " templates") != std::string::npos;
@@ -215,7 +261,7 @@ TEST_F(JsonLimitsStoreTest, ObjectLevelsAddUpAlongAChainOfTemplates) {
   EXPECT_EQ(store_->LoadTemplate("templates/D0"), nullptr);
   bool said = false;
   for (const std::string& line : log_.Texts(LogLevel::Error))
-    said = said || (line.rfind("templates/D1.json: ", 0) == 0 &&
+    said = said || (line.find("(templates/D1.json: ") != std::string::npos &&
                     line.find("objects are nested too deeply (more than 200 levels)") != std::string::npos);
   EXPECT_TRUE(said) << testing::PrintToString(log_.Texts(LogLevel::Error));
 

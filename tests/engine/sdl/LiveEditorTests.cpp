@@ -112,6 +112,21 @@ TEST_F(LiveEditorTest, F2TogglesAndIsNeverTheGames) {
   EXPECT_FALSE(inspector_.HandleEvent(Key(SDL_KEYDOWN, SDLK_w)));
 }
 
+// A game played without its debug tools: F2 neither opens it nor is taken from the game, and an
+// open inspector closes.
+TEST_F(LiveEditorTest, UnavailableItStaysShutAndTakesNothing) {
+  inspector_.SetOpen(true);
+  inspector_.SetAvailable(false);
+  EXPECT_FALSE(inspector_.open());
+  EXPECT_FALSE(inspector_.HandleEvent(Key(SDL_KEYDOWN, SDLK_F2)));
+  EXPECT_FALSE(inspector_.HandleEvent(Key(SDL_KEYUP, SDLK_F2)));
+  EXPECT_FALSE(inspector_.open());
+  EXPECT_EQ(Paint(), nullptr);
+  inspector_.SetAvailable(true);
+  EXPECT_TRUE(inspector_.HandleEvent(Key(SDL_KEYDOWN, SDLK_F2)));
+  EXPECT_TRUE(inspector_.open());
+}
+
 TEST_F(LiveEditorTest, PressesOnItsWindowsAreItsOwnReleasesReachTheGame) {
   inspector_.SetOpen(true);
   ASSERT_NE(Paint(), nullptr);
