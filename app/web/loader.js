@@ -109,6 +109,7 @@
     watch();
     return fetch(file.name, { signal: abort.signal }).then(function (response) {
       if (!response.ok) throw new Error(file.name + ': HTTP ' + response.status);
+      if (file.name === 'beltway.wasm') compileWhileLoading(response);
       if (!response.body || !response.body.getReader) return response.arrayBuffer();
       var reader = response.body.getReader();
       var bytes = new Uint8Array(file.bytes), used = 0;
@@ -135,12 +136,47 @@
     }).finally(function () { clearTimeout(timer); });
   }
 
+  // The game's code compiles as its bytes arrive where the browser can (and the host sends it as
+  // application/wasm); `compiled` then gives the module, else null and the bytes are compiled once
+  // they are all here.
+  var compiled = Promise.resolve(null);
+  function compileWhileLoading(response) {
+    if (!WebAssembly.compileStreaming) return;
+    compiled = WebAssembly.compileStreaming(response.clone()).catch(function () { return null; });
+  }
+
   function hasWebGL2() {
     try {
       return !!document.createElement('canvas').getContext('webgl2');
     } catch (e) {
       return false;
     }
+  }
+
+  // Whether the browser makes WebGL2 contexts, answered to `then` with true or false. Asked in a
+  // worker where the browser can (an OffscreenCanvas): the first context can take a second to
+  // make (a software renderer's start-up), and on the page's thread that would hold up the
+  // downloads' streams; elsewhere asked on the page once the downloads are done.
+  function probeWebGL2(then) {
+    var source = 'postMessage(typeof OffscreenCanvas === "undefined" ? null :' +
+                 ' (function () { try { return !!new OffscreenCanvas(1, 1).getContext("webgl2"); }' +
+                 ' catch (e) { return false; } })());';
+    var worker;
+    try {
+      worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+    } catch (e) {
+      downloads.then(function () { then(hasWebGL2()); }, function () {});
+      return;
+    }
+    worker.onmessage = function (event) {
+      worker.terminate();
+      if (event.data === null) downloads.then(function () { then(hasWebGL2()); }, function () {});
+      else then(event.data);
+    };
+    worker.onerror = function () {
+      worker.terminate();
+      downloads.then(function () { then(hasWebGL2()); }, function () {});
+    };
   }
 
   // The release for offline play, fetched by the worker once the game runs, so that it does not
@@ -164,6 +200,7 @@
         clearInterval(poll);
       } else if (document.title !== kLoadingTitle && document.title.indexOf('Beltway - stopped') !== 0) {
         clearInterval(poll);
+        Module.beltwayTimes.firstFrame = performance.now();
         screen.hidden = true;
         screen.dataset.state = 'started';
         keepForOffline();
@@ -171,7 +208,7 @@
         clearInterval(poll);
         showFailure('start', 'no first frame after ' + kStartMs / 1000 + ' s');
       }
-    }, 100);
+    }, 16);
   }
 
   // The compiler's hooks. A non-zero exit of main (its start-up failed: the reason is its last
@@ -192,7 +229,11 @@
     throw toThrow;
   };
 
+  // Page-clock milliseconds of the load's steps, for measurements: downloaded, first frame.
+  Module.beltwayTimes = {};
+
   function start(buffers) {
+    Module.beltwayTimes.downloaded = performance.now();
     var wasm = buffers[1], data = buffers[2];
     Module.getPreloadedPackage = function (name) {
       if (name !== 'beltway.data') return null;
@@ -201,9 +242,12 @@
       return out;
     };
     Module.instantiateWasm = function (imports, receive) {
-      WebAssembly.instantiate(wasm, imports).then(function (result) {
+      compiled.then(function (module) {
+        if (module) return WebAssembly.instantiate(module, imports).then(function (instance) { return [instance, module]; });
+        return WebAssembly.instantiate(wasm, imports).then(function (result) { return [result.instance, result.module]; });
+      }).then(function (made) {
         wasm = null;
-        receive(result.instance, result.module);
+        receive(made[0], made[1]);
       }).catch(function (error) {
         showFailure('start', 'the game\'s code did not compile: ' + error);
       });
@@ -217,11 +261,14 @@
   }
 
   showLoading();
-  if (!hasWebGL2()) {
-    showFailure('webgl', 'no WebGL2 context');
-    return;
-  }
-  Promise.all(kFiles.map(function (f, i) { return download(i); })).then(start, function (error) {
+  var downloads = Promise.all(kFiles.map(function (f, i) { return download(i); }));
+  var webgl = new Promise(function (resolve) { probeWebGL2(resolve); });
+  webgl.then(function (ok) {
+    if (!ok) showFailure('webgl', 'no WebGL2 context');
+  });
+  Promise.all([downloads, webgl]).then(function (done) {
+    if (!failed) start(done[0]);
+  }, function (error) {
     showFailure('download', String(error && error.message || error));
   });
 })();
