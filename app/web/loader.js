@@ -153,32 +153,6 @@
     }
   }
 
-  // Whether the browser makes WebGL2 contexts, answered to `then` with true or false. Asked in a
-  // worker where the browser can (an OffscreenCanvas): the first context can take a second to
-  // make (a software renderer's start-up), and on the page's thread that would hold up the
-  // downloads' streams; elsewhere asked on the page once the downloads are done.
-  function probeWebGL2(then) {
-    var source = 'postMessage(typeof OffscreenCanvas === "undefined" ? null :' +
-                 ' (function () { try { return !!new OffscreenCanvas(1, 1).getContext("webgl2"); }' +
-                 ' catch (e) { return false; } })());';
-    var worker;
-    try {
-      worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-    } catch (e) {
-      downloads.then(function () { then(hasWebGL2()); }, function () {});
-      return;
-    }
-    worker.onmessage = function (event) {
-      worker.terminate();
-      if (event.data === null) downloads.then(function () { then(hasWebGL2()); }, function () {});
-      else then(event.data);
-    };
-    worker.onerror = function () {
-      worker.terminate();
-      downloads.then(function () { then(hasWebGL2()); }, function () {});
-    };
-  }
-
   // The release for offline play, fetched by the worker once the game runs, so that it does not
   // share the first load's bandwidth.
   function keepForOffline() {
@@ -261,13 +235,12 @@
   }
 
   showLoading();
-  var downloads = Promise.all(kFiles.map(function (f, i) { return download(i); }));
-  var webgl = new Promise(function (resolve) { probeWebGL2(resolve); });
-  webgl.then(function (ok) {
-    if (!ok) showFailure('webgl', 'no WebGL2 context');
-  });
-  Promise.all([downloads, webgl]).then(function (done) {
-    if (!failed) start(done[0]);
+  // WebGL2 is asked for once the files are here: the browser's first context can take a second
+  // to make (a software renderer's start-up), which on this thread would hold up the downloads'
+  // streams; the game's own context, made next, then comes at once.
+  Promise.all(kFiles.map(function (f, i) { return download(i); })).then(function (buffers) {
+    if (!hasWebGL2()) showFailure('webgl', 'no WebGL2 context');
+    else start(buffers);
   }, function (error) {
     showFailure('download', String(error && error.message || error));
   });
