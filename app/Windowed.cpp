@@ -15,6 +15,7 @@
 #include "engine/core/Settings.h"
 #include "engine/web/WebBackEnds.h"
 #include "engine/web/WebSystem.h"
+#include "game/characters/Human.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "toolkit/ui/InputPanel.h"
@@ -141,6 +142,19 @@ std::string Status(PageLoop& loop) {
   return level + (hub->passengers.empty() ? "won" : "lost");
 }
 
+// The carrier's place on the floor (world x and z, metres) as Module.beltwayCarrier, so that the
+// page's test sees a drag move it; null while no carrier is loaded. Written each frame, no heap.
+// clang-format off
+EM_JS(void, beltway_publish_carrier, (int present, double x, double z), {
+  Module.beltwayCarrier = present ? [x, z] : null;
+});
+// clang-format on
+void PublishCarrier(engine::Engine& engine) {
+  const Human* carrier = engine.scene().FindObjectOfType<Human>();
+  const engine::Vector3 p = carrier ? carrier->transform().position() : engine::Vector3();
+  beltway_publish_carrier(carrier ? 1 : 0, static_cast<double>(p.x), static_cast<double>(p.z));
+}
+
 // One animation frame: input, the engine's frame, the title, the storage write-back. Once a second
 // the element #frame-time gets the mean time spent in a frame (ms) and the frames per second.
 void PageFrame(void* user) {
@@ -150,6 +164,7 @@ void PageFrame(void* user) {
   loop.window->PumpEvents();
   loop.engine->Step(loop.window->NextFrameTime());
   loop.window->SetTitle(Status(loop));
+  PublishCarrier(*loop.engine);
   loop.window->Present();
   const double end = emscripten_get_now();
   loop.busy += end - begin;
