@@ -232,6 +232,18 @@ void GlRenderer::Shutdown() {
   gl_ = nullptr;
 }
 
+void GlRenderer::ForgetContext() {
+  painter_.reset();
+  primitives_ = {};
+  coarsePrimitives_ = {};
+  meshes_.clear();
+  lit_ = particle_ = ui_ = shadow_ = {};
+  particleVao_ = particleVbo_ = uiVao_ = uiVbo_ = uiIbo_ = instanceVbo_ = atlasTexture_ = 0;
+  shadowMap_ = {};
+  overlayTextures_.clear();
+  gl_ = nullptr;
+}
+
 GlRenderer::GpuMesh GlRenderer::Upload(const MeshData& data) {
   const GlFunctions& gl = *gl_;
   std::vector<MeshVertex> vertices(data.positions.size());
@@ -443,7 +455,8 @@ bool GlRenderer::PrepareShadowMap(int size) {
 bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& light, Matrix4& lightViewProjection,
                                float& texelWorld) {
   if (opaqueBatches_.empty()) return false;
-  const int size = std::clamp(light.shadowResolution, 256, std::max(256, std::min(4096, maxTextureSize_)));
+  const int wanted = shadowMapLimit_ > 0 ? std::min(light.shadowResolution, shadowMapLimit_) : light.shadowResolution;
+  const int size = std::clamp(wanted, 256, std::max(256, std::min(4096, maxTextureSize_)));
   const Matrix4 lightView = Matrix4::CameraView(Vector3::zero(), light.transform().rotation());
 
   // The part of the view that gets shadows: the camera's frustum up to shadowDistance.

@@ -70,6 +70,12 @@ class GlRenderer {
   bool Initialize(const GlFunctions& gl, std::string& error);
   // Frees every GL object (the context must still be current). Also done by the destructor.
   void Shutdown();
+  // The context went with every object in it (a browser's lost WebGL context): forgets them all
+  // without a GL call. Initialize again on the restored context; meshes upload anew when drawn.
+  void ForgetContext();
+  // The most texels a side of the shadow map (0: the light's own shadowResolution). A browser page
+  // keeps it near its picture's height, so a smaller drawing buffer draws a smaller depth map too.
+  void SetShadowMapLimit(int texels) { shadowMapLimit_ = texels; }
 
   // Draws one frame of the current engine into the width x height pixels of the default
   // framebuffer whose bottom-left corner is at (originX, originY); the rest is left untouched.
@@ -152,6 +158,7 @@ class GlRenderer {
   uint32_t atlasTexture_ = 0;
   uint32_t instanceVbo_ = 0;
   int maxTextureSize_ = 2048;
+  int shadowMapLimit_ = 0;
   ShadowMap shadowMap_;
   // This frame's objects, reused from frame to frame so steady play allocates nothing here.
   DrawList drawList_;

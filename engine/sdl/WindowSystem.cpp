@@ -11,7 +11,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
-#include "engine/gui/Gui.h"
+#include "engine/gl/PausePanel.h"
 
 namespace engine {
 
@@ -160,20 +160,7 @@ float WindowSystem::NextFrameTime() {
 }
 
 void WindowSystem::GuiPass() {
-  if (!paused_) return;
-  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-  GuiStyle shade = Gui::skin().label;
-  shade.background = Color(0.f, 0.f, 0.f, 0.55f);
-  Gui::Label(Rect(0.f, 0.f, w, h), "", shade);  // a label draws its style's background too
-  GuiStyle title = Gui::skin().label;
-  title.alignment = TextAnchor::MiddleCenter;
-  title.fontStyle = FontStyle::Bold;
-  title.fontSize = std::max(1, static_cast<int>(std::lround(h * 0.06f)));
-  Gui::Label(Rect(0.f, h * 0.38f, w, h * 0.1f), "Paused", title);
-  GuiStyle hint = title;
-  hint.fontStyle = FontStyle::Normal;
-  hint.fontSize = std::max(1, static_cast<int>(std::lround(h * 0.025f)));
-  Gui::Label(Rect(0.f, h * 0.5f, w, h * 0.05f), "Tap, or press Esc or P, to resume", hint);
+  if (paused_) gl::DrawPausePanel();
 }
 
 void WindowSystem::RenderPass() {
