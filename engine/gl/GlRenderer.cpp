@@ -292,7 +292,8 @@ void GlRenderer::Free(GpuMesh& m) {
 
 const GlRenderer::GpuMesh* GlRenderer::ShapeOf(const ShapeKey& shape) {
   if (shape.primitive != PrimitiveType::None) {
-    const GpuMesh& m = primitives_[static_cast<size_t>(shape.primitive)];
+    const size_t p = static_cast<size_t>(shape.primitive);
+    const GpuMesh& m = coarseRoundShapes_ && coarsePrimitives_[p].indexCount > 0 ? coarsePrimitives_[p] : primitives_[p];
     return m.indexCount > 0 ? &m : nullptr;
   }
   if (!shape.mesh) return nullptr;
@@ -353,12 +354,18 @@ void GlRenderer::RenderFrame(int width, int height, int originX, int originY) {
   RenderStats::Publish(stats_);
 }
 
+int GlRenderer::Drawn(float layoutPixels) const {
+  return pixelScale_ == 1.f ? static_cast<int>(layoutPixels) : static_cast<int>(std::lround(layoutPixels * pixelScale_));
+}
+
 void GlRenderer::ClearPicture(Color background, int width, int height) {
   const GlFunctions& gl = *gl_;
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  gl.Viewport(originX_, originY_, width, height);
+  const int x = Drawn(static_cast<float>(originX_)), y = Drawn(static_cast<float>(originY_));
+  const int w = Drawn(static_cast<float>(width)), h = Drawn(static_cast<float>(height));
+  gl.Viewport(x, y, w, h);
   gl.Enable(GL_SCISSOR_TEST);  // the clear stays inside the picture
-  gl.Scissor(originX_, originY_, width, height);
+  gl.Scissor(x, y, w, h);
   gl.ClearColor(background.r, background.g, background.b, 1.f);
   gl.DepthMask(GL_TRUE);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -654,8 +661,10 @@ void GlRenderer::DrawUi(const ImDrawData& data, int width, int height) {
       const float x1 = std::min(clip.z, static_cast<float>(width)),
                   y1 = std::min(clip.w, static_cast<float>(height));
       if (x1 <= x0 || y1 <= y0) continue;
-      gl.Scissor(originX_ + static_cast<GLint>(x0), originY_ + static_cast<GLint>(static_cast<float>(height) - y1),
-                 static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+      const float left = static_cast<float>(originX_) + static_cast<float>(static_cast<GLint>(x0));
+      const float bottom = static_cast<float>(originY_) + static_cast<float>(static_cast<GLint>(static_cast<float>(height) - y1));
+      gl.Scissor(Drawn(left), Drawn(bottom), Drawn(static_cast<float>(static_cast<GLsizei>(x1 - x0))),
+                 Drawn(static_cast<float>(static_cast<GLsizei>(y1 - y0))));
       gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
 #ifdef __EMSCRIPTEN__
       // No base vertex in WebGL2: the painter leaves the GUI's vertex offsets at 0 there.
