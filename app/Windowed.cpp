@@ -111,10 +111,11 @@ struct PageLoop {
   double lastReport = 0.0;
   int hubId = 0;             // the hub the title's level number was read for (0: none yet)
   int level = 0;             // the level its scene plays, counted from 1
+  bool debug = false;        // the page asked for the debug tools (?debug): the corner shows frame times
 };
 
 // The page's title says where the game stands, so that a person sees it in the tab and a test
-// reads it from the page: "Beltway - level 3 - playing" (waiting, playing, won, lost). The level
+// reads it from the page: "Beltway - level 3 - playing" (waiting, playing, paused, won, lost). The level
 // number is read once per loaded scene: a won level stores the next one before its scene goes, and
 // the title must go on naming the level that was won until the next one is loaded.
 std::string Status(PageLoop& loop) {
@@ -126,14 +127,16 @@ std::string Status(PageLoop& loop) {
   }
   const std::string level = "Beltway - level " + std::to_string(loop.level) + " - ";
   if (!hub) return level + "loading";
+  if (loop.window->paused()) return level + "paused";
   auto* surface = engine.scene().FindObjectOfType<EngineExtensions::InputPanel>();
   if (surface && surface->GetComponent<engine::EventTrigger>()) return level + "waiting";
   if (!hub->levelEnded()) return level + "playing";
   return level + (hub->passengers.empty() ? "won" : "lost");
 }
 
-// One animation frame: input, the engine's frame, the title, the storage write-back. Once a second
-// the element #frame-time gets the mean time spent in a frame (ms) and the frames per second.
+// One animation frame: input, the engine's frame, the title, the storage write-back. With the debug
+// tools, once a second the element #frame-time gets the mean time spent in a frame (ms) and the
+// frames per second.
 void PageFrame(void* user) {
   PageLoop& loop = *static_cast<PageLoop*>(user);
   const double begin = emscripten_get_now();
@@ -146,7 +149,7 @@ void PageFrame(void* user) {
   loop.busy += end - begin;
   ++loop.frames;
   ++loop.framesSinceReport;
-  if (end - loop.lastReport >= 1000.0) {
+  if (loop.debug && end - loop.lastReport >= 1000.0) {
     char text[128];
     std::snprintf(text, sizeof text, "frames %d, %.2f ms per frame, %.1f frames per second", loop.frames,
                   loop.busy / loop.framesSinceReport, 1000.0 * loop.framesSinceReport / (end - loop.lastReport));
@@ -176,6 +179,7 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
   static PageLoop loop;
   loop.engine = &engine;
   loop.window = window;
+  loop.debug = !options.noDebug;
   emscripten_set_main_loop_arg(PageFrame, &loop, 0, 1);
   return 0;
 }
