@@ -578,7 +578,10 @@ void GlRenderer::DrawScene(int width, int height) {
     gl.Uniform1i(lit_.shadowSoft, light->shadows == LightShadows::Soft ? 1 : 0);
     const float texel = 1.f / static_cast<float>(shadowMap_.size);
     gl.Uniform2f(lit_.shadowTexel, texel, texel);
-    gl.Uniform1f(lit_.shadowBias, std::max(light->shadowBias, 0.f));
+    // A map smaller than the light asks for (SetShadowMapLimit) has coarser texels; the receiver's
+    // offset towards the light grows with them, so a flat floor stays free of acne.
+    const float coarser = std::max(1.f, static_cast<float>(light->shadowResolution) / static_cast<float>(shadowMap_.size));
+    gl.Uniform1f(lit_.shadowBias, std::max(light->shadowBias, 0.f) * coarser);
     gl.Uniform1f(lit_.shadowNormalBias, std::max(light->shadowNormalBias, 0.f) * texelWorld);
   }
   gl.Enable(GL_DEPTH_TEST);

@@ -113,10 +113,11 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
   return EM_FALSE;
 }
 
-// The shadow map's side for a picture `pixels` tall: the power of two nearest to it, but no less
-// than 1024 texels, below which a flat floor under a low light shows acne (stripes of self-shadow).
+// The shadow map's side for a picture `pixels` tall: the power of two nearest to half that, and
+// 512 texels at least. Filling the map is most of a software GL's frame; the soft filter hides the
+// coarser texels, and the renderer's bias follows them.
 int ShadowMapSide(int pixels) {
-  return 1 << std::clamp(static_cast<int>(std::lround(std::log2(std::max(pixels, 1)))), 10, 30);
+  return 1 << std::clamp(static_cast<int>(std::lround(std::log2(std::max(pixels / 2, 1)))), 9, 30);
 }
 
 // clang-format off

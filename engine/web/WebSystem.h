@@ -15,7 +15,7 @@
 //              they are short; the page stretches it to the canvas's CSS size. The game lays out
 //              (Screen, canvases, pointer positions) at the ladder's top whatever the step, so a
 //              change never moves anything under a held thumb; only the drawing shrinks. The shadow map
-//              follows the picture's height (1024 texels a side at least), and a picture up to
+//              follows the picture's height (half of it, 512 texels a side at least), and a picture up to
 //              1600 pixels high draws round shapes coarse. No multisampling. The picture is
 //              letterboxed to WebOptions::aspect inside it, with black bars.
 //   pointers   the mouse is kMouseLeft/-Right/-Middle (Input.h), moves with no button held hover as
