@@ -121,10 +121,11 @@ struct PageLoop {
   double lastReport = 0.0;
   int hubId = 0;             // the hub the title's level number was read for (0: none yet)
   long long level = 0;       // the level its scene plays, counted from 1
+  bool debug = false;        // the page asked for the debug tools (?debug): the corner shows frame times
 };
 
 // The page's title says where the game stands, so that a person sees it in the tab and a test
-// reads it from the page: "Beltway - level 3 - playing" (waiting, playing, won, lost). The level
+// reads it from the page: "Beltway - level 3 - playing" (waiting, playing, paused, won, lost). The level
 // number is read once per loaded scene: a won level stores the next one before its scene goes, and
 // the title must go on naming the level that was won until the next one is loaded.
 std::string Status(PageLoop& loop) {
@@ -136,6 +137,7 @@ std::string Status(PageLoop& loop) {
   }
   const std::string level = "Beltway - level " + std::to_string(loop.level) + " - ";
   if (!hub) return level + "loading";
+  if (loop.window->paused()) return level + "paused";
   auto* surface = engine.scene().FindObjectOfType<EngineExtensions::InputPanel>();
   if (surface && surface->GetComponent<engine::EventTrigger>()) return level + "waiting";
   if (!hub->levelEnded()) return level + "playing";
@@ -155,8 +157,9 @@ void PublishCarrier(engine::Engine& engine) {
   beltway_publish_carrier(carrier ? 1 : 0, static_cast<double>(p.x), static_cast<double>(p.z));
 }
 
-// One animation frame: input, the engine's frame, the title, the storage write-back. Once a second
-// the element #frame-time gets the mean time spent in a frame (ms) and the frames per second.
+// One animation frame: input, the engine's frame, the title, the storage write-back. With the debug
+// tools, once a second the element #frame-time gets the mean time spent in a frame (ms) and the
+// frames per second.
 void PageFrame(void* user) {
   PageLoop& loop = *static_cast<PageLoop*>(user);
   const double begin = emscripten_get_now();
@@ -170,7 +173,7 @@ void PageFrame(void* user) {
   loop.busy += end - begin;
   ++loop.frames;
   ++loop.framesSinceReport;
-  if (end - loop.lastReport >= 1000.0) {
+  if (loop.debug && end - loop.lastReport >= 1000.0) {
     char text[128];
     std::snprintf(text, sizeof text, "frames %d, %.2f ms per frame, %.1f frames per second", loop.frames,
                   loop.busy / loop.framesSinceReport, 1000.0 * loop.framesSinceReport / (end - loop.lastReport));
@@ -195,11 +198,16 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
   }
   engine::Audio::Install<engine::WebAudio>();
   engine::Haptics::Install<engine::WebHaptics>();
+  // The pause offers a restart, as on the desktop.
+  window->SetPauseAction("Restart", [&engine] {
+    if (LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>()) levels->ReplayLevel();
+  });
   // The page's animation frames drive the game from here on. This call does not return: the
   // browser unwinds main's stack without destroying what lives on it, so the engine stays.
   static PageLoop loop;
   loop.engine = &engine;
   loop.window = window;
+  loop.debug = !options.noDebug;
   emscripten_set_main_loop_arg(PageFrame, &loop, 0, 1);
   return 0;
 }

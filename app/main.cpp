@@ -41,12 +41,25 @@ EM_JS(char*, beltway_query_words, (), {
 // clang-format on
 
 // The command line of the page: the packed assets and fonts, the data folder in the browser's
-// storage (app/web/beltway.html mounts it), then the query's flags.
+// storage (app/web/beltway.html mounts it), then the query's flags. A player gets no debug tools:
+// only a query naming `debug` (?debug) keeps them, as the desktop game has them.
 std::vector<std::string> PageArguments() {
   std::vector<std::string> args = {"beltway", "--assets-dir", "/assets", "--data-dir", "/data"};
+  bool debug = false;
   char* words = beltway_query_words();
-  for (const char* w = words; *w; w += std::strlen(w) + 1) args.emplace_back(w);
+  bool valueOfDebug = false;  // ?debug=1: the word after "--debug" is its value, not a flag
+  for (const char* w = words; *w; w += std::strlen(w) + 1) {
+    const bool flag = std::strncmp(w, "--", 2) == 0;
+    if (valueOfDebug && !flag) continue;
+    valueOfDebug = std::strcmp(w, "--debug") == 0;
+    if (valueOfDebug) {
+      debug = true;
+      continue;
+    }
+    args.emplace_back(w);
+  }
   std::free(words);
+  if (!debug) args.emplace_back("--no-debug");
   return args;
 }
 

@@ -37,6 +37,8 @@ foreach(name ${SHIPPED})
     math(EXPR inner "${CMAKE_MATCH_1} * 80 / 100")
     run("${CONVERT}" "${ICON}" -filter Lanczos -resize "${inner}x${inner}" -background "#576b8c" -gravity center
         -extent "${CMAKE_MATCH_1}x${CMAKE_MATCH_1}" -strip "${out}")
+  elseif(EXISTS "${PAGE}/${name}")  # a file of the page as it is (phone.js, favicon.png)
+    configure_file("${PAGE}/${name}" "${out}" COPYONLY)
   elseif(EXISTS "${BUILD}/${name}")
     configure_file("${BUILD}/${name}" "${out}" COPYONLY)
   else()

@@ -232,6 +232,18 @@ void GlRenderer::Shutdown() {
   gl_ = nullptr;
 }
 
+void GlRenderer::ForgetContext() {
+  painter_.reset();
+  primitives_ = {};
+  coarsePrimitives_ = {};
+  meshes_.clear();
+  lit_ = particle_ = ui_ = shadow_ = {};
+  particleVao_ = particleVbo_ = uiVao_ = uiVbo_ = uiIbo_ = instanceVbo_ = atlasTexture_ = 0;
+  shadowMap_ = {};
+  overlayTextures_.clear();
+  gl_ = nullptr;
+}
+
 GlRenderer::GpuMesh GlRenderer::Upload(const MeshData& data) {
   const GlFunctions& gl = *gl_;
   std::vector<MeshVertex> vertices(data.positions.size());
@@ -280,7 +292,8 @@ void GlRenderer::Free(GpuMesh& m) {
 
 const GlRenderer::GpuMesh* GlRenderer::ShapeOf(const ShapeKey& shape) {
   if (shape.primitive != PrimitiveType::None) {
-    const GpuMesh& m = primitives_[static_cast<size_t>(shape.primitive)];
+    const size_t p = static_cast<size_t>(shape.primitive);
+    const GpuMesh& m = coarseRoundShapes_ && coarsePrimitives_[p].indexCount > 0 ? coarsePrimitives_[p] : primitives_[p];
     return m.indexCount > 0 ? &m : nullptr;
   }
   if (!shape.mesh) return nullptr;
@@ -341,12 +354,18 @@ void GlRenderer::RenderFrame(int width, int height, int originX, int originY) {
   RenderStats::Publish(stats_);
 }
 
+int GlRenderer::Drawn(float layoutPixels) const {
+  return pixelScale_ == 1.f ? static_cast<int>(layoutPixels) : static_cast<int>(std::lround(layoutPixels * pixelScale_));
+}
+
 void GlRenderer::ClearPicture(Color background, int width, int height) {
   const GlFunctions& gl = *gl_;
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  gl.Viewport(originX_, originY_, width, height);
+  const int x = Drawn(static_cast<float>(originX_)), y = Drawn(static_cast<float>(originY_));
+  const int w = Drawn(static_cast<float>(width)), h = Drawn(static_cast<float>(height));
+  gl.Viewport(x, y, w, h);
   gl.Enable(GL_SCISSOR_TEST);  // the clear stays inside the picture
-  gl.Scissor(originX_, originY_, width, height);
+  gl.Scissor(x, y, w, h);
   gl.ClearColor(background.r, background.g, background.b, 1.f);
   gl.DepthMask(GL_TRUE);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -443,7 +462,8 @@ bool GlRenderer::PrepareShadowMap(int size) {
 bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& light, Matrix4& lightViewProjection,
                                float& texelWorld) {
   if (opaqueBatches_.empty()) return false;
-  const int size = std::clamp(light.shadowResolution, 256, std::max(256, std::min(4096, maxTextureSize_)));
+  const int wanted = shadowMapLimit_ > 0 ? std::min(light.shadowResolution, shadowMapLimit_) : light.shadowResolution;
+  const int size = std::clamp(wanted, 256, std::max(256, std::min(4096, maxTextureSize_)));
   const Matrix4 lightView = Matrix4::CameraView(Vector3::zero(), light.transform().rotation());
 
   // The part of the view that gets shadows: the camera's frustum up to shadowDistance.
@@ -558,7 +578,10 @@ void GlRenderer::DrawScene(int width, int height) {
     gl.Uniform1i(lit_.shadowSoft, light->shadows == LightShadows::Soft ? 1 : 0);
     const float texel = 1.f / static_cast<float>(shadowMap_.size);
     gl.Uniform2f(lit_.shadowTexel, texel, texel);
-    gl.Uniform1f(lit_.shadowBias, std::max(light->shadowBias, 0.f));
+    // A map smaller than the light asks for (SetShadowMapLimit) has coarser texels; the receiver's
+    // offset towards the light grows with them, so a flat floor stays free of acne.
+    const float coarser = std::max(1.f, static_cast<float>(light->shadowResolution) / static_cast<float>(shadowMap_.size));
+    gl.Uniform1f(lit_.shadowBias, std::max(light->shadowBias, 0.f) * coarser);
     gl.Uniform1f(lit_.shadowNormalBias, std::max(light->shadowNormalBias, 0.f) * texelWorld);
   }
   gl.Enable(GL_DEPTH_TEST);
@@ -641,8 +664,10 @@ void GlRenderer::DrawUi(const ImDrawData& data, int width, int height) {
       const float x1 = std::min(clip.z, static_cast<float>(width)),
                   y1 = std::min(clip.w, static_cast<float>(height));
       if (x1 <= x0 || y1 <= y0) continue;
-      gl.Scissor(originX_ + static_cast<GLint>(x0), originY_ + static_cast<GLint>(static_cast<float>(height) - y1),
-                 static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+      const float left = static_cast<float>(originX_) + static_cast<float>(static_cast<GLint>(x0));
+      const float bottom = static_cast<float>(originY_) + static_cast<float>(static_cast<GLint>(static_cast<float>(height) - y1));
+      gl.Scissor(Drawn(left), Drawn(bottom), Drawn(static_cast<float>(static_cast<GLsizei>(x1 - x0))),
+                 Drawn(static_cast<float>(static_cast<GLsizei>(y1 - y0))));
       gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
 #ifdef __EMSCRIPTEN__
       // No base vertex in WebGL2: the painter leaves the GUI's vertex offsets at 0 there.

@@ -70,10 +70,25 @@ class GlRenderer {
   bool Initialize(const GlFunctions& gl, std::string& error);
   // Frees every GL object (the context must still be current). Also done by the destructor.
   void Shutdown();
+  // The context went with every object in it (a browser's lost WebGL context): forgets them all
+  // without a GL call. Initialize again on the restored context; meshes upload anew when drawn.
+  void ForgetContext();
+  // The most texels a side of the shadow map (0: the light's own shadowResolution). A browser page
+  // keeps it near its picture's height, so a smaller drawing buffer draws a smaller depth map too.
+  void SetShadowMapLimit(int texels) { shadowMapLimit_ = texels; }
+  // Round primitives (sphere, capsule, cylinder) drawn in the view with their shadow casters'
+  // coarse shape (PrimitiveMeshes.h): a fifth of the triangles, which a software GL feels, and no
+  // facet a small picture could show.
+  void SetCoarseRoundShapes(bool coarse) { coarseRoundShapes_ = coarse; }
 
   // Draws one frame of the current engine into the width x height pixels of the default
   // framebuffer whose bottom-left corner is at (originX, originY); the rest is left untouched.
+  // With a pixel scale, those are the picture's layout pixels (the screen the game and its canvases
+  // see), and each is drawn as pixelScale framebuffer pixels.
   void RenderFrame(int width, int height, int originX = 0, int originY = 0);
+  // Framebuffer pixels per layout pixel (default 1). A browser page draws fewer pixels while its
+  // frames run long this way, and the game's screen, pointer positions and layout stay as they were.
+  void SetPixelScale(float scale) { pixelScale_ = scale > 0.f ? scale : 1.f; }
   // The back buffer as it is now, rows top first, opaque.
   PixelImage ReadBackBuffer(int width, int height) const;
   // What the last RenderFrame drew.
@@ -152,12 +167,17 @@ class GlRenderer {
   uint32_t atlasTexture_ = 0;
   uint32_t instanceVbo_ = 0;
   int maxTextureSize_ = 2048;
+  int shadowMapLimit_ = 0;
+  bool coarseRoundShapes_ = false;
   ShadowMap shadowMap_;
   // This frame's objects, reused from frame to frame so steady play allocates nothing here.
   DrawList drawList_;
   std::vector<Batch> opaqueBatches_, transparentBatches_;
   RenderStats stats_;
   int originX_ = 0, originY_ = 0;  // of the frame being drawn
+  float pixelScale_ = 1.f;
+  // A position or length in layout pixels, in framebuffer pixels.
+  int Drawn(float layoutPixels) const;
   std::unique_ptr<UiPainter> painter_;
   Overlay overlay_;
   std::vector<uint32_t> overlayTextures_;

@@ -11,8 +11,11 @@ namespace engine {
 namespace {
 
 // clang-format off
+// Before the page's first tap the browser refuses (and complains about) a vibration.
 EM_JS(void, beltway_vibrate, (int milliseconds), {
-  if (navigator.vibrate) navigator.vibrate(milliseconds);
+  if (!navigator.vibrate) return;
+  if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+  navigator.vibrate(milliseconds);
 });
 // Keeps the samples of effect `name` for the page's audio context.
 EM_JS(void, beltway_audio_load, (const char* name, const float* samples, int count, int rate), {
@@ -20,14 +23,22 @@ EM_JS(void, beltway_audio_load, (const char* name, const float* samples, int cou
   Module.beltwayEffects[UTF8ToString(name)] = { samples: HEAPF32.slice(samples >> 2, (samples >> 2) + count), rate: rate };
   if (Module.beltwayAudioArmed) return;
   Module.beltwayAudioArmed = true;
-  // The context may start only from a user gesture.
+  // The context may start only inside a user gesture, and browsers grant a tap's at its end
+  // (touchend, pointerup, click), not at touchstart or a touch's pointerdown; a hidden page
+  // suspends it, and the next gesture wakes it.
   var start = function() {
+    if (document.hidden) return;
     try {
       if (!Module.beltwayAudio) Module.beltwayAudio = new (window.AudioContext || window.webkitAudioContext)();
-      if (Module.beltwayAudio.state === 'suspended') Module.beltwayAudio.resume();
-    } catch (e) {}
+      if (Module.beltwayAudio.state !== 'running') Module.beltwayAudio.resume();
+    } catch (e) {
+      console.warn('Beltway: no sound: ' + e);
+    }
   };
-  ['pointerdown', 'touchstart', 'keydown'].forEach(function(type) { document.addEventListener(type, start, true); });
+  ['pointerup', 'touchend', 'click', 'keydown'].forEach(function(type) { document.addEventListener(type, start, true); });
+  document.addEventListener('visibilitychange', function() {
+    if (document.hidden && Module.beltwayAudio && Module.beltwayAudio.state === 'running') Module.beltwayAudio.suspend();
+  });
 });
 EM_JS(void, beltway_audio_play, (const char* name), {
   var audio = Module.beltwayAudio;

@@ -5,18 +5,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/gl/PausePanel.h"
 
 namespace engine {
 
 namespace {
 
 constexpr double kMinFrameSeconds = 0.001, kMaxFrameSeconds = 0.25;  // as the desktop's pacer clamps
+constexpr int kCoarseShapesUpTo = 1600;  // picture pixels high
 
 WebSystem* gSystem = nullptr;  // the page's one window; its event handlers reach it through this
 
@@ -98,8 +102,22 @@ EM_BOOL OnFocusLost(int, const void*, void*) {
 }
 
 EM_BOOL OnBlur(int type, const EmscriptenFocusEvent* e, void* user) { return OnFocusLost(type, e, user); }
-EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* user) {
-  return e->hidden ? OnFocusLost(type, e, user) : EM_FALSE;
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (gSystem) gSystem->VisibilityChanged(e->hidden != 0);
+  return EM_FALSE;
+}
+
+EM_BOOL OnContextLost(int, const void*, void*) { return gSystem && gSystem->ContextLost() ? EM_TRUE : EM_FALSE; }
+EM_BOOL OnContextRestored(int, const void*, void*) {
+  if (gSystem) gSystem->ContextRestored();
+  return EM_FALSE;
+}
+
+// The shadow map's side for a picture `pixels` tall: the power of two nearest to half that, and
+// 512 texels at least. Filling the map is most of a software GL's frame; the soft filter hides the
+// coarser texels, and the renderer's bias follows them.
+int ShadowMapSide(int pixels) {
+  return 1 << std::clamp(static_cast<int>(std::lround(std::log2(std::max(pixels / 2, 1)))), 9, 30);
 }
 
 // clang-format off
@@ -118,6 +136,13 @@ EM_JS(void, beltway_sync_storage, (), {
     else if (Module.onStorageSynced) Module.onStorageSynced();
   };
   FS.syncfs(false, done);
+});
+// A restored context has none of the extensions that were enabled on the lost one.
+EM_JS(void, beltway_enable_extensions_again, (int handle), {
+  var context = GL.contexts[handle];
+  if (!context) return;
+  context.initExtensionsDone = false;
+  GL.initExtensions(context);
 });
 // clang-format on
 
@@ -156,8 +181,10 @@ WebSystem* WebSystem::Open(Engine& engine, const WebOptions& options, std::strin
   attributes.minorVersion = 0;
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
-  attributes.antialias = EM_TRUE;
-  attributes.preserveDrawingBuffer = EM_TRUE;  // the page's screenshots see the last frame
+  // No multisampling and no kept buffer: both cost a pass over every pixel of every frame, which a
+  // phone's software or mobile GL pays dearly, and at two pixels per CSS pixel edges are fine.
+  attributes.antialias = EM_FALSE;
+  attributes.preserveDrawingBuffer = EM_FALSE;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
       emscripten_webgl_create_context(options.canvasSelector.c_str(), &attributes);
   if (context <= 0) {
@@ -207,6 +234,8 @@ WebSystem::WebSystem(intptr_t context, std::unique_ptr<gl::GlFunctions> function
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  emscripten_set_webglcontextlost_callback(canvas, nullptr, EM_FALSE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(canvas, nullptr, EM_FALSE, OnContextRestored);
   Resize();
   storageStamp_ = Stamp(persistentDataFolder());
 }
@@ -215,6 +244,7 @@ WebSystem::~WebSystem() {
   Settings::Stored().Save();
   SyncStorage();
   gSystem = nullptr;
+  if (contextLost_) renderer_->ForgetContext();
   renderer_.reset();  // its GL objects go while the context still exists
   emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
 }
@@ -226,21 +256,35 @@ void WebSystem::Resize() {
   emscripten_get_element_css_size(options_.canvasSelector.c_str(), &cssW, &cssH);
   cssWidth_ = std::max(cssW, 1.0);
   cssHeight_ = std::max(cssH, 1.0);
-  const double ratio = std::max(emscripten_get_device_pixel_ratio(), 1.0);
-  const int w = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
-  const int h = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio)));
-  if (w == drawableWidth_ && h == drawableHeight_ && viewport_.width > 1) return;
+  renderScale_.SetDeviceRatio(emscripten_get_device_pixel_ratio());
+  // The game lays out in pixels of the ladder's top, whatever the step: its screen, canvases and
+  // pointer positions never move under a held thumb; only the drawing shrinks.
+  const double layout = renderScale_.ladder().front(), drawn = renderScale_.ratio();
+  auto pixels = [](double css, double ratio) { return std::max(1, static_cast<int>(std::lround(css * ratio))); };
+  const int lw = pixels(cssWidth_, layout), lh = pixels(cssHeight_, layout);
+  const int w = pixels(cssWidth_, drawn), h = pixels(cssHeight_, drawn);
+  if (w == drawableWidth_ && h == drawableHeight_ && lw == layoutWidth_ && lh == layoutHeight_ && viewport_.width > 1)
+    return;
   emscripten_set_canvas_element_size(options_.canvasSelector.c_str(), w, h);
   drawableWidth_ = w;
   drawableHeight_ = h;
-  viewport_ = FitLetterbox(w, h, Insets{}, options_.aspect);
+  layoutWidth_ = lw;
+  layoutHeight_ = lh;
+  viewport_ = FitLetterbox(lw, lh, Insets{}, options_.aspect);
   Screen::SetSize(viewport_.width, viewport_.height);
-  Screen::SetDpi(static_cast<float>(96.0 * ratio));
+  Screen::SetDpi(static_cast<float>(96.0 * layout));
+  const float scale = static_cast<float>(w) / static_cast<float>(lw);
+  renderer_->SetPixelScale(scale);
+  const int drawnHeight = static_cast<int>(std::lround(static_cast<float>(viewport_.height) * scale));
+  renderer_->SetShadowMapLimit(ShadowMapSide(drawnHeight));
+  // A passenger's head is about a two-hundredth of the picture's height across: up to this height
+  // a 12-sided one strays from a circle by under half a pixel.
+  renderer_->SetCoarseRoundShapes(drawnHeight <= kCoarseShapesUpTo);
 }
 
 Vector2 WebSystem::ToPicture(double cssX, double cssY) const {
-  const double x = cssX * drawableWidth_ / cssWidth_;
-  const double y = (cssHeight_ - cssY) * drawableHeight_ / cssHeight_;  // y up from the bottom edge
+  const double x = cssX * layoutWidth_ / cssWidth_;
+  const double y = (cssHeight_ - cssY) * layoutHeight_ / cssHeight_;  // y up from the bottom edge
   return Vector2(static_cast<float>(x - viewport_.x), static_cast<float>(y - viewport_.y));
 }
 
@@ -334,9 +378,78 @@ void WebSystem::ReleaseAll() {
     }
 }
 
+void WebSystem::SetPauseAction(std::string label, std::function<void()> action) {
+  pauseActionLabel_ = action ? std::move(label) : std::string();
+  pauseAction_ = pauseActionLabel_.empty() ? nullptr : std::move(action);
+}
+
+void WebSystem::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  resumePressed_ = false;
+  actionPressed_ = false;
+  Log::Info(paused ? "Paused" : "Resumed");
+  if (paused) {
+    scaleBeforePause_ = Time::timeScale();
+    Time::SetTimeScale(0.f);
+    ReleaseAll();  // nothing stays pressed under the panel: the joystick lets go, keys come up
+  } else {
+    Time::SetTimeScale(scaleBeforePause_);
+  }
+}
+
+void WebSystem::VisibilityChanged(bool hidden) {
+  // Coming back leaves the panel up until a tap, so play never resumes under a thumb by surprise.
+  if (!hidden) return;
+  SetPaused(true);
+}
+
+bool WebSystem::ContextLost() {
+  if (contextLost_) return true;
+  contextLost_ = true;
+  renderer_->ForgetContext();
+  Log::Warning("The WebGL context was lost; the game goes on undrawn until the browser gives it back");
+  return true;  // taken: the browser may restore the context
+}
+
+void WebSystem::ContextRestored() {
+  if (!contextLost_) return;
+  const auto context = static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_);
+  emscripten_webgl_make_context_current(context);
+  beltway_enable_extensions_again(static_cast<int>(context));
+  std::string error;
+  if (!renderer_->Initialize(*functions_, error)) {
+    Log::Error("The restored WebGL context cannot draw the game: " + error);
+    return;  // still lost: a later restoration may do
+  }
+  contextLost_ = false;
+  Resize();
+  Log::Info("The WebGL context is back; every GPU object was made again");
+}
+
 void WebSystem::PumpEvents() {
   Resize();
+  if (pauseRequested_) {
+    pauseRequested_ = false;
+    SetPaused(true);
+  }
   for (const PointerInputEvent& e : pointers_) {
+    if (paused_ && e.kind != PointerInputEvent::Kind::Cancel) {
+      // Paused: a tap on the picture resumes, one begun and ended on the action's button also
+      // runs the action; the game sees none of it.
+      const Vector2 onGui(e.position.x, static_cast<float>(Screen::height()) - e.position.y);
+      const bool onAction = pauseAction_ && gl::PauseActionRect().Contains(onGui);
+      if (e.kind == PointerInputEvent::Kind::Down) {
+        resumePressed_ = true;
+        actionPressed_ = onAction;
+      }
+      if (e.kind == PointerInputEvent::Kind::Up && resumePressed_) {
+        const bool act = actionPressed_ && onAction;
+        SetPaused(false);
+        if (act) pauseAction_();
+      }
+      continue;
+    }
     switch (e.kind) {
       case PointerInputEvent::Kind::Down:
         Input::PushPointerDown(e.pointerId, e.position);
@@ -353,18 +466,33 @@ void WebSystem::PumpEvents() {
     }
   }
   pointers_.clear();
-  for (const QueuedKey& k : keys_) k.down ? Input::PushKeyDown(k.key) : Input::PushKeyUp(k.key);
+  // Escape and P still reach the game as keys; a press does not while paused.
+  const std::vector<QueuedKey> keys = std::move(keys_);
   keys_.clear();
+  for (const QueuedKey& k : keys) {
+    if (!(paused_ && k.down)) k.down ? Input::PushKeyDown(k.key) : Input::PushKeyUp(k.key);
+    if (k.down && (k.key == KeyCode::Escape || k.key == KeyCode::P)) SetPaused(!paused_);
+  }
 }
 
 float WebSystem::NextFrameTime() {
   const double now = emscripten_get_now() / 1000.0;
   const double elapsed = frameStart_ < 0.0 ? 1.0 / 60.0 : now - frameStart_;
   frameStart_ = now;
+  if (!contextLost_ && renderScale_.AddFrame(elapsed)) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Drawing at %.2f pixels per CSS pixel", static_cast<double>(renderScale_.ratio()));
+    Log::Info(line);
+  }
   return static_cast<float>(std::clamp(elapsed, kMinFrameSeconds, kMaxFrameSeconds));
 }
 
+void WebSystem::GuiPass() {
+  if (paused_) gl::DrawPausePanel(pauseAction_ ? pauseActionLabel_ : std::string());
+}
+
 void WebSystem::RenderPass() {
+  if (contextLost_) return;  // no GL call reaches a lost context
   const gl::GlFunctions& gl = *functions_;
   gl.Disable(GL_SCISSOR_TEST);
   gl.Viewport(0, 0, drawableWidth_, drawableHeight_);

@@ -10,7 +10,13 @@
 //   window->Present();                      // flushes the data folder to the browser's storage
 //
 //   canvas     the element `canvasSelector`; each frame its drawing buffer is made the size the page
-//              lays it out at, in device pixels (CSS size x devicePixelRatio). The picture is
+//              lays it out at times the render scale (engine/render/RenderScale.h): the device
+//              pixel ratio capped at 2, lowered in steps while frames run long and raised again when
+//              they are short; the page stretches it to the canvas's CSS size. The game lays out
+//              (Screen, canvases, pointer positions) at the ladder's top whatever the step, so a
+//              change never moves anything under a held thumb; only the drawing shrinks. The shadow map
+//              follows the picture's height (half of it, 512 texels a side at least), and a picture up to
+//              1600 pixels high draws round shapes coarse. No multisampling. The picture is
 //              letterboxed to WebOptions::aspect inside it, with black bars.
 //   pointers   the mouse is kMouseLeft/-Right/-Middle (Input.h), moves with no button held hover as
 //              kMouseLeft; each touch is a pointer with the smallest free id from 0 until it lifts.
@@ -20,6 +26,14 @@
 //   keys       arrows, A-Z, 0-9, F1-F12, space, enter, escape, tab, backspace, shifts, by the key's
 //              layout-independent code; repeats are dropped. Losing the page's focus or visibility
 //              releases every held pointer and key.
+//   pause      the page hidden (another tab, the phone's home screen) pauses, and so do Escape and
+//              P, as on the desktop: game time stands (the time scale is 0; unpausing restores the
+//              scale there was), the game gets no pointer input and no key presses, and the pause
+//              panel (engine/gl/PausePanel.h) covers the picture until a tap on it, Escape or P.
+//              The page's audio is suspended while hidden (engine/web/WebBackEnds.h).
+//   context    a lost WebGL context (phones drop those of background tabs) stops the drawing, not
+//              the game; once the browser restores it, the renderer makes every GPU object again
+//              and the next frame is drawn as if nothing happened.
 //   storage    the data folder is the browser's IndexedDB through the compiler's file system
 //              (mounted and read in before main by the page's script, app/web/beltway.html); Present
 //              writes it back whenever a file in it changed since the last write-back.
@@ -28,6 +42,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +50,7 @@
 #include "engine/gl/GlFunctions.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderScale.h"
 #include "engine/scene/Engine.h"
 
 namespace engine {
@@ -65,11 +81,27 @@ class WebSystem : public Subsystem {
   // Writes `text` into the page element with id `elementId`, when there is one.
   static void SetElementText(const char* elementId, const std::string& text);
 
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+  // An on-screen pause control's request: the pause begins with the next PumpEvents, between two
+  // frames, as the pause key's does.
+  bool canPause() const override { return true; }
+  void PauseRequested() override { pauseRequested_ = true; }
+  // The pause's one extra action, as a button labelled `label` on its panel; an empty label (or
+  // action) takes it away. A tap begun and ended on the button resumes and then runs the action.
+  void SetPauseAction(std::string label, std::function<void()> action);
+  // False between the loss of the WebGL context and its restoration.
+  bool drawing() const { return !contextLost_; }
+  // Drawing-buffer pixels per CSS pixel now.
+  float renderRatio() const { return renderScale_.ratio(); }
+
+  // The picture in the game's layout pixels (origin bottom-left in the canvas at the ladder's top).
   PixelRect viewport() const { return viewport_; }
   int drawableWidth() const { return drawableWidth_; }
   int drawableHeight() const { return drawableHeight_; }
   gl::GlRenderer& renderer() { return *renderer_; }
 
+  void GuiPass() override;
   void RenderPass() override;
   SubsystemRank rank() const override { return SubsystemRank::Window; }
 
@@ -79,6 +111,10 @@ class WebSystem : public Subsystem {
   void TouchEvent(PointerPhase phase, long identifier, double cssX, double cssY);
   void KeyEvent(KeyCode key, bool down, bool repeat);
   void ReleaseAll();
+  void VisibilityChanged(bool hidden);
+  // Answers whether the event is the page's to take (so the browser may restore the context).
+  bool ContextLost();
+  void ContextRestored();
 
  private:
   struct Held {
@@ -97,7 +133,8 @@ class WebSystem : public Subsystem {
   std::unique_ptr<gl::GlFunctions> functions_;
   std::unique_ptr<gl::GlRenderer> renderer_;
   WebOptions options_;
-  int drawableWidth_ = 1, drawableHeight_ = 1;
+  int drawableWidth_ = 1, drawableHeight_ = 1;  // the canvas's drawing buffer
+  int layoutWidth_ = 1, layoutHeight_ = 1;      // the canvas in the game's layout pixels
   double cssWidth_ = 1.0, cssHeight_ = 1.0;
   PixelRect viewport_;
   std::vector<Held> mouse_, touches_;
@@ -111,6 +148,15 @@ class WebSystem : public Subsystem {
   std::string title_;
   std::string storageStamp_;  // names, sizes and times of the data folder's files at the last write-back
   double frameStart_ = -1.0;
+  RenderScale renderScale_;
+  bool contextLost_ = false;
+  bool paused_ = false;
+  bool pauseRequested_ = false;
+  bool resumePressed_ = false;  // a press on the picture while paused, not yet released
+  bool actionPressed_ = false;  // that press began on the pause action's button
+  std::string pauseActionLabel_;
+  std::function<void()> pauseAction_;
+  float scaleBeforePause_ = 1.f;
 };
 
 }  // namespace engine

@@ -101,10 +101,11 @@ bool ReadSkillPreset(const Json& object, SkillPreset& out, std::string& error) {
     }
     out.*f.member = v;
   }
-  for (const auto& [key, value] : object.items()) {
+  for (const auto& item : object.items()) {
+    const std::string& key = item.key();
     const bool known =
         key == "name" || key == "about" ||
-        std::any_of(std::begin(kFields), std::end(kFields), [&](const Field& f) { return key == f.name; });
+        std::any_of(std::begin(kFields), std::end(kFields), [&key](const Field& f) { return key == f.name; });
     if (!known) {
       error = who + "unknown field \"" + key + "\"";
       return false;
