@@ -115,19 +115,25 @@ void GameManager::CheckLevelDeadEnd() {
 Routine GameManager::RestingBagRoutine() {
   while (!levelEnded_) {
     co_await WaitForSeconds{kRestingCheckSeconds};
+    for (const Ref<Element>& ref : activeElements)
+      if (Element* bag = ref.get()) bag->strandedLooks = RestsOutOfReach(*bag) ? bag->strandedLooks + 1 : 0;
     CheckLevelDeadEnd();
   }
 }
 
-bool GameManager::StillInPlay(const Element& bag) const {
-  const Collider* shape = bag.col.get();
+bool GameManager::StillInPlay(const Element& bag) {
   // Its collider off: it touched the black floor and is dropping out of the hall.
-  if (shape && !shape->enabled()) return false;
+  if (const Collider* shape = bag.col.get(); shape && !shape->enabled()) return false;
+  return bag.strandedLooks < kStrandedLooks;
+}
+
+bool GameManager::RestsOutOfReach(const Element& bag) const {
+  const Collider* shape = bag.col.get();
   const RigidBody* body = bag.rb.get();
   const Human* carrier = human.get();
-  if (!shape || !body || !carrier) return true;
-  if (body->velocity().sqrMagnitude() >= kRestingSpeed * kRestingSpeed) return true;
-  return !OutOfReach(*carrier, *shape);
+  if (!shape || !shape->enabled() || !body || !carrier) return false;
+  if (body->velocity().sqrMagnitude() >= kRestingSpeed * kRestingSpeed) return false;
+  return OutOfReach(*carrier, *shape);
 }
 
 bool GameManager::PassengersOutnumberBags() const {

@@ -69,16 +69,19 @@ class GameManager : public EngineExtensions::SceneSingleton<GameManager> {
   // Ends the level as lost when, for some colour, the bags still in play (waiting for release,
   // free in the hall, carried) are fewer than that colour's waiting passengers: such a level could
   // never be won, and no further loss might come to end it. A free bag that touched the black floor
-  // (its collider off) is on its way out of the hall and not counted; nor is one at rest (below
-  // kRestingSpeed) where the carrier cannot reach it (Reach.h): on the belt's far rail, pressed
-  // behind the belt's head, beyond the queues. A bag still moving counts. Allocates nothing.
+  // (its collider off) is on its way out of the hall and not counted; nor is one that two looks of
+  // RestingBagRoutine in a row found at rest where the carrier cannot reach it (Reach.h): on the
+  // belt's far rail, pressed behind the belt's head, beyond the queues. A bag still moving counts.
+  // Allocates nothing.
   void CheckLevelDeadEnd();
-  // From the start of play until the level ends: CheckLevelDeadEnd once per kRestingCheckSeconds
-  // of game time. Started by StartGame as "RestingBagRoutine".
+  // From the start of play until the level ends, once per kRestingCheckSeconds of game time: marks
+  // each free bag at rest (below kRestingSpeed) out of the carrier's reach (Element::strandedLooks),
+  // then CheckLevelDeadEnd. Started by StartGame as "RestingBagRoutine". Allocates nothing.
   engine::Routine RestingBagRoutine();
 
-  static constexpr float kRestingSpeed = 0.05f;        ///< metres per second: below it a bag is at rest
+  static constexpr float kRestingSpeed = 0.05f;       ///< metres per second: below it a bag is at rest
   static constexpr float kRestingCheckSeconds = 1.f;  ///< game seconds between two looks at resting bags
+  static constexpr int kStrandedLooks = 2;            ///< looks in a row that make a resting bag stranded
 
   // Whether the level has been won or lost in this scene.
   bool levelEnded() const { return levelEnded_; }
@@ -96,8 +99,10 @@ class GameManager : public EngineExtensions::SceneSingleton<GameManager> {
   // Whether some colour has fewer bags in play than waiting passengers.
   bool PassengersOutnumberBags() const;
   // Whether the free bag `bag` still counts as in play: not dropping through the black floor, and
-  // not at rest out of the carrier's reach.
-  bool StillInPlay(const Element& bag) const;
+  // not stranded (strandedLooks).
+  static bool StillInPlay(const Element& bag);
+  // Whether `bag` now lies at rest out of the carrier's reach.
+  bool RestsOutOfReach(const Element& bag) const;
 
   bool levelEnded_ = false;
   LoseReason loseReason_ = LoseReason::BagLost;

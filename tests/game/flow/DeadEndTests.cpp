@@ -121,8 +121,9 @@ void DeadEndTest::Row(Blue blue, bool lost) {
     ASSERT_FALSE(dropped.col->enabled()) << "the black floor took its collider";
   } else if (Resting(blue)) {
     // No event follows: the bag settles, and only the hub's low-rate look can find it resting.
-    FreeAt("Blue", RestingSpot(blue));
-    Seconds(3.f);
+    Element& resting = FreeAt("Blue", RestingSpot(blue));
+    Seconds(4.f);
+    EXPECT_EQ(resting.strandedLooks >= GameManager::kStrandedLooks, lost) << "the look at resting bags";
     EXPECT_EQ(hub().activeElements.size(), 2u) << "neither bag was lost";
   } else {
     Bump(lastRed);
