@@ -16,6 +16,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/EventTrigger.h"
 #include "game/characters/Human.h"
+#include "game/characters/Reach.h"
 #include "game/flow/Analytics.h"
 #include "game/flow/LevelManager.h"
 #include "game/hall/Colors.h"
@@ -87,6 +88,7 @@ void GameManager::StartGame() {
     spawner->StartRoutine("ElementSpawnRoutine");
   else
     Missing("elementSpawner");
+  StartRoutine("RestingBagRoutine");
 }
 
 void GameManager::CheckLevelWin() {
@@ -110,6 +112,30 @@ void GameManager::CheckLevelDeadEnd() {
   if (PassengersOutnumberBags()) EndLevel(false, LoseReason::NoBagsLeft);
 }
 
+Routine GameManager::RestingBagRoutine() {
+  while (!levelEnded_) {
+    co_await WaitForSeconds{kRestingCheckSeconds};
+    for (const Ref<Element>& ref : activeElements)
+      if (Element* bag = ref.get()) bag->strandedLooks = RestsOutOfReach(*bag) ? bag->strandedLooks + 1 : 0;
+    CheckLevelDeadEnd();
+  }
+}
+
+bool GameManager::StillInPlay(const Element& bag) {
+  // Its collider off: it touched the black floor and is dropping out of the hall.
+  if (const Collider* shape = bag.col.get(); shape && !shape->enabled()) return false;
+  return bag.strandedLooks < kStrandedLooks;
+}
+
+bool GameManager::RestsOutOfReach(const Element& bag) const {
+  const Collider* shape = bag.col.get();
+  const RigidBody* body = bag.rb.get();
+  const Human* carrier = human.get();
+  if (!shape || !shape->enabled() || !body || !carrier) return false;
+  if (body->velocity().sqrMagnitude() >= kRestingSpeed * kRestingSpeed) return false;
+  return OutOfReach(*carrier, *shape);
+}
+
 bool GameManager::PassengersOutnumberBags() const {
   // Per colour (hall::kColourTags order): bags in play minus passengers waiting.
   std::array<long long, hall::kColourTags.size()> balance{};
@@ -128,8 +154,7 @@ bool GameManager::PassengersOutnumberBags() const {
     for (const Ref<Element>& ref : bags) {
       const Element* bag = ref.get();
       if (!bag) continue;
-      // A free bag whose collider is off touched the black floor: it is dropping out of the hall.
-      if (&bags == &activeElements && bag->col && !bag->col->enabled()) continue;
+      if (&bags == &activeElements && !StillInPlay(*bag)) continue;
       const size_t i = index(bag->sceneObject().tag());
       if (i < balance.size()) ++balance[i];
     }
@@ -184,5 +209,6 @@ void GameManager::Register(TypeRegistry& types) {
       .Field("sections", &GameManager::sections)
       .Operation("StartGame", &GameManager::StartGame)
       .Operation("CheckLevelWin", &GameManager::CheckLevelWin)
-      .Operation("CheckLevelFail", &GameManager::CheckLevelFail);
+      .Operation("CheckLevelFail", &GameManager::CheckLevelFail)
+      .Routine("RestingBagRoutine", &GameManager::RestingBagRoutine);
 }

@@ -11,7 +11,8 @@
 //   waiting for the tap -> StartGame -> playing -> CheckLevelWin / CheckLevelFail -> won / lost.
 // A level whose bags can no longer serve its queues is lost too (CheckLevelDeadEnd): run where
 // the counts change -- a release, a pickup, a loss, a bag onto the black floor, a hand-over --
-// never by polling.
+// and, because a bag comes to rest without any event, once per second of game time while the
+// level runs (RestingBagRoutine), never per frame.
 // A level ends once: a check that arrives after the end (a bag released onto the stopped belt and
 // lost later, say) changes nothing, so each level gives one finished event, one end panel, one
 // pulse and one log line. Won and lost end only with a scene reload (LevelManager).
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
 #include "game/flow/LoseReason.h"
 #include "toolkit/core/SceneSingleton.h"
@@ -67,15 +69,27 @@ class GameManager : public EngineExtensions::SceneSingleton<GameManager> {
   // Ends the level as lost when, for some colour, the bags still in play (waiting for release,
   // free in the hall, carried) are fewer than that colour's waiting passengers: such a level could
   // never be won, and no further loss might come to end it. A free bag that touched the black floor
-  // (its collider off) is on its way out of the hall and not counted. Allocates nothing.
+  // (its collider off) is on its way out of the hall and not counted; nor is one that two looks of
+  // RestingBagRoutine in a row found at rest where the carrier cannot reach it (Reach.h): on the
+  // belt's far rail, pressed behind the belt's head, beyond the queues. A bag still moving counts.
+  // Allocates nothing.
   void CheckLevelDeadEnd();
+  // From the start of play until the level ends, once per kRestingCheckSeconds of game time: marks
+  // each free bag at rest (below kRestingSpeed) out of the carrier's reach (Element::strandedLooks),
+  // then CheckLevelDeadEnd. Started by StartGame as "RestingBagRoutine". Allocates nothing.
+  engine::Routine RestingBagRoutine();
+
+  static constexpr float kRestingSpeed = 0.05f;       ///< metres per second: below it a bag is at rest
+  static constexpr float kRestingCheckSeconds = 1.f;  ///< game seconds between two looks at resting bags
+  static constexpr int kStrandedLooks = 2;            ///< looks in a row that make a resting bag stranded
 
   // Whether the level has been won or lost in this scene.
   bool levelEnded() const { return levelEnded_; }
   // Why it was lost; meaningful once it has ended without a win.
   LoseReason loseReason() const { return loseReason_; }
 
-  // Fields in the order above; operations StartGame, CheckLevelWin, CheckLevelFail.
+  // Fields in the order above; operations StartGame, CheckLevelWin, CheckLevelFail; routine
+  // RestingBagRoutine.
   static void Register(engine::TypeRegistry& types);
 
  private:
@@ -84,6 +98,11 @@ class GameManager : public EngineExtensions::SceneSingleton<GameManager> {
   void EndLevel(bool won, LoseReason reason = LoseReason::BagLost);
   // Whether some colour has fewer bags in play than waiting passengers.
   bool PassengersOutnumberBags() const;
+  // Whether the free bag `bag` still counts as in play: not dropping through the black floor, and
+  // not stranded (strandedLooks).
+  static bool StillInPlay(const Element& bag);
+  // Whether `bag` now lies at rest out of the carrier's reach.
+  bool RestsOutOfReach(const Element& bag) const;
 
   bool levelEnded_ = false;
   LoseReason loseReason_ = LoseReason::BagLost;

@@ -2,8 +2,8 @@
 // LoseReason: why a level ended as lost, as the lose panel says it in one line.
 //   BagLost     the last bag free in the hall was lost while passengers waited
 //   NoBagsLeft  for some colour, the bags still in play (waiting for release, free in the hall,
-//               carried) are fewer than the passengers of that colour still waiting: the level
-//               could never be won
+//               carried; not one at rest out of the carrier's reach) are fewer than the
+//               passengers of that colour still waiting: the level could never be won
 
 #include <cstdint>
 #include <string_view>

@@ -20,6 +20,11 @@ class Element : public engine::Component {
   engine::Ref<engine::RigidBody> rb;  ///< the own rigid body, found on creation
   engine::Ref<engine::Collider> col;  ///< first collider of the object or its children (inactive too)
   std::string color;
+  // Run-time, not scene data: how many of the hub's once-a-second looks in a row found the bag at
+  // rest out of the carrier's reach (GameManager::RestingBagRoutine). One look can catch a bag at
+  // a standstill for an instant -- just released, at the top of a bounce -- so from the second
+  // one on it no longer counts as in play; any motion sets it back to 0.
+  int strandedLooks = 0;
 
   void Awake() override;
   // Lost: a light pulse, out of the hub's free bags, then the hub's fail check.

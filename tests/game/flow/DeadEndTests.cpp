@@ -1,13 +1,15 @@
 // A level whose remaining bags can no longer serve its queues ends as lost, on the real scene and
 // level 1 (a red and a blue section, each four bags for two passengers): each row builds a state
-// of the hall, then a pickup or a loss happens, and the level ends exactly when it can no longer be
-// won -- once, with the fail sequence and the line that says why.
+// of the hall, then a pickup or a loss happens (or a bag comes to rest, and nothing else), and the
+// level ends exactly when it can no longer be won -- once, with the fail sequence and the line that
+// says why.
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/animation/Animator.h"
+#include "game/bot/Autopilot.h"
 #include "game/GameSceneFixture.h"
 
 using namespace engine;
@@ -49,9 +51,30 @@ class DeadEndTest : public GameSceneTest {
     if (RigidBody* body = bag.rb.get()) body->SetVelocity(Vector3::zero());
     return bag;
   }
-  enum class Blue { None, Waiting, OnTheFloor, OnTheBelt, OntoTheBlackFloor };
+  enum class Blue {
+    None,
+    Waiting,
+    OnTheFloor,
+    OnTheBelt,
+    OntoTheBlackFloor,
+    OnTheFarRail,       // dropped onto the rail along the belt's far side
+    BehindTheBeltHead,  // on the belt beyond its head wall, pushed against it for good
+    BeyondTheQueue,     // on the floor past the passengers, where the carrier may not go
+    JustWithinReach,    // on the same floor, just near enough to the carrier's bounds
+  };
+  // Where a resting blue bag is put, for the rows that leave it resting.
+  static bool Resting(Blue blue) { return blue >= Blue::OnTheFarRail; }
+  static Vector3 RestingSpot(Blue blue) {
+    switch (blue) {
+      case Blue::OnTheFarRail: return Vector3(4.2f, 1.9f, 6.f);
+      case Blue::BehindTheBeltHead: return Vector3(3.5f, 0.8f, 15.f);
+      case Blue::BeyondTheQueue: return Vector3(-8.f, 0.5f, 6.5f);
+      default: return Vector3(-6.3f, 0.5f, 6.5f);  // its footprint 0.25 from the carrier's bound
+    }
+  }
   // One row: the hall built with the one blue bag left at `blue`, then the pickup of the last free
-  // red bag (or, for OnTheBelt, the blue bag's loss); `lost` says how it must end.
+  // red bag (or, for OnTheBelt, the blue bag's loss; for a resting bag, nothing but time); `lost`
+  // says how it must end.
   void Row(Blue blue, bool lost);
   size_t Medium() {
     const auto& pulses = RecordHaptics().pulses;
@@ -79,7 +102,7 @@ void DeadEndTest::Row(Blue blue, bool lost) {
   RecordAnalytics().events.clear();
   log_.Clear();
   // The end's pulse, after the pickup's own when a pickup is what happens.
-  const bool pickup = blue != Blue::OnTheBelt && blue != Blue::OntoTheBlackFloor;
+  const bool pickup = blue != Blue::OnTheBelt && blue != Blue::OntoTheBlackFloor && !Resting(blue);
   const size_t mediumAfter = Medium() + (pickup ? 2u : 1u);
 
   if (blue == Blue::OnTheFloor) FreeAt("Blue", Vector3(0.5f, 0.6f, 9.f));
@@ -96,6 +119,12 @@ void DeadEndTest::Row(Blue blue, bool lost) {
     Element& dropped = FreeAt("Blue", Vector3(3.5f, 1.f, -4.5f));  // above the black floor
     for (int frame = 0; frame < 60 * 2 && dropped.col->enabled(); ++frame) Frames(1);
     ASSERT_FALSE(dropped.col->enabled()) << "the black floor took its collider";
+  } else if (Resting(blue)) {
+    // No event follows: the bag settles, and only the hub's low-rate look can find it resting.
+    Element& resting = FreeAt("Blue", RestingSpot(blue));
+    Seconds(4.f);
+    EXPECT_EQ(resting.strandedLooks >= GameManager::kStrandedLooks, lost) << "the look at resting bags";
+    EXPECT_EQ(hub().activeElements.size(), 2u) << "neither bag was lost";
   } else {
     Bump(lastRed);
     EXPECT_TRUE(hub().activeElements.empty() || blue == Blue::OnTheFloor);
@@ -132,6 +161,12 @@ void DeadEndTest::Row(Blue blue, bool lost) {
     EXPECT_TRUE(hub().levelEnded());
     EXPECT_EQ(InfoCount("LevelWin!"), 1u);
   }
+  if (blue == Blue::JustWithinReach) {  // the autopilot, handed the game, walks there and wins
+    engine().AddSubsystem<Autopilot>();
+    for (int frame = 0; frame < 60 * 60 && !hub().levelEnded(); ++frame) Frames(1);
+    EXPECT_EQ(InfoCount("LevelWin!"), 1u);
+    EXPECT_EQ(InfoCount("LevelLose!"), 0u);
+  }
 }
 
 TEST_F(DeadEndTest, EndsAsLostExactlyWhenTheBagsLeftCannotServeTheQueues) {
@@ -147,6 +182,10 @@ TEST_F(DeadEndTest, EndsAsLostExactlyWhenTheBagsLeftCannotServeTheQueues) {
       {"blue short by one after a loss off the belt's end, a red bag still free", Blue::OnTheBelt, true},
       {"the last blue bag dropping through the black floor, a red bag still free", Blue::OntoTheBlackFloor,
        true},
+      {"the last blue bag resting on the belt's far rail, a red bag still free", Blue::OnTheFarRail, true},
+      {"the last blue bag held against the back of the belt's head", Blue::BehindTheBeltHead, true},
+      {"the last blue bag resting on the floor beyond the queues", Blue::BeyondTheQueue, true},
+      {"the last blue bag resting just within the carrier's reach", Blue::JustWithinReach, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
