@@ -9,8 +9,10 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/data/AssetStore.h"
 #include "engine/scene/Engine.h"
 #include "game/GameTypes.h"
+#include "game/hall/Passenger.h"
 
 namespace fuzzsupport {
 
@@ -53,6 +55,29 @@ engine::Engine& Engine() {
     return std::make_unique<engine::Engine>(options);
   }();
   return *engine;
+}
+
+const std::filesystem::path& AssetsCopy() {
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path copy = Scratch() / "assets";
+    std::filesystem::copy(BELTWAY_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
+    return copy;
+  }();
+  return folder;
+}
+
+const std::vector<engine::Ref<Passenger>>& PassengerTemplates() {
+  static engine::AssetStore& store = Engine().AddSubsystem<engine::AssetStore>(BELTWAY_ASSETS_DIR);
+  static const std::vector<engine::Ref<Passenger>> passengers = [] {
+    std::vector<engine::Ref<Passenger>> list;
+    for (const char* name : {"templates/PassengerHat", "templates/PassengerStout", "templates/PassengerTall"}) {
+      Passenger* passenger = store.LoadTemplate<Passenger>(name);
+      if (!passenger) Fail(std::string("the passenger template ") + name + " does not load");
+      list.emplace_back(passenger);
+    }
+    return list;
+  }();
+  return passengers;
 }
 
 void ResetFolder(const std::filesystem::path& folder) {

@@ -14,10 +14,14 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/scene/Ref.h"
 
 namespace engine {
 class Engine;
 }
+class Passenger;
 
 namespace fuzzsupport {
 
@@ -27,6 +31,14 @@ engine::Engine& Engine();
 
 // A folder of this process only, removed (with what is in it) when the process ends.
 const std::filesystem::path& Scratch();
+
+// A copy of the game's assets folder, Scratch()/assets, made at the first call: the level targets
+// write their input into it.
+const std::filesystem::path& AssetsCopy();
+
+// The passenger templates as the game's hub lists them, loaded once from the real assets through
+// an asset store of Engine().
+const std::vector<engine::Ref<Passenger>>& PassengerTemplates();
 
 // Empties `folder` (creating it when missing).
 void ResetFolder(const std::filesystem::path& folder);

@@ -15,45 +15,17 @@
 #include "game/flow/LevelCheck.h"
 #include "game/hall/Passenger.h"
 
-namespace {
-
-using namespace engine;
-
-const std::filesystem::path& AssetsCopy() {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path copy = fuzzsupport::Scratch() / "build-assets";
-    std::filesystem::copy(BELTWAY_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
-    return copy;
-  }();
-  return folder;
-}
-
-const std::vector<Ref<Passenger>>& Passengers() {
-  static AssetStore& store = fuzzsupport::Engine().AddSubsystem<AssetStore>(BELTWAY_ASSETS_DIR);
-  static const std::vector<Ref<Passenger>> passengers = [] {
-    std::vector<Ref<Passenger>> list;
-    for (const char* name : {"templates/PassengerHat", "templates/PassengerStout", "templates/PassengerTall"}) {
-      Passenger* passenger = store.LoadTemplate<Passenger>(name);
-      if (!passenger) fuzzsupport::Fail(std::string("the passenger template ") + name + " does not load");
-      list.emplace_back(passenger);
-    }
-    return list;
-  }();
-  return passengers;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<Ref<Passenger>>& passengers = Passengers();  // and the game's types registered
-  fuzzsupport::WriteFile(AssetsCopy() / "levels" / "Level01.json", fuzzsupport::Text(data, size));
+  // The passenger templates, and with them the game's types registered.
+  const std::vector<engine::Ref<Passenger>>& passengers = fuzzsupport::PassengerTemplates();
+  fuzzsupport::WriteFile(fuzzsupport::AssetsCopy() / "levels" / "Level01.json", fuzzsupport::Text(data, size));
   bool checked = false;
   {
-    AssetStore store(AssetsCopy());
+    engine::AssetStore store(fuzzsupport::AssetsCopy());
     checked = CheckLevelAsset("levels/Level01", passengers, &store).ok;
   }
   PlayOptions options;
-  options.assetsFolder = AssetsCopy();
+  options.assetsFolder = fuzzsupport::AssetsCopy();
   options.frameTime = 1.f / 20.f;
   options.timeoutSeconds = 5.0;  // a few seconds of play: the build and the first releases
   const PlayResult run = PlayHeadless(options);
