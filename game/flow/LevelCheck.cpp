@@ -43,15 +43,6 @@ class Problems {
   std::string file_;
 };
 
-bool HasCollectorTrigger(const SceneObject& section, std::string_view tag) {
-  for (const Transform* child : section.transform().children()) {
-    if (!child->sceneObject().CompareTag(tag)) continue;
-    for (const Collider* collider : child->sceneObject().GetComponents<Collider>())
-      if (collider->isTrigger) return true;
-  }
-  return false;
-}
-
 // A section with passengers that the carrier could not serve (no collector tag or trigger, no
 // bag it could carry) makes a level that never ends: refused. A section without passengers is never
 // served, and bags are pooled across sections, so the same faults there, and a bag of another
@@ -69,7 +60,7 @@ void CheckSection(const Section& section, const std::string& path, Problems& pro
     fault("-",
           "the section's tag \"" + tag +
               "\" is not a collector tag (RedCollector, BlueCollector, YellowCollector or GreenCollector)");
-  } else if (!HasCollectorTrigger(section.sceneObject(), tag)) {
+  } else if (!section.CollectorPad()) {
     fault("-", "no direct child holds a trigger collider tagged \"" + tag +
                    "\", so the carrier could never serve it");
   }
