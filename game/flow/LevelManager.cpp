@@ -11,6 +11,7 @@
 #include "engine/tween/Tweens.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelCheck.h"
+#include "game/flow/LevelNumber.h"
 #include "game/flow/LevelObject.h"
 #include "game/screens/UIManager.h"
 #include "toolkit/core/ListExtensions.h"
@@ -31,14 +32,9 @@ bool Playable(const LevelObject& level) {
 }
 }  // namespace
 
-int LevelManager::StoredLevel() {
-  // GetInt answers the default for a key that holds a text or a float.
-  return Settings::Stored().GetInt(PrefsLevelKey, 0);
-}
+int LevelManager::StoredLevel() { return StoredLevelNumber(); }
 
-long long LevelManager::ShownLevel() {
-  return static_cast<long long>(StoredLevel()) + 1;
-}
+long long LevelManager::ShownLevel() { return ShownLevelNumber(); }
 
 void LevelManager::RecordWin() {
   Settings::Stored().SetInt(PrefsLevelWonKey, StoredLevel());
