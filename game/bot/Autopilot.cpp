@@ -81,24 +81,20 @@ std::vector<Pad> SeePads(GameManager& hub) {
   for (const Ref<Section>& ref : hub.sections) {
     Section* section = ref.get();
     if (!section || !section->sceneObject().activeInHierarchy()) continue;
-    for (Transform* child : section->transform().children()) {
-      SceneObject& object = child->sceneObject();
-      if (!hall::IsCollectorTag(object.tag())) continue;
-      BoxCollider* box = object.GetComponent<BoxCollider>();
-      if (!box || !box->isTrigger) continue;
-      const Vector3 centre = child->TransformPoint(box->center);
-      const Vector3 scale = child->lossyScale();
-      const float hx = std::abs(box->size.x * scale.x) * 0.5f, hz = std::abs(box->size.z * scale.z) * 0.5f;
-      Pad pad;
-      pad.colour = std::string(hall::ColourOfCollector(section->sceneObject().tag()));
-      pad.minX = centre.x - hx;
-      pad.maxX = centre.x + hx;
-      pad.minZ = centre.z - hz;
-      pad.maxZ = centre.z + hz;
-      pad.waiting = static_cast<int>(section->passengers.size());
-      pads.push_back(pad);
-      break;
-    }
+    const BoxCollider* box = dynamic_cast<const BoxCollider*>(section->CollectorPad());
+    if (!box) continue;
+    const Transform& area = box->transform();
+    const Vector3 centre = area.TransformPoint(box->center);
+    const Vector3 scale = area.lossyScale();
+    const float hx = std::abs(box->size.x * scale.x) * 0.5f, hz = std::abs(box->size.z * scale.z) * 0.5f;
+    Pad pad;
+    pad.colour = std::string(hall::ColourOfCollector(section->sceneObject().tag()));
+    pad.minX = centre.x - hx;
+    pad.maxX = centre.x + hx;
+    pad.minZ = centre.z - hz;
+    pad.maxZ = centre.z + hz;
+    pad.waiting = static_cast<int>(section->passengers.size());
+    pads.push_back(pad);
   }
   return pads;
 }

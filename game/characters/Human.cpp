@@ -85,9 +85,8 @@ void Human::OnCollisionEnter(const Collision& collision) {
 void Human::OnTriggerEnter(Collider& other) {
   if (!hall::IsCollectorTag(other.sceneObject().tag())) return;
   StopRoutine("ElementThrowRoutine");
-  Transform* parent = other.transform().parent();
-  Section* section = parent ? parent->sceneObject().GetComponent<Section>() : nullptr;
-  if (section) StartRoutine("ElementThrowRoutine", ElementThrowRoutine(section));
+  if (Section* section = Section::OfCollectorPad(other))
+    StartRoutine("ElementThrowRoutine", ElementThrowRoutine(section));
 }
 
 void Human::OnTriggerExit(Collider& other) {

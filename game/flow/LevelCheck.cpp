@@ -27,35 +27,42 @@ class Problems {
  public:
   Problems(LevelCheckResult& result, std::string_view file) : result_(result), file_(file) {}
   void Add(std::string_view path, std::string_view field, const std::string& reason) {
-    result_.problems.push_back(file_ + ": " + (path.empty() ? std::string("(root)") : std::string(path)) +
-                               ": " + std::string(field) + ": " + reason);
+    result_.problems.push_back(Line(path, field, reason));
+  }
+  void Warn(std::string_view path, std::string_view field, const std::string& reason) {
+    result_.warnings.push_back(Line(path, field, reason));
   }
 
  private:
+  std::string Line(std::string_view path, std::string_view field, const std::string& reason) const {
+    return file_ + ": " + (path.empty() ? std::string("(root)") : std::string(path)) + ": " +
+           std::string(field) + ": " + reason;
+  }
+
   LevelCheckResult& result_;
   std::string file_;
 };
 
-bool HasCollectorTrigger(const SceneObject& section, std::string_view tag) {
-  for (const Transform* child : section.transform().children()) {
-    if (!child->sceneObject().CompareTag(tag)) continue;
-    for (const Collider* collider : child->sceneObject().GetComponents<Collider>())
-      if (collider->isTrigger) return true;
-  }
-  return false;
-}
-
+// A section with passengers that the carrier could not serve (no collector tag or trigger, no
+// bag it could carry) makes a level that never ends: refused. A section without passengers is never
+// served, and bags are pooled across sections, so the same faults there, and a bag of another
+// hall colour anywhere, leave a level that still ends: warned.
 void CheckSection(const Section& section, const std::string& path, Problems& problems) {
+  const bool serves = section.passengerCount > 2;
+  const auto fault = [&](std::string_view field, const std::string& reason) {
+    if (serves)
+      problems.Add(path, field, reason);
+    else
+      problems.Warn(path, field, reason + " (the section has no passengers, so it plays)");
+  };
   const std::string& tag = section.sceneObject().tag();
   if (!hall::IsCollectorTag(tag)) {
-    problems.Add(
-        path, "-",
-        "the section's tag \"" + tag +
-            "\" is not a collector tag (RedCollector, BlueCollector, YellowCollector or GreenCollector)");
-  } else if (!HasCollectorTrigger(section.sceneObject(), tag)) {
-    problems.Add(path, "-",
-                 "no direct child holds a trigger collider tagged \"" + tag +
-                     "\", so the carrier could never serve it");
+    fault("-",
+          "the section's tag \"" + tag +
+              "\" is not a collector tag (RedCollector, BlueCollector, YellowCollector or GreenCollector)");
+  } else if (!section.CollectorPad()) {
+    fault("-", "no direct child holds a trigger collider tagged \"" + tag +
+                   "\", so the carrier could never serve it");
   }
   const std::string colour(hall::ColourOfCollector(tag));
   if (section.passengerCount > 0) {
@@ -65,17 +72,22 @@ void CheckSection(const Section& section, const std::string& path, Problems& pro
           path, "elementPrefab",
           "no bag template, but passengerCount " + std::to_string(section.passengerCount) + " asks for bags");
     } else {
-      if (hall::IsCollectorTag(tag) && !bag->sceneObject().CompareTag(colour))
-        problems.Add(path, "elementPrefab",
-                     "the bag template is tagged \"" + bag->sceneObject().tag() +
-                         "\", but the section serves \"" + colour + "\"");
+      const std::string& bagTag = bag->sceneObject().tag();
+      if (!hall::IsColourTag(bagTag))
+        fault("elementPrefab", "the bag template is tagged \"" + bagTag +
+                                   "\", no colour of the hall (Red, Blue, Yellow or Green), so the carrier "
+                                   "could never carry it");
+      else if (hall::IsCollectorTag(tag) && bagTag != colour)
+        problems.Warn(path, "elementPrefab",
+                      "the bag template is tagged \"" + bagTag + "\", but the section serves \"" + colour +
+                          "\" (its bags go to the \"" + bagTag + "\" queues)");
       if (!bag->sceneObject().GetComponent<RigidBody>())
         problems.Add(path, "elementPrefab", "the bag template has no RigidBody on its root");
       if (!bag->sceneObject().GetComponentInChildren<Collider>(true))
         problems.Add(path, "elementPrefab", "the bag template has no Collider");
     }
   }
-  if (section.passengerCount > 2 && !section.stayPosition)
+  if (serves && !section.stayPosition)
     problems.Add(path, "stayPosition",
                  "no stay point, but passengerCount " + std::to_string(section.passengerCount) +
                      " asks for passengers");
@@ -110,7 +122,8 @@ void CheckReach(const Section& section, const Transform& root, const std::string
   std::snprintf(where, sizeof where,
                 "the section stands at (%g, %g, %g), out of the carrier's reach (x %g to %g, z %g to %g, "
                 "within %g of the carrier's limits)",
-                at.x, at.y, at.z, limits.x - reach, limits.y + reach, limits.z - reach, limits.w + reach, reach);
+                at.x, at.y, at.z, limits.x - reach, limits.y + reach, limits.z - reach, limits.w + reach,
+                reach);
   problems.Add(path, "localPosition", where);
 }
 
@@ -147,7 +160,8 @@ std::string LevelCheckResult::message() const {
 }
 
 LevelCheckResult CheckLevel(const LevelObject* level, std::string_view file,
-                            const std::vector<Ref<Passenger>>& passengerPrefabs, const Vector4* carrierLimits) {
+                            const std::vector<Ref<Passenger>>& passengerPrefabs,
+                            const Vector4* carrierLimits) {
   LevelCheckResult result;
   Problems problems(result, file);
   if (!level) {
@@ -162,7 +176,8 @@ LevelCheckResult CheckLevel(const LevelObject* level, std::string_view file,
       ++sectionCount;
       anyPassenger = anyPassenger || section->passengerCount > 2;
       CheckSection(*section, path, problems);
-      if (carrierLimits && section->passengerCount > 2) CheckReach(*section, level->transform(), path, *carrierLimits, problems);
+      if (carrierLimits && section->passengerCount > 2)
+        CheckReach(*section, level->transform(), path, *carrierLimits, problems);
     }
   };
   visit(level->sceneObject(), "");
@@ -196,7 +211,8 @@ LevelCheckResult CheckLevelIn(Scene& scene, const LevelObject* level, std::strin
   static const std::vector<Ref<Passenger>> kNoPassengers;
   const GameManager* hub = scene.FindObjectOfType<GameManager>(true);
   const Player* carrier = scene.FindObjectOfType<Player>(true);
-  return CheckLevel(level, file, hub ? hub->passengerPrefabs : kNoPassengers, carrier ? &carrier->limits : nullptr);
+  return CheckLevel(level, file, hub ? hub->passengerPrefabs : kNoPassengers,
+                    carrier ? &carrier->limits : nullptr);
 }
 
 LevelCheckResult CheckGameScene(Scene& scene, std::string_view sceneFile) {
@@ -218,7 +234,8 @@ LevelCheckResult CheckGameScene(Scene& scene, std::string_view sceneFile) {
   const LevelManager* levels = scene.FindObjectOfType<LevelManager>(true);
   if (!hub || !levels)
     return refuse(where + ": (root): -: the scene has no " + (hub ? "LevelManager" : "GameManager"));
-  if (levels->levels.empty()) return refuse(where + ": Managers: LevelManager.levels: lists no level template");
+  if (levels->levels.empty())
+    return refuse(where + ": Managers: LevelManager.levels: lists no level template");
   for (size_t i = 0; i < levels->levels.size(); ++i) {
     const Ref<LevelObject>& level = levels->levels[i];
     if (!level) {
@@ -228,6 +245,7 @@ LevelCheckResult CheckGameScene(Scene& scene, std::string_view sceneFile) {
     }
     const LevelCheckResult check = CheckLevelIn(scene, level.get(), LevelFileName(*level));
     result.problems.insert(result.problems.end(), check.problems.begin(), check.problems.end());
+    result.warnings.insert(result.warnings.end(), check.warnings.begin(), check.warnings.end());
   }
   result.ok = result.problems.empty();
   return result;

@@ -4,9 +4,12 @@
 // Every authored value of the level's objects must lie in its field's allowed values (the table in
 // AuthoredRanges.h, the same the scene reader enforces), and every section within the carrier's
 // reach. A level that has no section, or no section with passengers, can never be won or lost; a section
-// whose bags or collector do not match its colour can never be served; a level whose sections
-// need passengers with no passenger template would pick from nothing. The check finds each of
-// these before the level is created. Each problem is one line:
+// with passengers but no collector tag or trigger, or bags of no colour of the hall, can never be
+// served; a level whose sections need passengers with no passenger template would pick from
+// nothing. The check refuses each of these before the level is created. What leaves a level that
+// still ends is only warned of: a section without passengers that has no collector tag or trigger,
+// and a section's bags of another hall colour (bags are pooled across sections, so they serve that
+// colour's queues). Each problem and each warning is one line:
 //   "<file>: <object path>: <field>: <reason>"
 // where the file is the template's asset name, the path runs from the template's root ("" for the
 // root itself) and the field is the registered field at fault ("-" when it is the object's tag or
@@ -27,8 +30,9 @@ class LevelObject;
 class Passenger;
 
 struct LevelCheckResult {
-  bool ok = false;
+  bool ok = false;                    ///< no problem: the level can be played (warnings or not)
   std::vector<std::string> problems;  ///< one line each, in the order found
+  std::vector<std::string> warnings;  ///< faults that let the level play; one line each, in order
 
   // Every problem on its own line; empty when ok.
   std::string message() const;

@@ -11,20 +11,30 @@
 #include "engine/tween/Tweens.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelCheck.h"
+#include "game/flow/LevelNumber.h"
 #include "game/flow/LevelObject.h"
 #include "game/screens/UIManager.h"
 #include "toolkit/core/ListExtensions.h"
 
 using namespace engine;
 
-int LevelManager::StoredLevel() {
-  // GetInt answers the default for a key that holds a text or a float.
-  return Settings::Stored().GetInt(PrefsLevelKey, 0);
+namespace {
+// The level check of the level about to be created: a refusal is logged as an error, each warning
+// as a line of its own. Outside the level routine, so that the routine's frame stays small.
+bool Playable(const LevelObject& level) {
+  const LevelCheckResult check = CheckLevelIn(Engine::Current().scene(), &level, LevelFileName(level));
+  if (!check.ok) {
+    Log::Error("LevelManager: refused to start the level " + LevelFileName(level) + ":\n" + check.message());
+    return false;
+  }
+  for (const std::string& warning : check.warnings) Log::Warning("LevelManager: " + warning);
+  return true;
 }
+}  // namespace
 
-long long LevelManager::ShownLevel() {
-  return static_cast<long long>(StoredLevel()) + 1;
-}
+int LevelManager::StoredLevel() { return StoredLevelNumber(); }
+
+long long LevelManager::ShownLevel() { return ShownLevelNumber(); }
 
 void LevelManager::RecordWin() {
   Settings::Stored().SetInt(PrefsLevelWonKey, StoredLevel());
@@ -81,11 +91,7 @@ Routine LevelManager::LevelChangeRoutine() {
     co_return;
   }
   const LevelObject& level = *shuffledLevels.front();
-  const LevelCheckResult check = CheckLevelIn(Engine::Current().scene(), &level, LevelFileName(level));
-  if (!check.ok) {
-    Log::Error("LevelManager: refused to start the level " + LevelFileName(level) + ":\n" + check.message());
-    co_return;
-  }
+  if (!Playable(level)) co_return;
   currentLevel = &Instantiate(level, Vector3::zero(), Quaternion::identity());
   co_await UIManager::Instance().Fade(FadeType::Out, 0.5f, Ease::InOutSine);
 }

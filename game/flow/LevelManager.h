@@ -21,6 +21,7 @@
 
 #include "engine/scene/Ref.h"
 #include "engine/scene/Routine.h"
+#include "game/flow/LevelNumber.h"
 #include "toolkit/core/SceneSingleton.h"
 
 namespace engine {
@@ -30,7 +31,7 @@ class LevelObject;
 
 class LevelManager : public EngineExtensions::SceneSingleton<LevelManager> {
  public:
-  static constexpr std::string_view PrefsLevelKey = "Level";
+  static constexpr std::string_view PrefsLevelKey = kLevelNumberKey;
   static constexpr std::string_view PrefsLevelWonKey = "LevelWon";
 
   std::vector<engine::Ref<LevelObject>> levels;  ///< authored: every level template, in play order
@@ -39,10 +40,8 @@ class LevelManager : public EngineExtensions::SceneSingleton<LevelManager> {
  public:
   engine::Ref<LevelObject> currentLevel;  ///< the level instance's root component, or none
 
-  // The stored level number: "Level", 0 when absent or not an integer.
+  // StoredLevelNumber and ShownLevelNumber (LevelNumber.h), for the level's own callers.
   static int StoredLevel();
-  // The level number the player sees and analytics reports: the stored number plus one. Wider
-  // than int, so a stored number at the largest int still shows one more.
   static long long ShownLevel();
   // Stores the stored level number under "LevelWon": the level being played has been won.
   static void RecordWin();

@@ -5,12 +5,14 @@
 #include "engine/core/Random.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/physics/Collider.h"
 #include "engine/tween/Tweens.h"
+#include "game/flow/AuthoredRanges.h"
 #include "game/flow/GameManager.h"
+#include "game/hall/Colors.h"
 #include "game/hall/Element.h"
 #include "game/hall/ElementSpawner.h"
 #include "game/hall/Passenger.h"
-#include "game/flow/AuthoredRanges.h"
 
 using namespace engine;
 
@@ -23,6 +25,27 @@ void Section::Awake() {
   PassengersInstantiate();
   BagInstantiate();
   GameManager::Instance().sections.push_back(this);
+}
+
+Collider* Section::CollectorPad() const {
+  const std::string& tag = sceneObject().tag();
+  if (!hall::IsCollectorTag(tag)) return nullptr;
+  for (const Transform* child : transform().children()) {
+    if (!child->sceneObject().CompareTag(tag)) continue;
+    // Walked in place: the tutorial looks every frame, and play takes no heap.
+    for (const auto& component : child->sceneObject().components())
+      if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->isTrigger)
+        return collider;
+  }
+  return nullptr;
+}
+
+Section* Section::OfCollectorPad(const Collider& trigger) {
+  if (!trigger.isTrigger || !hall::IsCollectorTag(trigger.sceneObject().tag())) return nullptr;
+  const Transform* parent = trigger.transform().parent();
+  Section* section = parent ? parent->sceneObject().GetComponent<Section>() : nullptr;
+  if (!section || !section->sceneObject().CompareTag(trigger.sceneObject().tag())) return nullptr;
+  return section;
 }
 
 void Section::PassengersInstantiate() {

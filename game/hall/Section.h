@@ -20,6 +20,7 @@
 #include "engine/scene/Routine.h"
 
 namespace engine {
+class Collider;
 class Transform;
 class TypeRegistry;
 }  // namespace engine
@@ -40,6 +41,14 @@ class Section : public engine::Component {
 
   void PassengersInstantiate();
   void BagInstantiate();
+
+  // The collector pad: the trigger collider on the first direct child that carries this section's
+  // own collector tag and holds one; nullptr when there is none (or the section's tag is no
+  // collector tag).
+  engine::Collider* CollectorPad() const;
+  // The section whose collector pad `trigger` is: a trigger on a direct child of a section's object,
+  // tagged with that section's collector tag. nullptr for any other collider.
+  static Section* OfCollectorPad(const engine::Collider& trigger);
   engine::Routine PassengerReplaceRoutine();
 
   // Fields in the order above; operations PassengersInstantiate, BagInstantiate; routine

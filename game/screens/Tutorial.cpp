@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -89,8 +90,8 @@ bool Tutorial::Target(Vector3& target) const {
       for (const Ref<Section>& section : hub.sections) {
         if (!section || section->passengers.empty()) continue;
         if (hall::ColourOfCollector(section->sceneObject().tag()) != bag->sceneObject().tag()) continue;
-        Transform& s = section->transform();
-        target = s.childCount() > 0 ? s.GetChild(0).position() : s.position();
+        const Collider* pad = section->CollectorPad();
+        target = pad ? pad->transform().position() : section->transform().position();
         return true;
       }
     }

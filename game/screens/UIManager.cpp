@@ -8,7 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameManager.h"
-#include "game/flow/LevelManager.h"
+#include "game/flow/LevelNumber.h"
 #include "toolkit/core/TransformExtensions.h"
 
 using namespace engine;
@@ -71,7 +71,7 @@ void UIManager::PrepareForPlay() {
 }
 
 void UIManager::UpdateLevelTexts() {
-  const long long shown = LevelManager::ShownLevel();
+  const long long shown = ShownLevelNumber();
   char line[kTextRoom];
   if (Text* text = winLevelText.get()) {
     std::snprintf(line, sizeof line, "Level %lld Completed", shown);

@@ -1,5 +1,6 @@
 // Level progression: the play order, the stored number, the fade, the tuning and the level check.
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <set>
@@ -25,7 +26,15 @@ class LevelTest : public HallTest {
                              const std::string& colour = "Red") {
     SceneObject& root = dormant().CreateObject(name);
     LevelObject& level = root.AddComponent<LevelObject>();
-    SceneObject& sectionObject = dormant().CreateObject("Section", &root.transform());
+    AddSection(level, "Section", passengerCount, colour);
+    return level;
+  }
+
+  // A section of `colour` under the level's root: its collector tag, a trigger area tagged alike
+  // as its first child, a stay point, and bags of its colour.
+  Section& AddSection(LevelObject& level, const std::string& name, int passengerCount,
+                      const std::string& colour) {
+    SceneObject& sectionObject = dormant().CreateObject(name, &level.transform());
     sectionObject.SetTag(colour + "Collector");
     SceneObject& area = dormant().CreateObject("Area", &sectionObject.transform());
     area.SetTag(colour + "Collector");
@@ -36,7 +45,7 @@ class LevelTest : public HallTest {
     section.elementPrefab = &BagTemplate(colour);
     section.stayPosition = &stay.transform();
     section.color = colour;
-    return level;
+    return section;
   }
 
   // A LevelManager over `levels`, created the way a scene load creates it.
@@ -177,59 +186,118 @@ TEST_F(LevelTest, LevelThatCouldNeverEndIsRefusedByName) {
   EXPECT_EQ(fade->alpha(), 1.f);
 }
 
-TEST_F(LevelTest, LevelCheckNamesEachProblem) {
+TEST_F(LevelTest, LevelCheckRefusesWhatCannotEndAndWarnsOfTheRest) {
   const std::vector<Ref<Passenger>>& prefabs = hub->passengerPrefabs;
-  EXPECT_TRUE(CheckLevel(&LevelTemplate("Good"), "levels/Good", prefabs).ok);
+  {
+    const LevelCheckResult good = CheckLevel(&LevelTemplate("Good"), "levels/Good", prefabs);
+    EXPECT_TRUE(good.ok);
+    EXPECT_TRUE(good.warnings.empty()) << good.warnings.front();
+  }
+  // A level with one served Red section and a second section `Other`, changed by `change`.
+  const auto withOther = [&](int passengerCount, std::function<void(Section&)> change) {
+    return [this, passengerCount, change]() -> LevelObject& {
+      LevelObject& level = LevelTemplate("Two");
+      change(AddSection(level, "Other", passengerCount, "Blue"));
+      return level;
+    };
+  };
+  const auto first = [](LevelObject& level) -> Section& {
+    return *level.transform().GetChild(0).sceneObject().GetComponent<Section>();
+  };
 
   struct Case {
     const char* what;
     std::function<LevelObject&()> make;
+    bool refused;
     const char* expected;
   };
   const Case cases[] = {
       {"no section",
-       [&]() -> LevelObject& { return dormant().CreateObject("Empty").AddComponent<LevelObject>(); },
+       [&]() -> LevelObject& { return dormant().CreateObject("Empty").AddComponent<LevelObject>(); }, true,
        "levels/X: (root): -: the level has no Section"},
-      {"no passengers anywhere", [&]() -> LevelObject& { return LevelTemplate("Bags", 2); },
+      {"no passengers anywhere", [&]() -> LevelObject& { return LevelTemplate("Bags", 2); }, true,
        "levels/X: (root): passengerCount: no section has passengers"},
-      {"bag of another colour",
-       [&]() -> LevelObject& {
-         LevelObject& level = LevelTemplate("Mixed");
-         level.transform().GetChild(0).sceneObject().GetComponent<Section>()->elementPrefab =
-             &BagTemplate("Blue");
-         return level;
-       },
-       "levels/X: Section: elementPrefab: the bag template is tagged \"Blue\", but the section serves "
-       "\"Red\""},
       {"no bag template",
        [&]() -> LevelObject& {
          LevelObject& level = LevelTemplate("NoBag");
-         level.transform().GetChild(0).sceneObject().GetComponent<Section>()->elementPrefab = nullptr;
+         first(level).elementPrefab = nullptr;
          return level;
        },
-       "levels/X: Section: elementPrefab: no bag template"},
-      {"not a collector tag",
+       true, "levels/X: Section: elementPrefab: no bag template"},
+      {"served section without a collector tag",
        [&]() -> LevelObject& {
          LevelObject& level = LevelTemplate("Untagged");
-         level.transform().GetChild(0).sceneObject().SetTag("Red");
+         first(level).sceneObject().SetTag("Red");
          return level;
        },
-       "levels/X: Section: -: the section's tag \"Red\" is not a collector tag"},
-      {"no collector trigger",
+       true, "levels/X: Section: -: the section's tag \"Red\" is not a collector tag"},
+      {"served section without a collector trigger",
        [&]() -> LevelObject& {
          LevelObject& level = LevelTemplate("NoArea");
          level.transform().GetChild(0).GetChild(0).sceneObject().SetTag("Untagged");
          return level;
        },
-       "levels/X: Section: -: no direct child holds a trigger collider tagged \"RedCollector\""},
+       true, "levels/X: Section: -: no direct child holds a trigger collider tagged \"RedCollector\""},
+      {"served section whose bags are no hall colour",
+       [&]() -> LevelObject& {
+         LevelObject& level = LevelTemplate("Grey");
+         first(level).elementPrefab = &BagTemplate("Grey");
+         return level;
+       },
+       true, "levels/X: Section: elementPrefab: the bag template is tagged \"Grey\", no colour of the hall"},
+      {"bags of another colour",
+       [&]() -> LevelObject& {
+         LevelObject& level = LevelTemplate("Mixed");
+         first(level).elementPrefab = &BagTemplate("Blue");
+         return level;
+       },
+       false,
+       "levels/X: Section: elementPrefab: the bag template is tagged \"Blue\", but the section serves "
+       "\"Red\""},
+      {"section without passengers and without a collector tag",
+       withOther(2, [](Section& other) { other.sceneObject().SetTag("Untagged"); }), false,
+       "levels/X: Other: -: the section's tag \"Untagged\" is not a collector tag"},
+      {"section without passengers and without a collector trigger",
+       withOther(0,
+                 [](Section& other) {
+                   other.transform().GetChild(0).sceneObject().GetComponent<BoxCollider>()->isTrigger = false;
+                 }),
+       false, "levels/X: Other: -: no direct child holds a trigger collider tagged \"BlueCollector\""},
+      {"section without passengers whose bags are no hall colour",
+       withOther(2, [this](Section& other) { other.elementPrefab = &BagTemplate("Grey"); }), false,
+       "levels/X: Other: elementPrefab: the bag template is tagged \"Grey\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LevelCheckResult result = CheckLevel(&c.make(), "levels/X", prefabs);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.message().find(c.expected), std::string::npos) << result.message();
+    const LevelCheckResult result = CheckLevel(&c.make(), "levels/X", prefabs);
+    EXPECT_EQ(result.ok, !c.refused) << result.message();
+    const std::vector<std::string>& lines = c.refused ? result.problems : result.warnings;
+    const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(c.expected) != std::string::npos;
+    });
+    EXPECT_TRUE(named) << "problems:\n" << result.message() << "\nwarnings: " << result.warnings.size();
+    if (!c.refused) {
+      EXPECT_EQ(result.warnings.size(), 1u);
+    }
   }
   EXPECT_FALSE(CheckLevel(nullptr, "levels/X", prefabs).ok);
+}
+
+TEST_F(LevelTest, WarnedLevelIsPlayedAndItsWarningLogged) {
+  // Blue bags for the Red queue: pooled, they serve Blue queues, so the level still ends.
+  LevelObject& level = LevelTemplate("Mixed");
+  level.transform().GetChild(0).sceneObject().GetComponent<Section>()->elementPrefab = &BagTemplate("Blue");
+  LevelManager& manager = StartLevels({&level});
+  ASSERT_TRUE(manager.currentLevel);
+  EXPECT_EQ(hub->sections.size(), 1u);
+  EXPECT_EQ(hub->elements.size(), 4u);
+  const std::vector<std::string> warnings = log_.Texts(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(": Section: elementPrefab: the bag template is tagged \"Blue\""),
+            std::string::npos)
+      << warnings[0];
+  Seconds(1.f);
+  EXPECT_EQ(fade->alpha(), 0.f);
 }
 
 }  // namespace

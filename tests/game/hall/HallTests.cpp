@@ -37,6 +37,38 @@ TEST_F(HallPartsTest, SectionMakesTwoBagsMoreThanPassengers) {
   }
 }
 
+TEST_F(HallPartsTest, CollectorPadIsTheTriggerOnAChildWithTheSectionsOwnTag) {
+  Section& red = AddSection("Red", 3);
+  Collider& pad = TriggerOf(red);
+  EXPECT_EQ(red.CollectorPad(), &pad);
+  EXPECT_EQ(Section::OfCollectorPad(pad), &red);
+
+  // Neither a trigger tagged for another colour, nor a solid collider with the tag, nor a trigger
+  // one level deeper is the pad; the first that is, in child order, answers.
+  SceneObject& other = SceneObject::Create("Other", &red.transform());
+  other.SetTag("BlueCollector");
+  BoxCollider& otherTrigger = other.AddComponent<BoxCollider>();
+  otherTrigger.isTrigger = true;
+  SceneObject& solid = SceneObject::Create("Solid", &red.transform());
+  solid.SetTag("RedCollector");
+  BoxCollider& solidBox = solid.AddComponent<BoxCollider>();
+  SceneObject& deep = SceneObject::Create("Deep", &other.transform());
+  deep.SetTag("RedCollector");
+  BoxCollider& deepTrigger = deep.AddComponent<BoxCollider>();
+  deepTrigger.isTrigger = true;
+  for (const Collider* notPad : {static_cast<Collider*>(&otherTrigger), static_cast<Collider*>(&solidBox),
+                                 static_cast<Collider*>(&deepTrigger)})
+    EXPECT_EQ(Section::OfCollectorPad(*notPad), nullptr) << notPad->sceneObject().name();
+  pad.isTrigger = false;
+  EXPECT_EQ(red.CollectorPad(), nullptr);
+  solidBox.isTrigger = true;
+  EXPECT_EQ(red.CollectorPad(), &solidBox);
+
+  red.sceneObject().SetTag("Red");  // no collector tag: no pad
+  EXPECT_EQ(red.CollectorPad(), nullptr);
+  EXPECT_EQ(Section::OfCollectorPad(solidBox), nullptr);
+}
+
 TEST_F(HallPartsTest, QueueLinesUpBehindTheStayPoint) {
   Section& section = AddSection("Blue", 5, Vector3(2.f, 0.f, 0.f));
   section.lineDistance = 2.f;
