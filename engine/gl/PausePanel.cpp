@@ -8,6 +8,12 @@
 
 namespace engine::gl {
 
+void PauseAction::Set(std::string label, std::function<void()> action) {
+  label_ = action ? std::move(label) : std::string();
+  action_ = label_.empty() ? nullptr : std::move(action);
+  pressed_ = false;
+}
+
 Rect PauseActionRect() {
   const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
   return Rect(w * 0.25f, h * 0.6f, w * 0.5f, h * 0.08f);

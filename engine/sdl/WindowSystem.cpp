@@ -84,8 +84,7 @@ int WindowSystem::frameRate() const {
 }
 
 void WindowSystem::SetPauseAction(std::string label, std::function<void()> action) {
-  pauseActionLabel_ = action ? std::move(label) : std::string();
-  pauseAction_ = pauseActionLabel_.empty() ? nullptr : std::move(action);
+  pauseAction_.Set(std::move(label), std::move(action));
 }
 
 Rect WindowSystem::pauseActionRect() const {
@@ -96,7 +95,7 @@ void WindowSystem::SetPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   resumePressed_ = false;
-  actionPressed_ = false;
+  pauseAction_.Forget();
   Log::Info(paused ? (background_ ? "Paused (the window lost the focus)" : "Paused") : "Resumed");
   if (paused) {
     scaleBeforePause_ = Time::timeScale();
@@ -136,15 +135,14 @@ void WindowSystem::Handle(const InputAction& a) {
       {
         const Vector2 onGui(a.pointer.position.x,
                             static_cast<float>(Screen::height()) - a.pointer.position.y);
-        const bool onAction = pauseAction_ && pauseActionRect().Contains(onGui);
         if (a.pointer.kind == PointerInputEvent::Kind::Down) {
           resumePressed_ = true;
-          actionPressed_ = onAction;
+          pauseAction_.Press(onGui);
         }
         if (a.pointer.kind == PointerInputEvent::Kind::Up && resumePressed_) {
-          const bool act = actionPressed_ && onAction;
+          const bool act = pauseAction_.Release(onGui);
           SetPaused(false);
-          if (act) pauseAction_();
+          if (act) pauseAction_.Run();
         }
       }
       return;
@@ -187,7 +185,7 @@ float WindowSystem::NextFrameTime() {
 }
 
 void WindowSystem::GuiPass() {
-  if (paused_) gl::DrawPausePanel(pauseAction_ ? pauseActionLabel_ : std::string());
+  if (paused_) gl::DrawPausePanel(pauseAction_.label());
 }
 
 void WindowSystem::RenderPass() {

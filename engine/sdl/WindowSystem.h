@@ -38,6 +38,7 @@
 #include "engine/core/Letterbox.h"
 #include "engine/gl/GlFunctions.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/gl/PausePanel.h"
 #include "engine/scene/Engine.h"
 #include "engine/sdl/FramePacer.h"
 #include "engine/sdl/LiveEditor.h"
@@ -119,9 +120,7 @@ class WindowSystem : public Subsystem {
   bool pumping_ = false;
   bool pauseRequested_ = false;
   bool resumePressed_ = false;  // a press on the picture while paused, not yet released
-  bool actionPressed_ = false;  // that press began on the pause action's button
-  std::string pauseActionLabel_;
-  std::function<void()> pauseAction_;
+  gl::PauseAction pauseAction_;
   float scaleBeforePause_ = 1.f;
   uint64_t frequency_ = 1;
   double frameStart_ = -1.0;

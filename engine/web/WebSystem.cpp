@@ -379,15 +379,14 @@ void WebSystem::ReleaseAll() {
 }
 
 void WebSystem::SetPauseAction(std::string label, std::function<void()> action) {
-  pauseActionLabel_ = action ? std::move(label) : std::string();
-  pauseAction_ = pauseActionLabel_.empty() ? nullptr : std::move(action);
+  pauseAction_.Set(std::move(label), std::move(action));
 }
 
 void WebSystem::SetPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   resumePressed_ = false;
-  actionPressed_ = false;
+  pauseAction_.Forget();
   Log::Info(paused ? "Paused" : "Resumed");
   if (paused) {
     scaleBeforePause_ = Time::timeScale();
@@ -438,15 +437,14 @@ void WebSystem::PumpEvents() {
       // Paused: a tap on the picture resumes, one begun and ended on the action's button also
       // runs the action; the game sees none of it.
       const Vector2 onGui(e.position.x, static_cast<float>(Screen::height()) - e.position.y);
-      const bool onAction = pauseAction_ && gl::PauseActionRect().Contains(onGui);
       if (e.kind == PointerInputEvent::Kind::Down) {
         resumePressed_ = true;
-        actionPressed_ = onAction;
+        pauseAction_.Press(onGui);
       }
       if (e.kind == PointerInputEvent::Kind::Up && resumePressed_) {
-        const bool act = actionPressed_ && onAction;
+        const bool act = pauseAction_.Release(onGui);
         SetPaused(false);
-        if (act) pauseAction_();
+        if (act) pauseAction_.Run();
       }
       continue;
     }
@@ -488,7 +486,7 @@ float WebSystem::NextFrameTime() {
 }
 
 void WebSystem::GuiPass() {
-  if (paused_) gl::DrawPausePanel(pauseAction_ ? pauseActionLabel_ : std::string());
+  if (paused_) gl::DrawPausePanel(pauseAction_.label());
 }
 
 void WebSystem::RenderPass() {

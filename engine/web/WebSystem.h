@@ -49,6 +49,7 @@
 #include "engine/core/Letterbox.h"
 #include "engine/gl/GlFunctions.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/gl/PausePanel.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderScale.h"
 #include "engine/scene/Engine.h"
@@ -153,9 +154,7 @@ class WebSystem : public Subsystem {
   bool paused_ = false;
   bool pauseRequested_ = false;
   bool resumePressed_ = false;  // a press on the picture while paused, not yet released
-  bool actionPressed_ = false;  // that press began on the pause action's button
-  std::string pauseActionLabel_;
-  std::function<void()> pauseAction_;
+  gl::PauseAction pauseAction_;
   float scaleBeforePause_ = 1.f;
 };
 
