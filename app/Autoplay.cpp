@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "app/AssetsFolder.h"
-#include "app/ReportWorkers.h"
+#include "play/Workers.h"
 #include "engine/core/Log.h"
-#include "game/bot/HeadlessPlay.h"
-#include "game/bot/Recording.h"
-#include "game/bot/SkillModel.h"
-#include "game/bot/StateHash.h"
+#include "play/HeadlessPlay.h"
+#include "play/Recording.h"
+#include "play/SkillModel.h"
+#include "play/StateHash.h"
+#include "play/WinRate.h"
 
 namespace beltway {
 
@@ -57,13 +58,6 @@ int Print(const PlayResult& result) {
   }
   std::printf("hash %s\n", HexHash(result.finalHash).c_str());
   return result.allWon() ? 0 : 1;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) * 0.5;
 }
 
 }  // namespace
@@ -128,45 +122,6 @@ int RunReplay(const Options& options) {
 }
 
 namespace {
-
-// One game of the report as a worker answers it: the level's figures, or "!" and the error.
-std::string EncodeResult(const PlayResult& r) {
-  if (!r.error.empty() || r.levels.empty()) return "!" + (r.error.empty() ? std::string("no level was played") : r.error);
-  const LevelResult& l = r.levels.front();
-  char line[256];
-  std::snprintf(line, sizeof line, "%d %d %.17g %d %d %llu %d %d %.17g", l.won ? 1 : 0, l.timedOut ? 1 : 0, l.gameTime,
-                l.delivered, l.lost, static_cast<unsigned long long>(l.frames), l.closestCall, l.largestStack,
-                l.tightestCatch);
-  return line;
-}
-
-bool DecodeResult(const std::string& text, LevelResult& l, std::string& error) {
-  if (text.starts_with('!')) {
-    error = text.substr(1);
-    return false;
-  }
-  int won = 0, timedOut = 0;
-  unsigned long long frames = 0;
-  if (std::sscanf(text.c_str(), "%d %d %lf %d %d %llu %d %d %lf", &won, &timedOut, &l.gameTime, &l.delivered, &l.lost,
-                  &frames, &l.closestCall, &l.largestStack, &l.tightestCatch) != 9) {
-    error = "a report worker answered '" + text + "'";
-    return false;
-  }
-  l.won = won != 0;
-  l.timedOut = timedOut != 0;
-  l.frames = frames;
-  return true;
-}
-
-// The 95 % interval of a win rate from `wins` of `runs` (Wilson's score interval).
-std::pair<double, double> WilsonInterval(int wins, int runs) {
-  if (runs <= 0) return {0.0, 1.0};
-  constexpr double z = 1.959963984540054;
-  const double n = runs, p = wins / n, z2 = z * z;
-  const double centre = (p + z2 / (2 * n)) / (1 + z2 / n);
-  const double half = z / (1 + z2 / n) * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));
-  return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
-}
 
 // Progress on stderr: a bar on a terminal, else one line per level once all its games are in.
 class Progress {
@@ -277,27 +232,9 @@ int RunReport(const Options& options) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
-  struct Row {
-    int wins = 0;
-    std::vector<double> winTimes;
-    int lost = 0;  // bags, over every game
-    int closest = -1;
-    int largestStack = 0;
-    double tightest = -1.0;
-  };
   auto rowOf = [&](int level, int preset) {
-    Row row;
-    for (int s = 0; s < seeds; ++s) {
-      const LevelResult& l = results[static_cast<size_t>(level * perLevel + preset * seeds + s)];
-      if (l.won) {
-        ++row.wins;
-        row.winTimes.push_back(l.gameTime);
-      }
-      row.lost += l.lost;
-      if (l.closestCall >= 0) row.closest = row.closest < 0 ? l.closestCall : std::min(row.closest, l.closestCall);
-      row.largestStack = std::max(row.largestStack, l.largestStack);
-      if (l.tightestCatch >= 0.0) row.tightest = row.tightest < 0.0 ? l.tightestCatch : std::min(row.tightest, l.tightestCatch);
-    }
+    WinRate row;
+    for (int s = 0; s < seeds; ++s) row.Add(results[static_cast<size_t>(level * perLevel + preset * seeds + s)]);
     return row;
   };
   auto fixed = [](double v, int digits) {
@@ -336,18 +273,18 @@ int RunReport(const Options& options) {
   for (int i = 0; i < levelCount; ++i) {
     const std::string& name = listed[static_cast<size_t>(first - 1 + i)];
     for (int p = 0; p < presetCount; ++p) {
-      const Row r = rowOf(i, p);
-      const auto [low, high] = WilsonInterval(r.wins, seeds);
-      const double rate = static_cast<double>(r.wins) / seeds;
-      const std::string time = r.winTimes.empty() ? "" : fixed(Median(r.winTimes), 1);
-      const std::string tight = r.tightest < 0.0 ? "" : fixed(r.tightest, 1);
+      const WinRate r = rowOf(i, p);
+      const auto [low, high] = r.interval();
+      const double rate = r.rate();
+      const std::string time = r.winTimes.empty() ? "" : fixed(r.medianWinTime(), 1);
+      const std::string tight = r.tightestCatch < 0.0 ? "" : fixed(r.tightestCatch, 1);
       md << "| " << first + i << " (" << name << ") | " << presets[static_cast<size_t>(p)].name << " | " << r.wins << "/"
          << seeds << " | " << fixed(100 * rate, 0) << " % (" << fixed(100 * low, 0) << "-" << fixed(100 * high, 0)
          << ") | " << (time.empty() ? "-" : time) << " | " << fixed(static_cast<double>(r.lost) / seeds, 2) << " | "
          << (tight.empty() ? "-" : tight) << " |\n";
       csv << first + i << "," << name << "," << presets[static_cast<size_t>(p)].name << "," << seeds << "," << r.wins
           << "," << fixed(rate, 4) << "," << fixed(low, 4) << "," << fixed(high, 4) << "," << time << "," << r.lost
-          << "," << (r.closest < 0 ? "" : std::to_string(r.closest)) << "," << r.largestStack << "," << tight << "\n";
+          << "," << (r.closestCall < 0 ? "" : std::to_string(r.closestCall)) << "," << r.largestStack << "," << tight << "\n";
     }
   }
   std::filesystem::path mdFile = options.reportFile, csvFile = options.reportFile;

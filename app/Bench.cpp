@@ -27,7 +27,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/FrameProfile.h"
 #include "engine/scene/SceneObject.h"
-#include "game/bot/HeadlessPlay.h"
+#include "play/HeadlessPlay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/hall/Element.h"

@@ -28,7 +28,7 @@
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/WindowSystem.h"
 #include "game/flow/LevelManager.h"
-#include "game/bot/Autopilot.h"
+#include "play/Autopilot.h"
 #endif
 
 namespace beltway {

@@ -10,7 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "game/GameTypes.h"
-#include "game/bot/HeadlessPlay.h"
+#include "play/HeadlessPlay.h"
 
 namespace {
 

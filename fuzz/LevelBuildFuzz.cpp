@@ -11,7 +11,7 @@
 #include "engine/data/AssetStore.h"
 #include "engine/scene/Ref.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/bot/HeadlessPlay.h"
+#include "play/HeadlessPlay.h"
 #include "game/flow/LevelCheck.h"
 #include "game/hall/Passenger.h"
 

@@ -11,7 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/bot/Recording.h"
+#include "play/Recording.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/TweenEngine.h"
 #include "game/GameTypes.h"
-#include "game/bot/HeadlessPlay.h"
+#include "play/HeadlessPlay.h"
 #include "game/flow/LevelCheck.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelObject.h"

@@ -31,7 +31,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/GameTypes.h"
-#include "game/bot/Autopilot.h"
+#include "play/Autopilot.h"
 #include "game/characters/Human.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"

@@ -4,7 +4,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/physics/RigidBody.h"
-#include "game/GameSceneFixture.h"
+#include "support/GameSceneFixture.h"
 #include "game/characters/PlayerCamera.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/ui/EventTrigger.h"
-#include "game/GameSceneFixture.h"
+#include "support/GameSceneFixture.h"
 #include "game/flow/LevelCheck.h"
 #include "toolkit/ui/InputPanel.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudio.h"
-#include "game/GameSceneFixture.h"
+#include "support/GameSceneFixture.h"
 
 using namespace engine;
 using gametest::GameSceneTest;

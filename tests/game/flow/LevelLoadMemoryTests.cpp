@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameSceneFixture.h"
+#include "support/GameSceneFixture.h"
 #include "game/flow/LevelCheck.h"
 
 namespace {

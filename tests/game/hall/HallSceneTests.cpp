@@ -1,7 +1,7 @@
 // The hall in the real scene: the release cadence and count, and the queue's step-up.
 
 #include "engine/animation/Animator.h"
-#include "game/GameSceneFixture.h"
+#include "support/GameSceneFixture.h"
 
 using namespace engine;
 using gametest::GameSceneTest;

@@ -1,6 +1,6 @@
 // The real scene's fade: the level is revealed in 0.5 s, and the tap reaches the surface after.
 
-#include "game/GameSceneFixture.h"
+#include "support/GameSceneFixture.h"
 
 using namespace engine;
 using gametest::GameSceneTest;

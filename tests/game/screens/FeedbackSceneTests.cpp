@@ -9,7 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/GameSceneFixture.h"
+#include "support/GameSceneFixture.h"
 #include "game/screens/CarrierFeedback.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameSceneFixture.h"
+#include "support/GameSceneFixture.h"
 #include "game/screens/LevelProgress.h"
 
 using namespace engine;

@@ -9,7 +9,7 @@
 #include "engine/haptics/Haptics.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameSceneFixture.h"
+#include "support/GameSceneFixture.h"
 #include "game/screens/SettingsPanel.h"
 #include "toolkit/ui/InputPanel.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/Settings.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameSceneFixture.h"
+#include "support/GameSceneFixture.h"
 #include "game/screens/Tutorial.h"
 #include "game/screens/WorldToCanvas.h"
 

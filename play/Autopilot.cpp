@@ -1,4 +1,4 @@
-#include "game/bot/Autopilot.h"
+#include "play/Autopilot.h"
 
 #include <algorithm>
 #include <cmath>

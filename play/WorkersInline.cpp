@@ -1,5 +1,5 @@
-// The browser's twin of ReportWorkers.cpp: no processes there, so every task runs here in turn.
-#include "app/ReportWorkers.h"
+// The browser's twin of Workers.cpp: no processes there, so every task runs here in turn.
+#include "play/Workers.h"
 
 namespace beltway {
 

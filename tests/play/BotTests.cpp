@@ -15,10 +15,10 @@
 #include "engine/data/SceneFile.h"
 #include "engine/ui/EventSystem.h"
 #include "game/GameTypes.h"
-#include "game/bot/Autopilot.h"
+#include "play/Autopilot.h"
 #include "game/flow/GameManager.h"
-#include "game/bot/HeadlessPlay.h"
-#include "game/bot/Recording.h"
+#include "play/HeadlessPlay.h"
+#include "play/Recording.h"
 #include "game/characters/Human.h"
 #include "support/EngineFixture.h"
 

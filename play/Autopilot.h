@@ -31,7 +31,7 @@
 //   3. Else wait by the belt, a little below where new bags appear.
 // A bag it has chased for kGiveUpSeconds without catching (out of the carrier's reach) is left.
 //
-// With a skill preset (SetSkill, game/bot/SkillModel.h) it plays as a person of that skill: it sees
+// With a skill preset (SetSkill, play/SkillModel.h) it plays as a person of that skill: it sees
 // a new bag only after its choice reaction and a change at the pads or in the stack after its simple
 // reaction, steers with a noisy, drifting thumb, weighs only the bags within its planning horizon,
 // now and then runs for a farther bag or turns to the pads late, and has short lapses in which the
@@ -49,7 +49,7 @@
 #include <vector>
 
 #include "engine/scene/Ref.h"
-#include "game/bot/SkillModel.h"
+#include "play/SkillModel.h"
 
 namespace engine {
 class Button;

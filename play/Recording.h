@@ -30,7 +30,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
-#include "game/bot/SkillModel.h"
+#include "play/SkillModel.h"
 
 struct RecordingHeader {
   static constexpr int kVersion = 1;

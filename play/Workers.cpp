@@ -3,7 +3,7 @@
 //   from the worker  "<task index> <answer>\n" once the task is played
 // A worker is a copy of this process at the fork, the registered types included; it plays, answers
 // and leaves with _exit, so nothing of this process (buffers, exit handlers) runs twice.
-#include "app/ReportWorkers.h"
+#include "play/Workers.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "game/bot/HeadlessPlay.h"
+#include "play/HeadlessPlay.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +17,9 @@
 #include "engine/data/SceneFile.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/EventSystem.h"
-#include "game/bot/Autopilot.h"
-#include "game/bot/Recording.h"
-#include "game/bot/StateHash.h"
+#include "play/Autopilot.h"
+#include "play/Recording.h"
+#include "play/StateHash.h"
 #include "game/characters/Human.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelCheck.h"

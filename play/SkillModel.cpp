@@ -1,4 +1,4 @@
-#include "game/bot/SkillModel.h"
+#include "play/SkillModel.h"
 
 #include <algorithm>
 #include <cmath>

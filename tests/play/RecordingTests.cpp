@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/bot/HeadlessPlay.h"
-#include "game/bot/Recording.h"
+#include "play/HeadlessPlay.h"
+#include "play/Recording.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "game/GameTypes.h"
-#include "game/bot/Autopilot.h"
-#include "game/bot/HeadlessPlay.h"
+#include "play/Autopilot.h"
+#include "play/HeadlessPlay.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/animation/Animator.h"
-#include "game/bot/Autopilot.h"
-#include "game/GameSceneFixture.h"
+#include "play/Autopilot.h"
+#include "support/GameSceneFixture.h"
 
 using namespace engine;
 using gametest::GameSceneTest;

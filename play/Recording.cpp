@@ -1,4 +1,4 @@
-#include "game/bot/Recording.h"
+#include "play/Recording.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "engine/core/Screen.h"
 #include "engine/data/Json.h"
-#include "game/bot/StateHash.h"
+#include "play/StateHash.h"
 
 using engine::Json;
 using engine::KeyCode;

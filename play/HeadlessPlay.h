@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "game/bot/SkillModel.h"
+#include "play/SkillModel.h"
 
 struct Recording;
 namespace engine {

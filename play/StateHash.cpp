@@ -1,4 +1,4 @@
-#include "game/bot/StateHash.h"
+#include "play/StateHash.h"
 
 #include <bit>
 #include <charconv>
