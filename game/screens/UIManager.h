@@ -61,18 +61,10 @@ class UIManager : public EngineExtensions::SceneSingleton<UIManager> {
   // The line for `reason` (LoseReasonText) on the lose panel's reason text, when there is one.
   void ShowLoseReason(LoseReason reason);
 
-  // The authored references, for tools and tests.
+  // The authored panels, for the debug tools.
   const std::vector<Panel>& panelList() const { return panels; }
-  engine::Image* fadeImageObject() const { return fadeImage.get(); }
-  engine::Text* remainingBagTextObject() const { return remainingBagText.get(); }
-  engine::Text* winLevelTextObject() const { return winLevelText.get(); }
-  engine::Text* loseLevelTextObject() const { return loseLevelText.get(); }
-  engine::Text* loseReasonTextObject() const { return loseReasonText.get(); }
 
   // Fields fadeImage, panels, winLevelText, loseLevelText, remainingBagText, currentLevelText,
   // loseReasonText; operations HidePanel(PanelType), UpdateLevelTexts, RemainingBags.
   static void Register(engine::TypeRegistry& types);
-
- private:
-  friend struct UIManagerTestAccess;  // tests build screens in code
 };

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/Instantiate.h"
+#include "engine/data/SceneFile.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
@@ -34,17 +35,6 @@
 #include "support/EngineFixture.h"
 #include "toolkit/ui/InputPanel.h"
 
-struct UIManagerTestAccess {
-  static void Set(UIManager& ui, engine::Image* fade, std::vector<Panel> panels, engine::Text* win,
-                  engine::Text* lose, engine::Text* remaining) {
-    ui.fadeImage = fade;
-    ui.panels = std::move(panels);
-    ui.winLevelText = win;
-    ui.loseLevelText = lose;
-    ui.remainingBagText = remaining;
-  }
-};
-
 namespace gametest {
 
 inline constexpr float kFrame = 1.f / 60.f;
@@ -62,23 +52,7 @@ class HallTest : public testsupport::RecordingEngineTest {
     using namespace engine;
     SceneObject& managers = SceneObject::Create("Managers");
     hub = &managers.AddComponent<GameManager>();
-    ui = &managers.AddComponent<UIManager>();
-
-    std::vector<Panel> list;
-    for (PanelType type : {PanelType::TapToPlay, PanelType::Gameplay, PanelType::Win, PanelType::Lose,
-                           PanelType::Tutorial, PanelType::Input}) {
-      SceneObject& panel = SceneObject::Create("Panel" + std::to_string(static_cast<int>(type)));
-      panel.SetActive(type == PanelType::TapToPlay);
-      panels[type] = &panel;
-      list.push_back(Panel{&panel, type});
-    }
-    SceneObject& fadeObject = SceneObject::Create("Fade");
-    fade = &fadeObject.AddComponent<Image>();
-    fade->color = Color(0.f, 0.f, 0.f, 1.f);
-    winText = &SceneObject::Create("WinText").AddComponent<Text>();
-    loseText = &SceneObject::Create("LoseText").AddComponent<Text>();
-    bagText = &SceneObject::Create("BagText").AddComponent<Text>();
-    UIManagerTestAccess::Set(*ui, fade, list, winText, loseText, bagText);
+    ReadScreens(DefaultPanels());
 
     SceneObject& surface = SceneObject::Create("InputSurface");
     surface.AddComponent<Image>();
@@ -121,6 +95,90 @@ class HallTest : public testsupport::RecordingEngineTest {
   }
 
   engine::Scene& dormant() { return engine::Assets().templates(); }
+
+  // A panel of the screens document: its object under "Screens" (empty name: a null reference),
+  // whether it starts shown, and its type.
+  struct PanelEntry {
+    std::string name;
+    PanelType type;
+    bool shown = false;
+  };
+  static const char* PanelTypeName(PanelType type) {
+    static const char* const names[] = {"None", "All", "TapToPlay", "Gameplay", "Win", "Lose", "Tutorial", "Input"};
+    return names[static_cast<int>(type)];
+  }
+  static std::vector<PanelEntry> DefaultPanels() {
+    std::vector<PanelEntry> list;
+    for (PanelType type : {PanelType::TapToPlay, PanelType::Gameplay, PanelType::Win, PanelType::Lose,
+                           PanelType::Tutorial, PanelType::Input})
+      list.push_back({"Panel" + std::to_string(static_cast<int>(type)), type, type == PanelType::TapToPlay});
+    return list;
+  }
+
+  // The screens as a scene file holds them: "Screens" with its UIManager, which names its panels,
+  // the fade and the texts by path. Replaces the screens read before. `levelTexts`: false leaves
+  // the win and lose texts unset.
+  void ReadScreens(const std::vector<PanelEntry>& list, bool levelTexts = true) {
+    using engine::Json;
+    if (engine::SceneObject* old = engine().scene().Find("Screens")) engine::DestroyImmediate(old);
+    auto ref = [](const std::string& path, const char* component) {
+      Json r = {{"path", "Screens/" + path}};
+      if (component) r["component"] = component;
+      return r;
+    };
+    auto object = [](const std::string& name, bool active, const char* component) {
+      Json o = {{"name", name}, {"components", Json::array()}};
+      if (!active) o["active"] = false;
+      if (component) o["components"].push_back({{"type", component}, {"fields", Json::object()}});
+      return o;
+    };
+    Json children = Json::array(), entries = Json::array();
+    for (const PanelEntry& panel : list) {
+      const bool named = !panel.name.empty();
+      if (named) {
+        bool listed = false;
+        for (const Json& child : children) listed = listed || child["name"] == panel.name;
+        if (!listed) children.push_back(object(panel.name, panel.shown, nullptr));
+      }
+      entries.push_back({{"panelObject", named ? ref(panel.name, nullptr) : Json(nullptr)},
+                         {"panelType", PanelTypeName(panel.type)}});
+    }
+    children.push_back(object("Fade", true, "Image"));
+    for (const char* text : {"WinText", "LoseText", "BagText"}) children.push_back(object(text, true, "Text"));
+    Json fields = {{"fadeImage", ref("Fade", "Image")},
+                   {"panels", entries},
+                   {"winLevelText", levelTexts ? ref("WinText", "Text") : Json(nullptr)},
+                   {"loseLevelText", levelTexts ? ref("LoseText", "Text") : Json(nullptr)},
+                   {"remainingBagText", ref("BagText", "Text")}};
+    Json screens = {{"name", "Screens"},
+                    {"components", Json::array({Json{{"type", "UIManager"}, {"fields", fields}}})},
+                    {"children", children}};
+    engine::ReadSceneDocument(engine().scene(), Json{{"format", "scene"}, {"version", 1}, {"objects", {screens}}},
+                              "screens");
+    ui = engine().scene().FindObjectOfType<UIManager>();
+    auto find = [&](const std::string& name) {
+      engine::SceneObject* found = nullptr;
+      for (engine::Transform* child : ui->transform().children())
+        if (child->sceneObject().name() == name) found = &child->sceneObject();
+      return found;
+    };
+    panels.clear();
+    for (const PanelEntry& panel : list)
+      if (engine::SceneObject* o = panel.name.empty() ? nullptr : find(panel.name); o && !panels.count(panel.type))
+        panels[panel.type] = o;
+    fade = find("Fade")->GetComponent<engine::Image>();
+    fade->color = engine::Color(0.f, 0.f, 0.f, 1.f);
+    winText = find("WinText")->GetComponent<engine::Text>();
+    loseText = find("LoseText")->GetComponent<engine::Text>();
+    bagText = find("BagText")->GetComponent<engine::Text>();
+  }
+  // A panel object of the screens by name (shown or not).
+  engine::SceneObject& ScreenObject(const std::string& name) {
+    for (engine::Transform* child : ui->transform().children())
+      if (child->sceneObject().name() == name) return child->sceneObject();
+    ADD_FAILURE() << "no screen object " << name;
+    return ui->sceneObject();
+  }
 
   // An inactive bag template tagged `tag`, with a body and a box collider.
   Element& BagTemplate(const std::string& tag) {

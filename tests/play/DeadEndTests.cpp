@@ -139,7 +139,7 @@ void DeadEndTest::Row(Blue blue, bool lost) {
     EXPECT_EQ(RecordAnalytics().events.back().levelNumber, "1");
     EXPECT_EQ(Medium(), mediumAfter);
     EXPECT_EQ(VisiblePanels(), std::vector<PanelType>{PanelType::Lose});
-    EXPECT_EQ(ui().loseReasonTextObject()->text, "Not enough bags left");
+    EXPECT_EQ(LoseReasonText().text, "Not enough bags left");
     EXPECT_EQ(hub().loseReason(), LoseReason::NoBagsLeft);
     EXPECT_EQ(belt().speed, 0.f);
     EXPECT_EQ(carrier().RunningRoutineCount(), 0u);

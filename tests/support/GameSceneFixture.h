@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Screen.h"
@@ -69,6 +71,30 @@ class GameSceneTest : public testsupport::RecordingEngineTest {
   LevelManager& levels() { return LevelManager::Instance(); }
   UIManager& ui() { return UIManager::Instance(); }
   Human& carrier() { return *hub().human; }
+
+  // The object at `path` from a root of the scene ("Canvas/WinPanel/WinLevelText"), shown or not.
+  engine::SceneObject& ObjectAt(std::string_view path) {
+    const size_t slash = path.find('/');
+    engine::SceneObject* at = engine().scene().Find(path.substr(0, slash));
+    for (size_t from = slash; at && from != std::string_view::npos;) {
+      const size_t to = path.find('/', from + 1);
+      const std::string_view name = path.substr(from + 1, to == std::string_view::npos ? to : to - from - 1);
+      engine::SceneObject* next = nullptr;
+      for (engine::Transform* child : at->transform().children())
+        if (child->sceneObject().name() == name) next = &child->sceneObject();
+      at = next;
+      from = to;
+    }
+    if (!at) throw std::runtime_error("the scene holds no " + std::string(path));
+    return *at;
+  }
+  // The screens' texts and the fade where the scene puts them.
+  engine::Text& WinLevelText() { return *ObjectAt("Canvas/WinPanel/WinLevelText").GetComponent<engine::Text>(); }
+  engine::Text& LoseReasonText() { return *ObjectAt("Canvas/LosePanel/LoseReasonText").GetComponent<engine::Text>(); }
+  engine::Text& RemainingBagText() {
+    return *ObjectAt("Canvas/GameplayPanel/BagCounter/RemainingBagText").GetComponent<engine::Text>();
+  }
+  engine::Image& FadeImage() { return *ObjectAt("Canvas/Fade").GetComponent<engine::Image>(); }
   ElementSpawner& spawner() { return *hub().elementSpawner; }
   Ground& belt() { return *hub().ground; }
 

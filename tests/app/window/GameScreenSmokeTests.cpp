@@ -474,7 +474,9 @@ TEST_F(GameScreenSmokeTest, AutoplayOnTheFirstLevelShowsTheHallWhereTheCameraPut
   // The remaining-bag count: its text says how many bags wait, and its rectangle holds bright
   // glyph pixels over a darker backing.
   {
-    Text* count = UIManager::Instance().remainingBagTextObject();
+    SceneObject* countObject = engine().scene().Find("Canvas/GameplayPanel/BagCounter/RemainingBagText");
+    ASSERT_NE(countObject, nullptr);
+    Text* count = countObject->GetComponent<Text>();
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->text, std::to_string(hub.elements.size()));
     const Rect r = count->GetComponent<RectTransform>()->screenRect();

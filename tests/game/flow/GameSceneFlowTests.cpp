@@ -54,7 +54,7 @@ TEST_F(GameSceneFlowTest, TapStartsPlay) {
   EXPECT_TRUE(belt().enabled());
   EXPECT_TRUE(beltAnimation().enabled());
   EXPECT_EQ(spawner().RunningRoutineCount(), 1u);
-  EXPECT_EQ(ui().winLevelTextObject()->text, "Level 1 Completed") << "the tap also refreshes the level texts";
+  EXPECT_EQ(WinLevelText().text, "Level 1 Completed") << "the tap also refreshes the level texts";
 
   const float z = belt().transform().position().z;
   Seconds(0.5f);
@@ -102,7 +102,7 @@ TEST_F(GameSceneFlowTest, LosingTheLastFreeBagLosesOnceAndALaterLossChangesNothi
   EXPECT_FALSE(RecordAnalytics().events.back().levelComplete);
   EXPECT_EQ(RecordAnalytics().events.back().levelNumber, "1");
   EXPECT_EQ(VisiblePanels(), std::vector<PanelType>{PanelType::Lose});
-  EXPECT_EQ(ui().loseReasonTextObject()->text, "A bag fell off the belt");
+  EXPECT_EQ(LoseReasonText().text, "A bag fell off the belt");
   EXPECT_EQ(InfoCount("LevelLose!"), 1u);
   EXPECT_EQ(belt().speed, 0.f);
   EXPECT_FALSE(hub().confetti->activeSelf());

@@ -17,7 +17,7 @@ TEST_F(HallSceneTest, ThreeWaitingBagsGoAtOneFrameTwoAndFourSeconds) {
   spawner().spawnTime = 2.f;
   const std::vector<Ref<Element>> bags = hub().elements;
   Seconds(0.6f);
-  Text& count = *ui().remainingBagTextObject();
+  Text& count = RemainingBagText();
 
   Tap();  // starts the spawn routine in this frame
   std::vector<int> releasedAt(3, -1);

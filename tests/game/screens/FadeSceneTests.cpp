@@ -11,7 +11,7 @@ class FadeSceneTest : public GameSceneTest {};
 
 TEST_F(FadeSceneTest, FadeRevealsTheLevelInHalfASecond) {
   Load();
-  Image& fade = *ui().fadeImageObject();
+  Image& fade = FadeImage();
   EXPECT_EQ(fade.alpha(), 1.f);
   EXPECT_TRUE(fade.raycastTarget);
   ASSERT_TRUE(levels().currentLevel) << "the level exists before the first frame";

@@ -66,12 +66,12 @@ TEST_F(HudSceneTest, TheBagCountIsRightFromTheFirstFrameOfPlay) {
   Load(0);
   const size_t all = hub().elements.size();
   ASSERT_GT(all, 0u);
-  EXPECT_EQ(ui().remainingBagTextObject()->text, std::to_string(all)) << "written with the scene";
+  EXPECT_EQ(RemainingBagText().text, std::to_string(all)) << "written with the scene";
   TapToPlay();
   // Each frame the gameplay panel shows, the count is the bags waiting (or one more, in the frame
   // a bag leaves before the spawner counts again), never the placeholder.
   for (int frame = 0; frame < 5; ++frame) {
-    const int shown = std::stoi(ui().remainingBagTextObject()->text);
+    const int shown = std::stoi(RemainingBagText().text);
     const int waiting = static_cast<int>(hub().elements.size());
     EXPECT_TRUE(shown == waiting || shown == waiting + 1) << "frame " << frame << ": " << shown << " for " << waiting;
     Frames(1);

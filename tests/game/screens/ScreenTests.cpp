@@ -42,11 +42,10 @@ TEST_F(ScreenTest, ShowAndHideByType) {
 }
 
 TEST_F(ScreenTest, PanelsOfOneTypeGoTogether) {
-  SceneObject& extra = SceneObject::Create("SecondWin");
-  extra.SetActive(false);
-  std::vector<Panel> list = ui->panelList();
-  list.push_back(Panel{&extra, PanelType::Win});
-  UIManagerTestAccess::Set(*ui, fade, list, winText, loseText, bagText);
+  std::vector<PanelEntry> list = DefaultPanels();
+  list.push_back({"SecondWin", PanelType::Win});
+  ReadScreens(list);
+  SceneObject& extra = ScreenObject("SecondWin");
   ui->ShowPanel(PanelType::Win, true);
   EXPECT_TRUE(extra.activeSelf());
   EXPECT_TRUE(panels[PanelType::Win]->activeSelf());
@@ -57,11 +56,13 @@ TEST_F(ScreenTest, PanelsOfOneTypeGoTogether) {
 
 // A panel whose object is missing or destroyed is passed over; the others still go.
 TEST_F(ScreenTest, APanelWithoutItsObjectIsSkipped) {
-  SceneObject& doomed = SceneObject::Create("DestroyedWin");
-  std::vector<Panel> list = ui->panelList();
-  list.insert(list.begin(), Panel{Ref<SceneObject>(), PanelType::Win});
-  list.insert(list.begin(), Panel{&doomed, PanelType::Win});
-  UIManagerTestAccess::Set(*ui, fade, list, winText, loseText, bagText);
+  std::vector<PanelEntry> list = DefaultPanels();
+  list.insert(list.begin(), {"", PanelType::Win});
+  list.insert(list.begin(), {"DestroyedWin", PanelType::Win});
+  ReadScreens(list);
+  ASSERT_EQ(ui->panelList().size(), list.size());
+  SceneObject& doomed = ScreenObject("DestroyedWin");
+  panels[PanelType::Win] = &ScreenObject("Panel4");
   Destroy(doomed);
   Frames(1);
   Given({PanelType::Gameplay});
@@ -78,7 +79,7 @@ TEST_F(ScreenTest, LevelTextsShowTheStoredNumberPlusOne) {
     EXPECT_EQ(winText->text, std::string("Level ") + shown + " Completed");
     EXPECT_EQ(loseText->text, std::string("Level ") + shown + " Failed");
   }
-  UIManagerTestAccess::Set(*ui, fade, ui->panelList(), nullptr, nullptr, bagText);
+  ReadScreens(DefaultPanels(), false);
   ui->UpdateLevelTexts();  // missing texts are skipped
 }
 
