@@ -239,7 +239,7 @@ int DifferingPixels(const gl::PixelImage& x, const gl::PixelImage& y, int tolera
 // one in full: at most 40k triangles against far more, and the two pictures the same but for
 // under 1 % of their pixels beyond a small colour tolerance. BELTWAY_GAME_SCREENSHOT keeps both
 // (.detail.png, .full.png).
-TEST_F(GameScreenSmokeTest, LevelOfDetailHalvesTheTrianglesWithoutChangingThePicture) {
+TEST_F(GameScreenSmokeTest, LevelOfDetailKeepsTheHallUnder40kTrianglesAndItsPictureAsItWas) {
   if (!OpenWindow()) return;
   StageBusiestHall();
   if (HasFatalFailure()) return;
