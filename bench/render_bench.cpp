@@ -4,7 +4,8 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/render_bench
 // RenderFrame: the main thread's time to build and submit one frame (GL may still be drawing).
 // RenderFrameFinished: the same, waiting until GL has drawn it (with software GL, the drawing);
-// /shadows:0 with the sun's shadows switched off, for what the shadow map costs.
+// /shadows:0 with the sun's shadows switched off, for what the shadow map costs; /detail:0 with
+// every round shape drawn in full (GlRenderer::SetLevelOfDetail), for what cutting them saves.
 // Counters: draw calls, shadow-map draw calls, triangles and meshes of that frame.
 
 #include <benchmark/benchmark.h>
@@ -128,7 +129,7 @@ void Report(benchmark::State& state) {
   state.counters["meshes"] = stats.meshesDrawn;
 }
 
-void RenderFrame(benchmark::State& state, bool finish, bool shadows = true) {
+void RenderFrame(benchmark::State& state, bool finish, bool shadows = true, bool detail = true) {
   BusyHall* hall = Hall();
   if (!hall->window) {
     state.SkipWithError(("no window: " + hall->whyNot).c_str());
@@ -141,6 +142,7 @@ void RenderFrame(benchmark::State& state, bool finish, bool shadows = true) {
   }
   sun->shadows = shadows ? LightShadows::Soft : LightShadows::None;
   gl::GlRenderer& renderer = hall->window->renderer();
+  renderer.SetLevelOfDetail(detail);
   const int w = hall->window->window().drawableWidth(), h = hall->window->window().drawableHeight();
   renderer.RenderFrame(w, h);
   renderer.Finish();
@@ -150,16 +152,24 @@ void RenderFrame(benchmark::State& state, bool finish, bool shadows = true) {
   }
   renderer.Finish();
   Report(state);
+  renderer.SetLevelOfDetail(true);
 }
 
 void BM_RenderFrame(benchmark::State& state) {
   RenderFrame(state, false);
 }
 void BM_RenderFrameFinished(benchmark::State& state) {
-  RenderFrame(state, true, state.range(0) != 0);
+  RenderFrame(state, true, state.range(0) != 0, state.range(1) != 0);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrameFinished)->ArgName("shadows")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameFinished)
+    ->ArgNames({"shadows", "detail"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -26,6 +26,10 @@ namespace engine::gl {
 
 namespace {
 
+bool IsRound(PrimitiveType type) {
+  return type == PrimitiveType::Sphere || type == PrimitiveType::Capsule || type == PrimitiveType::Cylinder;
+}
+
 static_assert(sizeof(DrawInstance) == 29 * sizeof(float), "instance attributes are read tightly packed");
 
 struct MeshVertex {
@@ -164,12 +168,13 @@ bool GlRenderer::Initialize(const GlFunctions& gl, std::string& error) {
   GLint maxTextureSize = 0;
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
   maxTextureSize_ = maxTextureSize > 0 ? static_cast<int>(maxTextureSize) : 2048;
-  for (size_t p = 1; p < primitives_.size(); ++p) {
+  for (size_t p = 1; p < primitives_[0].size(); ++p) {
     const auto type = static_cast<PrimitiveType>(p);
-    primitives_[p] = Upload(BuildPrimitive(type));
-    if (type == PrimitiveType::Sphere || type == PrimitiveType::Capsule || type == PrimitiveType::Cylinder) {
-      coarsePrimitives_[p] = Upload(BuildPrimitive(type, PrimitiveDetail::Coarse));
-      primitives_[p].caster = &coarsePrimitives_[p];
+    for (int cut = 0; cut < kCuts; ++cut) {
+      const auto round = static_cast<PrimitiveDetail>(cut / kPrimitiveDetails),
+                 profile = static_cast<PrimitiveDetail>(cut % kPrimitiveDetails);
+      if (cut == 0 || (IsRound(type) && (type != PrimitiveType::Cylinder || profile == PrimitiveDetail::Full)))
+        primitives_[static_cast<size_t>(cut)][p] = Upload(BuildPrimitive(type, round, profile));
     }
   }
 
@@ -211,8 +216,8 @@ void GlRenderer::Shutdown() {
   if (!gl_) return;
   const GlFunctions& gl = *gl_;
   painter_.reset();
-  for (GpuMesh& m : primitives_) Free(m);
-  for (GpuMesh& m : coarsePrimitives_) Free(m);
+  for (auto& detail : primitives_)
+    for (GpuMesh& m : detail) Free(m);
   for (auto& [id, cached] : meshes_) Free(cached.gpu);
   meshes_.clear();
   for (Program* p : {&lit_, &particle_, &ui_, &shadow_}) {
@@ -235,7 +240,6 @@ void GlRenderer::Shutdown() {
 void GlRenderer::ForgetContext() {
   painter_.reset();
   primitives_ = {};
-  coarsePrimitives_ = {};
   meshes_.clear();
   lit_ = particle_ = ui_ = shadow_ = {};
   particleVao_ = particleVbo_ = uiVao_ = uiVbo_ = uiIbo_ = instanceVbo_ = atlasTexture_ = 0;
@@ -293,7 +297,7 @@ void GlRenderer::Free(GpuMesh& m) {
 const GlRenderer::GpuMesh* GlRenderer::ShapeOf(const ShapeKey& shape) {
   if (shape.primitive != PrimitiveType::None) {
     const size_t p = static_cast<size_t>(shape.primitive);
-    const GpuMesh& m = coarseRoundShapes_ && coarsePrimitives_[p].indexCount > 0 ? coarsePrimitives_[p] : primitives_[p];
+    const GpuMesh& m = primitives_[0][p];
     return m.indexCount > 0 ? &m : nullptr;
   }
   if (!shape.mesh) return nullptr;
@@ -376,15 +380,83 @@ void GlRenderer::Finish() const {
   if (gl_) gl_->Finish();
 }
 
-void GlRenderer::PrepareBatches() {
+const GlRenderer::GpuMesh& GlRenderer::Cut(PrimitiveType type, PrimitiveDetail round, PrimitiveDetail profile) const {
+  if (type == PrimitiveType::Cylinder) profile = PrimitiveDetail::Full;
+  return primitives_[static_cast<size_t>(round) * kPrimitiveDetails + static_cast<size_t>(profile)][static_cast<size_t>(type)];
+}
+
+void GlRenderer::ChooseDetails(const Eye& eye, PrimitiveType type, const Instance* instances, int count) {
+  details_.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const float* m = instances[i].model;
+    const auto length = [m](int column) {
+      return std::sqrt(m[column * 4] * m[column * 4] + m[column * 4 + 1] * m[column * 4 + 1] +
+                       m[column * 4 + 2] * m[column * 4 + 2]);
+    };
+    // The unit shapes' curves have radius 0.5: round the y axis, and along it the hemispheres of a
+    // sphere or capsule (stretched by the y scale, so their profile bends no wider than the
+    // larger of the two). A cylinder's sides are straight.
+    const float roundRadius = 0.5f * std::max(length(0), length(2));
+    const float profileRadius = type == PrimitiveType::Cylinder ? 0.f : std::max(roundRadius, 0.5f * length(1));
+    const float depth = Vector3::Dot(Vector3(m[12], m[13], m[14]) - eye.position, eye.forward);
+    // Perspective only enlarges a shape away from the view's centre line, and one reaching the
+    // eye's plane may fill the picture: those are drawn in full.
+    PrimitiveDetail round = PrimitiveDetail::Full, profile = PrimitiveDetail::Full;
+    if (levelOfDetail_ && depth > std::max(roundRadius, profileRadius)) {
+      const float pixels = eye.pixelsPerUnit / depth;
+      round = DetailForRadius(roundRadius * pixels, kMaxStrayPixels, RoundStray);
+      profile = DetailForRadius(profileRadius * pixels, kMaxStrayPixels, ProfileStray);
+    }
+    details_[static_cast<size_t>(i)] = {roundRadius, profileRadius, &Cut(type, round, profile)};
+  }
+}
+
+void GlRenderer::PrepareBatches(const Eye& eye) {
   opaqueBatches_.clear();
   transparentBatches_.clear();
-  auto resolve = [&](const std::vector<engine::DrawBatch>& batches, auto& out) {
-    for (const engine::DrawBatch& b : batches)
-      if (const GpuMesh* mesh = ShapeOf(b.shape)) out.push_back({mesh, b.mirrored, b.first, b.count});
+  instances_.clear();
+  const std::vector<Instance>& all = drawList_.instances();
+  // Opaque instances may be drawn in any order: one call per cut in use. Transparent ones keep
+  // their far-to-near order: a new call wherever the cut changes.
+  auto resolve = [&](const std::vector<engine::DrawBatch>& batches, bool keepOrder, std::vector<Batch>& out) {
+    for (const engine::DrawBatch& b : batches) {
+      const GpuMesh* mesh = ShapeOf(b.shape);
+      if (!mesh) continue;
+      const Instance* from = all.data() + b.first;
+      if (!IsRound(b.shape.primitive)) {
+        out.push_back({mesh, PrimitiveType::None, 0.f, 0.f, b.mirrored, static_cast<int>(instances_.size()), b.count});
+        instances_.insert(instances_.end(), from, from + b.count);
+        continue;
+      }
+      ChooseDetails(eye, b.shape.primitive, from, b.count);
+      auto append = [&](int i) {
+        const Sized& sized = details_[static_cast<size_t>(i)];
+        if (out.empty() || out.back().mesh != sized.mesh || out.back().mirrored != b.mirrored ||
+            out.back().first + out.back().count != static_cast<int>(instances_.size()))
+          out.push_back({sized.mesh, b.shape.primitive, 0.f, 0.f, b.mirrored, static_cast<int>(instances_.size()), 0});
+        Batch& batch = out.back();
+        batch.roundRadius = std::max(batch.roundRadius, sized.roundRadius);
+        batch.profileRadius = std::max(batch.profileRadius, sized.profileRadius);
+        ++batch.count;
+        instances_.push_back(from[i]);
+      };
+      if (keepOrder) {
+        for (int i = 0; i < b.count; ++i) append(i);
+      } else {  // one slice per cut in use, in the order the cuts first appear
+        for (int i = 0; i < b.count; ++i) {
+          const GpuMesh* cut = details_[static_cast<size_t>(i)].mesh;
+          if (!cut) continue;  // gathered with an earlier instance of its cut
+          for (int j = i; j < b.count; ++j)
+            if (details_[static_cast<size_t>(j)].mesh == cut) {
+              append(j);
+              details_[static_cast<size_t>(j)].mesh = nullptr;
+            }
+        }
+      }
+    }
   };
-  resolve(drawList_.opaqueBatches(), opaqueBatches_);
-  resolve(drawList_.transparentBatches(), transparentBatches_);
+  resolve(drawList_.opaqueBatches(), false, opaqueBatches_);
+  resolve(drawList_.transparentBatches(), true, transparentBatches_);
   for (auto it = meshes_.begin(); it != meshes_.end();) {  // uploads of meshes that are gone
     if (it->second.mesh) {
       ++it;
@@ -393,12 +465,22 @@ void GlRenderer::PrepareBatches() {
     Free(it->second.gpu);
     it = meshes_.erase(it);
   }
-  const std::vector<Instance>& instances = drawList_.instances();
-  if (instances.empty()) return;
+  if (instances_.empty()) return;
   const GlFunctions& gl = *gl_;
   gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
                 GL_STREAM_DRAW);
+}
+
+const GlRenderer::GpuMesh& GlRenderer::CasterOf(const Batch& batch, float texelWorld) const {
+  if (batch.round == PrimitiveType::None) return *batch.mesh;
+  // A silhouette a few texels wide shows no facets: never finer than Coarse.
+  PrimitiveDetail round = PrimitiveDetail::Coarse, profile = PrimitiveDetail::Coarse;
+  if (levelOfDetail_ && texelWorld > 0.f) {
+    round = std::max(round, DetailForRadius(batch.roundRadius / texelWorld, kMaxStrayTexels, RoundStray));
+    profile = std::max(profile, DetailForRadius(batch.profileRadius / texelWorld, kMaxStrayTexels, ProfileStray));
+  }
+  return Cut(batch.round, round, profile);
 }
 
 void GlRenderer::PointInstances(const Batch& batch, const GpuMesh& shape) {
@@ -459,11 +541,23 @@ bool GlRenderer::PrepareShadowMap(int size) {
   return complete;
 }
 
-bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& light, Matrix4& lightViewProjection,
-                               float& texelWorld) {
+GlRenderer::ShadowMapChoice GlRenderer::ChooseShadowMap(int pictureHeight, int lightResolution, bool lightSoft,
+                                                        int maxTextureSize) {
+  const int most = std::clamp(lightResolution, 256, std::max(256, std::min(4096, maxTextureSize)));
+  const int half = std::max(pictureHeight / 2, 1);
+  const int nearest = 1 << std::clamp(static_cast<int>(std::lround(std::log2(static_cast<double>(half)))), 8, 12);
+  ShadowMapChoice choice;
+  choice.side = std::clamp(nearest, std::min(512, most), most);
+  choice.soft = lightSoft && static_cast<float>(pictureHeight) >= 1.5f * static_cast<float>(choice.side);
+  return choice;
+}
+
+bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, int pictureHeight, const Light& light,
+                               Matrix4& lightViewProjection, float& texelWorld) {
   if (opaqueBatches_.empty()) return false;
-  const int wanted = shadowMapLimit_ > 0 ? std::min(light.shadowResolution, shadowMapLimit_) : light.shadowResolution;
-  const int size = std::clamp(wanted, 256, std::max(256, std::min(4096, maxTextureSize_)));
+  const ShadowMapChoice choice =
+      ChooseShadowMap(pictureHeight, light.shadowResolution, light.shadows == LightShadows::Soft, maxTextureSize_);
+  const int size = choice.side;
   const Matrix4 lightView = Matrix4::CameraView(Vector3::zero(), light.transform().rotation());
 
   // The part of the view that gets shadows: the camera's frustum up to shadowDistance.
@@ -486,7 +580,7 @@ bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& 
   for (const Batch& batch : opaqueBatches_)
     for (int i = batch.first; i < batch.first + batch.count; ++i) {
       Matrix4 model;
-      const Instance& instance = drawList_.instances()[static_cast<size_t>(i)];
+      const Instance& instance = instances_[static_cast<size_t>(i)];
       std::copy(std::begin(instance.model), std::end(instance.model), model.m.begin());
       const Matrix4 toLight = lightView * model;
       const Vector3 lo = batch.mesh->boundsMin, hi = batch.mesh->boundsMax;
@@ -512,6 +606,7 @@ bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& 
   lightViewProjection = Matrix4::Orthographic(boxMin, boxMax) * lightView;
 
   if (!PrepareShadowMap(size)) return false;
+  shadowMap_.soft = choice.soft;
   const GlFunctions& gl = *gl_;
   gl.BindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer);
   gl.Viewport(0, 0, size, size);
@@ -526,7 +621,7 @@ bool GlRenderer::DrawShadowMap(const Camera& camera, float aspect, const Light& 
   gl.UseProgram(shadow_.id);
   gl.UniformMatrix4fv(shadow_.lightViewProjection, 1, GL_FALSE, lightViewProjection.data());
   for (const Batch& batch : opaqueBatches_)
-    DrawBatch(batch, batch.mesh->caster ? *batch.mesh->caster : *batch.mesh, stats_.shadowDrawCalls);
+    DrawBatch(batch, CasterOf(batch, texelWorld), stats_.shadowDrawCalls);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
 }
@@ -540,7 +635,9 @@ void GlRenderer::DrawScene(int width, int height) {
       Matrix4::CameraProjection(camera.fieldOfView, aspect, camera.nearClipPlane, camera.farClipPlane) *
       Matrix4::CameraView(eye.position(), eye.rotation());
 
-  PrepareBatches();
+  const float tanHalf = std::tan(camera.fieldOfView * Mathf::Deg2Rad * 0.5f);
+  PrepareBatches({eye.position(), eye.forward(), static_cast<float>(Drawn(static_cast<float>(height))) /
+                                                     (2.f * std::max(tanHalf, 1e-4f))});
   for (const Batch& b : opaqueBatches_) stats_.meshesDrawn += b.count;
   for (const Batch& b : transparentBatches_) stats_.meshesDrawn += b.count;
 
@@ -558,7 +655,8 @@ void GlRenderer::DrawScene(int width, int height) {
   Matrix4 lightViewProjection;
   float texelWorld = 0.f;
   const bool shadowed = light && light->shadows != LightShadows::None && light->shadowStrength > 0.f &&
-                        DrawShadowMap(camera, aspect, *light, lightViewProjection, texelWorld);
+                        DrawShadowMap(camera, aspect, Drawn(static_cast<float>(height)), *light, lightViewProjection,
+                                      texelWorld);
 
   ClearPicture(camera.backgroundColor, width, height);
 
@@ -575,10 +673,10 @@ void GlRenderer::DrawScene(int width, int height) {
   gl.Uniform1f(lit_.shadowStrength, shadowed ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
   if (shadowed) {
     gl.UniformMatrix4fv(lit_.lightViewProjection, 1, GL_FALSE, lightViewProjection.data());
-    gl.Uniform1i(lit_.shadowSoft, light->shadows == LightShadows::Soft ? 1 : 0);
+    gl.Uniform1i(lit_.shadowSoft, shadowMap_.soft ? 1 : 0);
     const float texel = 1.f / static_cast<float>(shadowMap_.size);
     gl.Uniform2f(lit_.shadowTexel, texel, texel);
-    // A map smaller than the light asks for (SetShadowMapLimit) has coarser texels; the receiver's
+    // A map smaller than the light asks for (ChooseShadowMap) has coarser texels; the receiver's
     // offset towards the light grows with them, so a flat floor stays free of acne.
     const float coarser = std::max(1.f, static_cast<float>(light->shadowResolution) / static_cast<float>(shadowMap_.size));
     gl.Uniform1f(lit_.shadowBias, std::max(light->shadowBias, 0.f) * coarser);

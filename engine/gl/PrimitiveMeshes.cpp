@@ -1,6 +1,7 @@
 #include "engine/gl/PrimitiveMeshes.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "engine/math/Mathf.h"
 
@@ -14,8 +15,9 @@ struct Tessellation {
   int segments;  // around the y axis
   int capRings;  // per hemisphere, pole to equator
 };
-constexpr Tessellation kFull{24, 8};
-constexpr Tessellation kCoarse{12, 3};
+// By PrimitiveDetail.
+constexpr int kSegments[kPrimitiveDetails] = {24, 16, 12, 8};
+constexpr int kCapRings[kPrimitiveDetails] = {8, 4, 3, 2};
 
 uint32_t AddVertex(MeshData& mesh, Vector3 position, Vector3 normal) {
   mesh.positions.push_back(position);
@@ -97,8 +99,8 @@ void AppendHemisphere(std::vector<ProfilePoint>& profile, float centerY, bool to
 
 }  // namespace
 
-MeshData BuildPrimitive(PrimitiveType type, PrimitiveDetail detail) {
-  const Tessellation t = detail == PrimitiveDetail::Full ? kFull : kCoarse;
+MeshData BuildPrimitive(PrimitiveType type, PrimitiveDetail round, PrimitiveDetail along) {
+  const Tessellation t{kSegments[static_cast<size_t>(round)], kCapRings[static_cast<size_t>(along)]};
   MeshData mesh;
   switch (type) {
     case PrimitiveType::None:
@@ -140,6 +142,23 @@ MeshData BuildPrimitive(PrimitiveType type, PrimitiveDetail detail) {
       break;
   }
   return mesh;
+}
+
+float RoundStray(PrimitiveDetail detail) {
+  return 1.f - std::cos(Mathf::PI / static_cast<float>(kSegments[static_cast<size_t>(detail)]));
+}
+
+float ProfileStray(PrimitiveDetail detail) {
+  return 1.f - std::cos(Mathf::PI / (4.f * static_cast<float>(kCapRings[static_cast<size_t>(detail)])));
+}
+
+PrimitiveDetail DetailForRadius(float radius, float maxStray, float (*stray)(PrimitiveDetail)) {
+  if (!std::isfinite(radius)) return PrimitiveDetail::Full;
+  for (int d = kPrimitiveDetails - 1; d > 0; --d) {
+    const auto detail = static_cast<PrimitiveDetail>(d);
+    if (radius * stray(detail) <= maxStray) return detail;
+  }
+  return PrimitiveDetail::Full;
 }
 
 }  // namespace engine::gl

@@ -20,11 +20,28 @@ struct MeshData {
   std::vector<uint32_t> indices;  ///< three per triangle
 };
 
-// Full: what the camera sees (24 segments round, 8 rings per hemisphere). Coarse: for shadow
-// casting, where a silhouette a few texels wide shows no facets (12 segments, 3 rings).
-enum class PrimitiveDetail : uint8_t { Full, Coarse };
+// How finely a round shape (sphere, capsule, cylinder) is cut, finest first: round the y axis in
+// 24, 16, 12 or 8 segments, and along a hemisphere's profile, pole to equator, in 8, 4, 3 or 2
+// rings. Full is the shape as authored, for one seen up close; the coarser cuts serve ones that
+// cover fewer pixels or texels, where their facets cannot show. Flat shapes have one cut.
+enum class PrimitiveDetail : uint8_t { Full, Medium, Coarse, Low };
+inline constexpr int kPrimitiveDetails = 4;
 
-// The shape of `type`; empty for PrimitiveType::None.
-MeshData BuildPrimitive(PrimitiveType type, PrimitiveDetail detail = PrimitiveDetail::Full);
+// The shape of `type`, cut by `round` round the y axis and by `profile` along it; empty for
+// PrimitiveType::None.
+MeshData BuildPrimitive(PrimitiveType type, PrimitiveDetail round, PrimitiveDetail profile);
+inline MeshData BuildPrimitive(PrimitiveType type, PrimitiveDetail detail = PrimitiveDetail::Full) {
+  return BuildPrimitive(type, detail, detail);
+}
+
+// How far a curve of radius 1 cut at `detail` strays inside the true one at most: 1 - cos(half
+// the angle between neighbouring vertices), round the axis or along the profile.
+float RoundStray(PrimitiveDetail detail);
+float ProfileStray(PrimitiveDetail detail);
+
+// The coarsest detail whose cut of a curve of `radius` (pixels or shadow-map texels, as drawn)
+// strays by at most `maxStray` of the same units, by `stray` (RoundStray or ProfileStray). Full
+// for anything larger, and for a radius that is not a finite number.
+PrimitiveDetail DetailForRadius(float radius, float maxStray, float (*stray)(PrimitiveDetail));
 
 }  // namespace engine::gl

@@ -7,8 +7,10 @@
 //     get only the ambient, a blend from `groundAmbient` (facing down) to `skyAmbient` (facing up).
 //   - With `shadows` other than None, everything the window draws opaque casts a shadow onto
 //     everything else: within the part of the camera's view nearer than `shadowDistance` world
-//     units, from a depth map of `shadowResolution` squared texels. Soft shadows filter the map
-//     (percentage-closer over 4 x 4 texels), hard ones take a single bilinear comparison.
+//     units, from a depth map of at most `shadowResolution` squared texels: the window sizes it to
+//     its picture (GlRenderer::ChooseShadowMap). Soft shadows filter the map (percentage-closer
+//     over 4 x 4 texels) where its texels are wide enough on screen to show their steps; hard
+//     ones, and soft ones elsewhere, take a single bilinear comparison.
 //     `shadowStrength` 0..1 is how much of the light a shadow takes away (1: only ambient remains).
 //   - The first enabled light on an active object, in hierarchy order, lights the scene (main());
 //     without one the window uses a fixed light without shadows.

@@ -20,7 +20,6 @@ namespace engine {
 namespace {
 
 constexpr double kMinFrameSeconds = 0.001, kMaxFrameSeconds = 0.25;  // as the desktop's pacer clamps
-constexpr int kCoarseShapesUpTo = 1600;  // picture pixels high
 
 WebSystem* gSystem = nullptr;  // the page's one window; its event handlers reach it through this
 
@@ -111,13 +110,6 @@ EM_BOOL OnContextLost(int, const void*, void*) { return gSystem && gSystem->Cont
 EM_BOOL OnContextRestored(int, const void*, void*) {
   if (gSystem) gSystem->ContextRestored();
   return EM_FALSE;
-}
-
-// The shadow map's side for a picture `pixels` tall: the power of two nearest to half that, and
-// 512 texels at least. Filling the map is most of a software GL's frame; the soft filter hides the
-// coarser texels, and the renderer's bias follows them.
-int ShadowMapSide(int pixels) {
-  return 1 << std::clamp(static_cast<int>(std::lround(std::log2(std::max(pixels / 2, 1)))), 9, 30);
 }
 
 // clang-format off
@@ -275,11 +267,6 @@ void WebSystem::Resize() {
   Screen::SetDpi(static_cast<float>(96.0 * layout));
   const float scale = static_cast<float>(w) / static_cast<float>(lw);
   renderer_->SetPixelScale(scale);
-  const int drawnHeight = static_cast<int>(std::lround(static_cast<float>(viewport_.height) * scale));
-  renderer_->SetShadowMapLimit(ShadowMapSide(drawnHeight));
-  // A passenger's head is about a two-hundredth of the picture's height across: up to this height
-  // a 12-sided one strays from a circle by under half a pixel.
-  renderer_->SetCoarseRoundShapes(drawnHeight <= kCoarseShapesUpTo);
 }
 
 Vector2 WebSystem::ToPicture(double cssX, double cssY) const {

@@ -14,9 +14,9 @@
 //              pixel ratio capped at 2, lowered in steps while frames run long and raised again when
 //              they are short; the page stretches it to the canvas's CSS size. The game lays out
 //              (Screen, canvases, pointer positions) at the ladder's top whatever the step, so a
-//              change never moves anything under a held thumb; only the drawing shrinks. The shadow map
-//              follows the picture's height (half of it, 512 texels a side at least), and a picture up to
-//              1600 pixels high draws round shapes coarse. No multisampling. The picture is
+//              change never moves anything under a held thumb; only the drawing shrinks. The renderer sizes
+//              and filters the shadow map, and cuts round shapes, by the picture as drawn
+//              (GlRenderer.h), so both follow the render scale. No multisampling. The picture is
 //              letterboxed to WebOptions::aspect inside it, with black bars.
 //   pointers   the mouse is kMouseLeft/-Right/-Middle (Input.h), moves with no button held hover as
 //              kMouseLeft; each touch is a pointer with the smallest free id from 0 until it lifts.

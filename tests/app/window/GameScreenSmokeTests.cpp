@@ -221,6 +221,64 @@ TEST_F(GameScreenSmokeTest, TheBusiestHallDrawsWithinBudgetAndCastsShadows) {
   EXPECT_NEAR(Brightness(unshadowed, camera, lightSide), litFloor, 3.f) << "the lit floor changed with shadows";
 }
 
+// Whether two pixels (0xRRGGBBAA) differ by more than `tolerance` (0..255) in some colour channel.
+bool Differs(uint32_t p, uint32_t q, int tolerance) {
+  for (int shift : {24, 16, 8})
+    if (std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255)) > tolerance) return true;
+  return false;
+}
+// Pixels that differ so between two frames of one size.
+int DifferingPixels(const gl::PixelImage& x, const gl::PixelImage& y, int tolerance) {
+  int differing = 0;
+  for (int py = 0; py < x.height; ++py)
+    for (int px = 0; px < x.width; ++px) differing += Differs(x.At(px, py), y.At(px, py), tolerance);
+  return differing;
+}
+
+// The busiest hall drawn with the round shapes cut by their size on screen, and again with every
+// one in full: at most 40k triangles against far more, and the two pictures the same but for
+// under 1 % of their pixels beyond a small colour tolerance. BELTWAY_GAME_SCREENSHOT keeps both
+// (.detail.png, .full.png).
+TEST_F(GameScreenSmokeTest, LevelOfDetailKeepsTheHallUnder40kTrianglesAndItsPictureAsItWas) {
+  if (!OpenWindow()) return;
+  StageBusiestHall();
+  if (HasFatalFailure()) return;
+  const char* keep = std::getenv("BELTWAY_GAME_SCREENSHOT");
+  const auto path = [&](const char* suffix) {
+    return keep && *keep ? std::filesystem::path(keep).replace_extension(suffix) : data_.path() / suffix;
+  };
+  Frame(false);
+  const int64_t detailTriangles = RenderStats::lastFrame().triangles;
+  const gl::PixelImage detail = Shot(path(".detail.png"));
+  window_->renderer().SetLevelOfDetail(false);
+  window_->RenderPass();  // the same moment again
+  const int64_t fullTriangles = RenderStats::lastFrame().triangles;
+  const gl::PixelImage full = Shot(path(".full.png"));
+  window_->Present();
+  window_->renderer().SetLevelOfDetail(true);
+  ASSERT_GT(full.width, 0);
+  ASSERT_EQ(detail.width, full.width);
+  ASSERT_EQ(detail.height, full.height);
+
+  EXPECT_LE(detailTriangles, 40000);
+  EXPECT_LT(detailTriangles * 2, fullTriangles);
+  const int pixels = full.width * full.height;
+  const int differing = DifferingPixels(detail, full, 16);
+  EXPECT_LT(differing, pixels / 100) << differing << " of " << pixels << " pixels differ";
+  EXPECT_GT(DifferingPixels(detail, full, 0), 0) << "the cuts did not change: the comparison proves nothing";
+  if (keep && *keep) {  // the differing pixels in white over the full picture, dimmed
+    gl::PixelImage marked = full;
+    for (int py = 0; py < full.height; ++py)
+      for (int px = 0; px < full.width; ++px) {
+        const bool differs = Differs(detail.At(px, py), full.At(px, py), 16);
+        uint8_t* rgba = &marked.rgba[(static_cast<size_t>(py) * static_cast<size_t>(full.width) + static_cast<size_t>(px)) * 4];
+        for (int c = 0; c < 3; ++c) rgba[c] = differs ? 255 : static_cast<uint8_t>(rgba[c] / 3);
+      }
+    std::string error;
+    EXPECT_TRUE(gl::SavePng(path(".diff.png"), marked, error)) << error;
+  }
+}
+
 }  // namespace
 
 namespace {

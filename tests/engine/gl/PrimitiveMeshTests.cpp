@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <ostream>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/gl/PrimitiveMeshes.h"
+#include "engine/math/Mathf.h"
 
 using namespace engine;
 using engine::gl::BuildPrimitive;
 using engine::gl::MeshData;
+using engine::gl::DetailForRadius;
 using engine::gl::PrimitiveDetail;
+using engine::gl::ProfileStray;
+using engine::gl::RoundStray;
 
 namespace {
 
@@ -19,7 +27,7 @@ struct ShapeCase {
   const char* name;
   Vector3 min, max;
   bool closed;
-  PrimitiveDetail detail = PrimitiveDetail::Full;
+  PrimitiveDetail round = PrimitiveDetail::Full, profile = PrimitiveDetail::Full;
 };
 void PrintTo(const ShapeCase& shape, std::ostream* os) {
   *os << shape.name;
@@ -33,13 +41,26 @@ const ShapeCase kShapes[] = {
     {PrimitiveType::Plane, "Plane", {-5.f, 0.f, -5.f}, {5.f, 0.f, 5.f}, false},
     {PrimitiveType::Quad, "Quad", {-0.5f, -0.5f, 0.f}, {0.5f, 0.5f, 0.f}, false},
 };
-// The shadow casters' coarser round shapes keep every property of the full ones.
-const ShapeCase kCoarseSolids[] = {
-    {PrimitiveType::Sphere, "CoarseSphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true, PrimitiveDetail::Coarse},
-    {PrimitiveType::Capsule, "CoarseCapsule", {-0.5f, -1.f, -0.5f}, {0.5f, 1.f, 0.5f}, true, PrimitiveDetail::Coarse},
-    {PrimitiveType::Cylinder, "CoarseCylinder", {-0.5f, -1.f, -0.5f}, {0.5f, 1.f, 0.5f}, true,
-     PrimitiveDetail::Coarse},
-};
+constexpr PrimitiveDetail kDetails[] = {PrimitiveDetail::Full, PrimitiveDetail::Medium, PrimitiveDetail::Coarse,
+                                        PrimitiveDetail::Low};
+constexpr const char* kDetailNames[] = {"Full", "Medium", "Coarse", "Low"};
+// Every cut of the round solids the renderer draws keeps every property of the full ones.
+std::vector<ShapeCase> CoarserCuts() {
+  static std::deque<std::string> names;  // the cases' names live as long as the cases
+  std::vector<ShapeCase> cuts;
+  for (const ShapeCase& solid : {kShapes[1], kShapes[2], kShapes[3]})
+    for (int round = 0; round < 4; ++round)
+      for (int profile = 0; profile < 4; ++profile) {
+        if (round + profile == 0 || (solid.type == PrimitiveType::Cylinder && profile > 0)) continue;
+        names.push_back(std::string(solid.name) + kDetailNames[round] + kDetailNames[profile]);
+        ShapeCase cut = solid;
+        cut.name = names.back().c_str();
+        cut.round = kDetails[round];
+        cut.profile = kDetails[profile];
+        cuts.push_back(cut);
+      }
+  return cuts;
+}
 
 Vector3 FaceNormal(const MeshData& m, size_t t) {
   const Vector3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
@@ -52,7 +73,7 @@ class ClosedPrimitiveShapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(PrimitiveShapes, HaveTheirSizeUnitNormalsAndOutwardClockwiseFaces) {
   const ShapeCase& shape = GetParam();
-  const MeshData m = BuildPrimitive(shape.type, shape.detail);
+  const MeshData m = BuildPrimitive(shape.type, shape.round, shape.profile);
   ASSERT_FALSE(m.indices.empty());
   ASSERT_EQ(m.indices.size() % 3, 0u);
   ASSERT_EQ(m.normals.size(), m.positions.size());
@@ -83,7 +104,7 @@ TEST_P(PrimitiveShapes, HaveTheirSizeUnitNormalsAndOutwardClockwiseFaces) {
 // no holes, no stray faces, and one consistent winding.
 TEST_P(ClosedPrimitiveShapes, AreWatertight) {
   const ShapeCase& shape = GetParam();
-  const MeshData m = BuildPrimitive(shape.type, shape.detail);
+  const MeshData m = BuildPrimitive(shape.type, shape.round, shape.profile);
   std::map<std::tuple<long, long, long>, int> welded;
   std::vector<int> weld(m.positions.size());
   for (size_t i = 0; i < m.positions.size(); ++i) {
@@ -107,12 +128,53 @@ std::string ShapeName(const ::testing::TestParamInfo<ShapeCase>& shape) {
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveShapes, ::testing::ValuesIn(kShapes), ShapeName);
 // The first four shapes are the solids.
 INSTANTIATE_TEST_SUITE_P(Solids, ClosedPrimitiveShapes, ::testing::ValuesIn(kShapes, kShapes + 4), ShapeName);
-INSTANTIATE_TEST_SUITE_P(Coarse, PrimitiveShapes, ::testing::ValuesIn(kCoarseSolids), ShapeName);
-INSTANTIATE_TEST_SUITE_P(Coarse, ClosedPrimitiveShapes, ::testing::ValuesIn(kCoarseSolids), ShapeName);
+INSTANTIATE_TEST_SUITE_P(Cuts, PrimitiveShapes, ::testing::ValuesIn(CoarserCuts()), ShapeName);
+INSTANTIATE_TEST_SUITE_P(Cuts, ClosedPrimitiveShapes, ::testing::ValuesIn(CoarserCuts()), ShapeName);
 
-TEST(PrimitiveMeshes, CoarseRoundShapesHaveFewerTriangles) {
-  for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder})
-    EXPECT_LT(BuildPrimitive(type, PrimitiveDetail::Coarse).indices.size(), BuildPrimitive(type).indices.size());
+// The angle between neighbouring vertices round the rim of a cylinder's top cap, in radians.
+float RimStep(const MeshData& cylinder) {
+  int rim = 0;
+  for (size_t i = 0; i < cylinder.positions.size(); ++i) {
+    const Vector3 p = cylinder.positions[i];
+    if (cylinder.normals[i].y > 0.99f && std::abs(p.x * p.x + p.z * p.z - 0.25f) < 1e-4f) ++rim;
+  }
+  return 2.f * Mathf::PI / static_cast<float>(rim);
+}
+
+// The strays the renderer chooses cuts by are those of the shapes it draws, and each coarser cut
+// costs fewer triangles; the choice is the coarsest within the allowed stray.
+TEST(PrimitiveMeshes, EachCutStraysAsItSaysAndTheChoiceIsTheCoarsestWithinTheAllowedStray) {
+  for (int d = 0; d < 4; ++d) {
+    const PrimitiveDetail detail = kDetails[d];
+    const MeshData sphere = BuildPrimitive(PrimitiveType::Sphere, PrimitiveDetail::Full, detail);
+    float lowest = 1.f;  // of the meridian's edge midpoints, from the centre (the radius is 0.5)
+    std::vector<Vector3> meridian;
+    for (const Vector3& p : sphere.positions)
+      if (std::abs(p.z) < 1e-5f && p.x >= -1e-5f) meridian.push_back(p);
+    std::sort(meridian.begin(), meridian.end(), [](Vector3 a, Vector3 b) { return a.y < b.y; });
+    for (size_t i = 0; i + 1 < meridian.size(); ++i)
+      if ((meridian[i + 1] - meridian[i]).magnitude() > 1e-5f)
+        lowest = std::min(lowest, ((meridian[i] + meridian[i + 1]) * 0.5f).magnitude() / 0.5f);
+    EXPECT_NEAR(1.f - lowest, ProfileStray(detail), 1e-4f) << kDetailNames[d];
+    const float step = RimStep(BuildPrimitive(PrimitiveType::Cylinder, detail));
+    EXPECT_NEAR(1.f - std::cos(step * 0.5f), RoundStray(detail), 1e-4f) << kDetailNames[d];
+    if (d > 0) {
+      for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder})
+        EXPECT_LT(BuildPrimitive(type, detail).indices.size(), BuildPrimitive(type, kDetails[d - 1]).indices.size());
+    }
+  }
+  for (float radius : {0.f, 3.f, 9.f, 10.f, 20.f, 40.f, 90.f, 1e6f}) {
+    const PrimitiveDetail chosen = DetailForRadius(radius, 0.75f, RoundStray);
+    const int d = static_cast<int>(chosen);
+    if (d > 0) {
+      EXPECT_LE(radius * RoundStray(chosen), 0.75f) << radius;
+    }
+    if (d < 3) {
+      EXPECT_GT(radius * RoundStray(kDetails[d + 1]), 0.75f) << radius;
+    }
+  }
+  EXPECT_EQ(DetailForRadius(std::nanf(""), 0.75f, RoundStray), PrimitiveDetail::Full);
+  EXPECT_EQ(DetailForRadius(INFINITY, 0.75f, ProfileStray), PrimitiveDetail::Full);
 }
 
 TEST(PrimitiveMeshes, FlatShapesFaceTheWayTheyAreDocumented) {
