@@ -24,9 +24,14 @@
 //            inside it), hall_bullet_us (Bullet's step inside it), replica_us (the replica's
 //            step), hall_over_replica; all medians of the timed steps.
 //
-// The summary at the end prints the same per N as a table. The line before it says whether the
-// linked Bullet can run on several threads (btCreateDefaultTaskScheduler gives a scheduler only
-// in a build with BT_THREADSAFE).
+//   Threads/N  the hall alone, its steps alternating between one thread and kThreads
+//            (PhysicsWorld::SetThreads; the outcome is the same either way, so the alternation
+//            changes nothing in the hall): one_thread_us, threads_us (its physics per step, medians)
+//            and speedup (their ratio).
+//
+// The summary at the end prints the same per N as tables. The line before them says whether the
+// linked Bullet can run its own threaded world on several threads (btCreateDefaultTaskScheduler
+// gives a scheduler only in a build with BT_THREADSAFE; the engine's threads are its own).
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -46,6 +51,7 @@
 #include "StressHall.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FrameProfile.h"
@@ -65,6 +71,7 @@ using namespace engine;
 constexpr float kStep = 0.02f;  // the engine's fixedDeltaTime
 constexpr int kWarmUp = 20;
 constexpr int kSteps = 300;  // as many frames as `beltway --bench` times per count
+constexpr int kThreads = 4;
 
 // The engine's shape sizes (PhysicsWorld.cpp): extents never below kMinExtent, a box's margin
 // Bullet's default kept inside its extents.
@@ -350,19 +357,39 @@ struct Row {
   double hallUs = 0, hallBulletUs = 0, replicaUs = 0;
 };
 std::map<int, Row> g_rows;
+struct ThreadsRow {
+  double oneUs = 0, threadsUs = 0;
+};
+std::map<int, ThreadsRow> g_threads;
 
-void Hall(benchmark::State& state) {
-  const int bags = static_cast<int>(state.range(0));
-  RegisterGameTypes();
+// The stress hall of N bags on a headless engine, stepped one physics step per frame.
+struct StressHall {
   benchsupport::GameEngine host{"stress-replica", 0};
   Engine& engine = *host.engine;
   FrameProfile profile;
-  engine.SetFrameProfile(&profile);
-  engine.LoadSceneNow(host.scene);
-  engine.Step(kStep);  // the scene's Start hooks: the level gives the belt its speed
+
+  bool Open(int bags, std::string& error) {
+    RegisterGameTypes();
+    engine.SetFrameProfile(&profile);
+    engine.LoadSceneNow(host.scene);
+    engine.Step(kStep);  // the scene's Start hooks: the level gives the belt its speed
+    return benchsupport::PlaceStressBags(bags, error);
+  }
+  ~StressHall() { engine.SetFrameProfile(nullptr); }
+  // One step: the engine's physics pass with Bullet's step inside it, and that step alone, in ns.
+  std::pair<double, double> Step() {
+    engine.Step(kStep);
+    const auto ns = [&](FramePhase p) { return static_cast<double>(profile.ns[static_cast<int>(p)]); };
+    return std::pair(ns(FramePhase::Physics) + ns(FramePhase::Bullet), ns(FramePhase::Bullet));
+  }
+};
+
+void Hall(benchmark::State& state) {
+  const int bags = static_cast<int>(state.range(0));
+  StressHall hallScene;
   std::string error;
   RawHall raw;
-  if (!benchsupport::PlaceStressBags(bags, error) || !raw.Build(error)) {
+  if (!hallScene.Open(bags, error) || !raw.Build(error)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -370,11 +397,7 @@ void Hall(benchmark::State& state) {
   hall.reserve(kSteps);
   hallBullet.reserve(kSteps);
   replica.reserve(kSteps);
-  auto stepHall = [&] {
-    engine.Step(kStep);
-    const auto ns = [&](FramePhase p) { return static_cast<double>(profile.ns[static_cast<int>(p)]); };
-    return std::pair(ns(FramePhase::Physics) + ns(FramePhase::Bullet), ns(FramePhase::Bullet));
-  };
+  auto stepHall = [&] { return hallScene.Step(); };
   auto stepRaw = [&] {
     const auto start = Clock::now();
     raw.Step();
@@ -398,7 +421,6 @@ void Hall(benchmark::State& state) {
     }
     state.SetIterationTime(Median(hall) * kSteps / 1e6);
   }
-  engine.SetFrameProfile(nullptr);
   Row& row = g_rows[bags];
   row.hallUs = Median(hall);
   row.hallBulletUs = Median(hallBullet);
@@ -409,8 +431,44 @@ void Hall(benchmark::State& state) {
   state.counters["hall_over_replica"] = row.replicaUs > 0 ? row.hallUs / row.replicaUs : 0.0;
 }
 
+void Threads(benchmark::State& state) {
+  const int bags = static_cast<int>(state.range(0));
+  StressHall hall;
+  std::string error;
+  if (!hall.Open(bags, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  PhysicsWorld& world = PhysicsWorld::Get();
+  world.SetThreads(kThreads);  // the workers made before the first timed step
+  for (int i = 0; i < kWarmUp; ++i) {
+    world.SetThreads(i % 2 == 0 ? 1 : kThreads);
+    hall.Step();
+  }
+  std::vector<double> one, many;
+  one.reserve(kSteps / 2);
+  many.reserve(kSteps / 2);
+  for (auto _ : state) {
+    for (int i = 0; i < kSteps; ++i) {
+      const bool single = i % 2 == 0;
+      world.SetThreads(single ? 1 : kThreads);
+      (single ? one : many).push_back(hall.Step().first / 1e3);
+    }
+    state.SetIterationTime((Median(one) + Median(many)) * kSteps / 2e6);
+  }
+  world.SetThreads(1);
+  ThreadsRow& row = g_threads[bags];
+  row.oneUs = Median(one);
+  row.threadsUs = Median(many);
+  state.counters["one_thread_us"] = row.oneUs;
+  state.counters["threads_us"] = row.threadsUs;
+  state.counters["speedup"] = row.threadsUs > 0 ? row.oneUs / row.threadsUs : 0.0;
+}
+
 }  // namespace
 
+BENCHMARK(Threads)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(Hall)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
@@ -430,5 +488,8 @@ int main(int argc, char** argv) {
     std::printf("%8d %16.1f %18.1f %16.1f %14.3f %20.3f\n", bags, r.hallUs, r.hallBulletUs, r.replicaUs,
                 r.hallUs / r.replicaUs, r.hallBulletUs / r.replicaUs);
   }
+  if (!g_threads.empty()) std::printf("\n%8s %16s %16s %10s\n", "bags", "1 thread us", "4 threads us", "speedup");
+  for (const auto& [bags, r] : g_threads)
+    if (r.threadsUs > 0) std::printf("%8d %16.1f %16.1f %10.3f\n", bags, r.oneUs, r.threadsUs, r.oneUs / r.threadsUs);
   return 0;
 }
