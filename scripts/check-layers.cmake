@@ -92,8 +92,9 @@ set(EXCEPTIONS
 # regular expressions, the right side matched against the including file's path).
 set(THIRD_PARTY
   # Bullet stays behind the physics sources: their .cpp files and internal headers, never a public
-  # header; the physics benchmark and the sleep test each hold a raw Bullet baseline of their own.
-  "^(bt[A-Z][A-Za-z0-9_]*\\.h|Bullet[A-Za-z]*/.*|LinearMath/.*)$ | ^engine/physics/([^/]+\\.cpp|detail/.*)$ ^bench/physics_bench\\.cpp$ ^tests/engine/physics/SleepTests\\.cpp$"
+  # header; the physics benchmarks (the pile, the stress hall's replica) and the sleep test each hold
+  # a raw Bullet baseline of their own.
+  "^(bt[A-Z][A-Za-z0-9_]*\\.h|Bullet[A-Za-z]*/.*|LinearMath/.*)$ | ^engine/physics/([^/]+\\.cpp|detail/.*)$ ^bench/(physics|stress_replica)_bench\\.cpp$ ^tests/engine/physics/SleepTests\\.cpp$"
   # The display stack: only the window layer, its tests, the windowed half of the app and the
   # app's tests in a window (tests/app/window, a program of its own that opens the real game).
   "^(SDL[A-Za-z0-9_]*\\.h|SDL2/.*|GL/.*|imgui[A-Za-z0-9_]*\\.h|stb_[A-Za-z0-9_]*\\.h)$ | ^engine/(gl|sdl|web)/ ^tests/engine/(gl|sdl)/ ^app/ ^tests/app/window/"

@@ -21,11 +21,12 @@ namespace {
 
 PhysicsWorld::Impl* g_active = nullptr;
 
+// On a worker of a parallel narrow phase the callbacks are kept and delivered after it, in order.
 void OnManifoldStarted(btPersistentManifold* const& m) {
-  if (g_active) g_active->ManifoldStarted(m);
+  if (g_active && !PairDispatcher::KeepStarted(m)) g_active->ManifoldStarted(m);
 }
 void OnManifoldEnded(btPersistentManifold* const& m) {
-  if (g_active) g_active->ManifoldEnded(m);
+  if (g_active && !PairDispatcher::KeepEnded(m)) g_active->ManifoldEnded(m);
 }
 
 uint64_t ManifoldKey(const btPersistentManifold* m) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(m)); }
@@ -35,6 +36,13 @@ const PhysicsLink* LinkOf(const btCollisionObject* o) { return static_cast<const
 }  // namespace
 
 namespace detail {
+
+void DeliverManifoldStarted(const btPersistentManifold* m, int index0, int index1) {
+  if (g_active) g_active->ManifoldStarted(m, index0, index1);
+}
+void DeliverManifoldEnded(const btPersistentManifold* m) {
+  if (g_active) g_active->ManifoldEnded(m);
+}
 
 CallbackScope::CallbackScope(PhysicsWorld::Impl& impl, bool waking)
     : previous_(g_active),
@@ -73,18 +81,22 @@ bool PhysicsWorld::Impl::Valid(const Ref<Collider>& ref, uint32_t serial) const 
 }
 
 void PhysicsWorld::Impl::ManifoldStarted(const btPersistentManifold* m) {
+  int index0 = -1, index1 = -1;
+  if (m->getNumContacts() > 0) {
+    const btManifoldPoint& p = m->getContactPoint(0);
+    index0 = p.m_index0;
+    index1 = p.m_index1;
+  }
+  ManifoldStarted(m, index0, index1);
+}
+
+void PhysicsWorld::Impl::ManifoldStarted(const btPersistentManifold* m, int index0, int index1) {
   if (!LinkOf(m->getBody0()) || !LinkOf(m->getBody1())) return;
   uint32_t previous;
   if (pairByManifold.Erase(ManifoldKey(m), &previous)) {
     // Its end went unseen; count it as ended before it starts again.
     if (pairs[previous].manifolds > 0) pairs[previous].manifolds--;
     QueuePair(previous);
-  }
-  int index0 = -1, index1 = -1;
-  if (m->getNumContacts() > 0) {
-    const btManifoldPoint& p = m->getContactPoint(0);
-    index0 = p.m_index0;
-    index1 = p.m_index1;
   }
   Collider* c0 = ColliderOf(m->getBody0(), index0);
   Collider* c1 = ColliderOf(m->getBody1(), index1);

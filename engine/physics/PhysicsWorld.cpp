@@ -111,6 +111,9 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
   }
 }
 
+void PhysicsWorld::SetThreads(int threads) { impl_->dispatcher.SetThreads(threads); }
+int PhysicsWorld::threads() const { return impl_->dispatcher.threads(); }
+
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 void PhysicsWorld::SceneUnloading(Scene& /*scene*/) { impl_->Reset(); }
 void PhysicsWorld::SceneReady(Scene& scene) {
@@ -120,6 +123,7 @@ void PhysicsWorld::SceneReady(Scene& scene) {
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 size_t PhysicsWorld::pairCount() const { return impl_->pairByKey.size(); }
+uint64_t PhysicsWorld::parallelSteps() const { return impl_->dispatcher.parallelLoops(); }
 
 // ---- Impl: set-up ------------------------------------------------------------------------------
 

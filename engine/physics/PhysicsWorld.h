@@ -20,9 +20,11 @@
 // - Sleeping bodies cost nothing per step: the step visits only bodies that are awake, kinematic or
 //   changed (woken, given a move, moved from outside), and it looks for transforms moved from
 //   outside only when some pose changed since the last write-back.
-// Main thread only.
+// Main thread only. With SetThreads, Bullet's narrow phase of a big step runs on worker threads
+// too; nothing of ours runs there (callbacks are delivered after the step, as always).
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "engine/math/Vector3.h"
@@ -44,6 +46,15 @@ class PhysicsWorld final : public Subsystem {
   Vector3 gravity() const;
   void SetGravity(Vector3 gravity);
 
+  // Threads the narrow phase (the contacts of each overlapping pair) of a big step may use, this
+  // one included: 1, the default, keeps the whole step on the calling thread. Only steps with at
+  // least about a thousand overlapping pairs hand them out (a hall of several hundred bags; the
+  // game's levels keep about ten), so small scenes pay nothing. Every result is the same bit for
+  // bit at any count: replays and state hashes do not depend on it. Clamped to 1..64; always 1 in
+  // the browser build. The solver and the rest of the step stay on the calling thread.
+  void SetThreads(int threads);
+  int threads() const;
+
   void PhysicsStep(float dt) override;
   SubsystemRank rank() const override { return SubsystemRank::Physics; }
   void SceneUnloading(Scene& scene) override;
@@ -55,6 +66,7 @@ class PhysicsWorld final : public Subsystem {
   size_t bodyCount() const;      ///< bodies in the world
   size_t colliderCount() const;  ///< colliders in the world
   size_t pairCount() const;      ///< touching or overlapping pairs being tracked
+  uint64_t parallelSteps() const;  ///< steps whose narrow phase was handed out to threads (SetThreads)
 
   struct Impl;
 

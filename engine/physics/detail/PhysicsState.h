@@ -21,6 +21,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/detail/PairDispatcher.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/core/FlatMap.h"
@@ -288,6 +289,9 @@ struct PhysicsWorld::Impl {
 
   // Contacts (from Bullet's manifold callbacks, inside a CallbackScope).
   void ManifoldStarted(const btPersistentManifold* m);
+  // The same with the child indexes of its first point given (-1: none), for one kept from a
+  // parallel narrow phase (see PairDispatcher.h).
+  void ManifoldStarted(const btPersistentManifold* m, int index0, int index1);
   void ManifoldEnded(const btPersistentManifold* m);
   Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
   void QueuePair(uint32_t index);
@@ -310,12 +314,8 @@ struct PhysicsWorld::Impl {
       m_orderFrictionConstraintPool.reserve(2 * contacts);
     }
   };
-  struct Dispatcher : btCollisionDispatcher {
-    using btCollisionDispatcher::btCollisionDispatcher;
-    void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
-  };
   btDefaultCollisionConfiguration config;
-  Dispatcher dispatcher{&config};
+  detail::PairDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   detail::PairCounter pairCounter;  // installed on the broadphase's pair cache
   Solver solver;
