@@ -4,7 +4,6 @@
 #include <cmath>
 #include <exception>
 
-#include "editor/LevelLayout.h"
 #include "editor/LevelList.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -126,22 +125,25 @@ fs::path LevelEditor::FileOf(const std::string& assetName, std::string& why) con
   return file;
 }
 
-bool LevelEditor::Open(std::string_view assetName, std::string& why) {
-  const std::string name(assetName);
-  const fs::path file = FileOf(name, why);
+bool LevelEditor::ReadFile(const std::string& assetName, std::string& text, Json& document, std::string& why) const {
+  const fs::path file = FileOf(assetName, why);
   if (file.empty()) return false;
-  std::string text;
   try {
     text = files::ReadAll(file, kMaxAssetFileBytes);
   } catch (const std::exception& e) {
     why = e.what();
     return false;
   }
+  if (ParseJson(text, document, why)) return true;
+  why = assetName + ".json: " + why;
+  return false;
+}
+
+bool LevelEditor::Open(std::string_view assetName, std::string& why) {
+  const std::string name(assetName);
+  std::string text;
   Json document;
-  if (!ParseJson(text, document, why)) {
-    why = name + ".json: " + why;
-    return false;
-  }
+  if (!ReadFile(name, text, document, why)) return false;
   const std::string previousName = assetName_;
   assetName_ = name;
   if (!Load(std::move(document), why)) {
@@ -237,7 +239,7 @@ std::string LevelEditor::ColourOf(const Section& section) {
   return hall::IsCollectorTag(tag) ? std::string(hall::ColourOfCollector(tag)) : std::string();
 }
 
-std::string LevelEditor::Text() const { return root_ ? FormatLevelText(document_) : std::string(); }
+std::string LevelEditor::Text() const { return root_ ? FormatJson(document_, kHandLayout) : std::string(); }
 
 // ---- the selection -----------------------------------------------------------------------------------
 
@@ -567,7 +569,7 @@ bool LevelEditor::SaveAs(std::string_view name, size_t place) {
   // The root takes the file's name, as in every shipped level.
   Json document = document_;
   document["root"]["name"] = std::string(name);
-  const std::string text = FormatLevelText(document);
+  const std::string text = FormatJson(document, kHandLayout);
   std::string why;
   const fs::path listFile = FileOf(hall_.levelList, why);
   if (listFile.empty()) return Refuse("the level list " + hall_.levelList + " cannot be found: " + why);
@@ -585,7 +587,7 @@ bool LevelEditor::SaveAs(std::string_view name, size_t place) {
       Json earlier;
       if (!ParseJson(step.text, earlier, why)) continue;
       earlier["root"]["name"] = std::string(name);
-      step.text = FormatLevelText(earlier);
+      step.text = FormatJson(earlier, kHandLayout);
     }
   }
   diskText_ = savedText_ = text;
@@ -603,20 +605,9 @@ bool LevelEditor::SaveAs(std::string_view name, size_t place) {
 
 bool LevelEditor::Revert(std::string& why) {
   if (!root_) return false;
-  const fs::path file = FileOf(assetName_, why);
-  if (file.empty()) return false;
   std::string text;
-  try {
-    text = files::ReadAll(file, kMaxAssetFileBytes);
-  } catch (const std::exception& e) {
-    why = e.what();
-    return false;
-  }
   Json document;
-  if (!ParseJson(text, document, why)) {
-    why = assetName_ + ".json: " + why;
-    return false;
-  }
+  if (!ReadFile(assetName_, text, document, why)) return false;
   if (!Commit(std::move(document), selected_, why)) return false;
   diskText_ = text;
   savedText_ = Text();

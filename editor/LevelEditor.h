@@ -20,7 +20,7 @@
 //   a new one under levels/, and the scene that lists the levels.
 // - A level file changed on disk by someone else since it was opened (or last saved) is not
 //   overwritten unless the designer says so (Save(true)).
-// The document is the level file's JSON in the file's own layout (LevelLayout.h): a change rewrites
+// The document is the level file's JSON in the file's own layout (engine::kHandLayout): a change rewrites
 // only the values it changes, so an unchanged level saves byte for byte and a moved section
 // changes only its own lines. After each change the level's tree is built again from the
 // document by the scene reader, into the asset store's dormant scene (where it never awakes or
@@ -189,6 +189,8 @@ class LevelEditor {
   engine::Json* NodeOf(engine::Json& document, int index) const;
   void Recheck();
   std::filesystem::path FileOf(const std::string& assetName, std::string& why) const;
+  // The file of `assetName` as it is on disk, and its document.
+  bool ReadFile(const std::string& assetName, std::string& text, engine::Json& document, std::string& why) const;
   bool Refuse(const std::string& why);
   bool WriteFile(const std::filesystem::path& file, const std::string& text, const std::string& shown);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "editor/LevelLayout.h"
 #include "engine/core/Files.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/Json.h"
@@ -93,7 +92,7 @@ bool ListLevel(const std::filesystem::path& sceneFile, std::string_view assetNam
   std::string spliced;
   if (unique && close != std::string::npos) {
     const int indent = static_cast<int>((key - lineStart) / 2);
-    spliced = text.substr(0, open) + FormatLevelValue(*levels, indent) + text.substr(close + 1);
+    spliced = text.substr(0, open) + FormatJsonValue(*levels, indent, kHandLayout) + text.substr(close + 1);
   }
   std::string ignored;
   if (spliced.empty() || !ParseJson(spliced, reread, ignored) || reread != scene) {
