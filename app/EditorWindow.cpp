@@ -119,12 +119,31 @@ bool EditorWindow::Open(const std::string& assetName) {
   }
   const int place = PlaceInList(assetName);
   saveAsPlace_ = place >= 0 ? place + 2 : 1;  // Save As offers the place after this level
+  Show();
+  Log::Info("The level editor opened " + assetName + ".json");
+  return true;
+}
+
+void EditorWindow::Show() {
   mode_ = Mode::Editing;
   window_.SetPaused(false);
   window_.SetLetterbox(false);
   window_.inspector().SetTool([this](int w, int h) { Build(w, h); });
-  Log::Info("The level editor opened " + assetName + ".json");
-  return true;
+}
+
+void EditorWindow::KeepUnsavedEdit() {
+  if (!editor_ || !editor_->isOpen() || !editor_->dirty()) return;
+  const std::string& name = editor_->assetName();
+  const fs::path file = Engine::Current().dataFolder() / "unsaved" / (name + ".json");
+  try {
+    fs::create_directories(file.parent_path());
+    files::WriteAtomically(file, editor_->Text());
+    Log::Warning("The level editor closed with " + name + ".json changed and not saved: the edit is kept in " +
+                 file.string());
+  } catch (const std::exception& e) {
+    Log::Error("The level editor closed with " + name + ".json changed and not saved, and could not keep it: " +
+               e.what());
+  }
 }
 
 void EditorWindow::Close() {
@@ -150,7 +169,9 @@ void EditorWindow::GuiPass() {
   if (mode_ == Mode::Playing && engine::Input::GetKeyDown(KeyCode::F5)) stopRequested_ = true;
   if (mode_ == Mode::Off && available_ && engine::Input::GetKeyDown(KeyCode::F3)) {
     LevelManager* levels = FindObjectOfType<LevelManager>();
-    if (levels && !levels->playOrder().empty() && levels->playOrder().front())
+    if (editor_ && editor_->isOpen())
+      Show();  // the edit as it was left, saved or not
+    else if (levels && !levels->playOrder().empty() && levels->playOrder().front())
       Open(LevelFileName(*levels->playOrder().front()));
   }
   if (mode_ != Mode::Playing) return;
@@ -207,10 +228,7 @@ void EditorWindow::StopTestPlay() {
     Log::Warning("The level editor could not read " + editor_->assetName() + " again after the test play: " + why);
   RestoreProgress();
   LoadScene(0);
-  mode_ = Mode::Editing;
-  window_.SetPaused(false);
-  window_.SetLetterbox(false);
-  window_.inspector().SetTool([this](int w, int h) { Build(w, h); });
+  Show();
 }
 
 void EditorWindow::RestoreProgress() {
@@ -439,7 +457,8 @@ void EditorWindow::Panel(float left, float width, float height) {
   ImGui::InputInt("place##saveas", &saveAsPlace_);
   saveAsPlace_ = std::max(1, saveAsPlace_);
   ImGui::SameLine();
-  if (ImGui::Button("Save As")) e.SaveAs(saveAsName_, static_cast<size_t>(saveAsPlace_ - 1));
+  // Saved as a new level, it is in the game's list once the scene is read again.
+  if (ImGui::Button("Save As") && e.SaveAs(saveAsName_, static_cast<size_t>(saveAsPlace_ - 1))) LoadScene(0);
   if (!e.status().empty())
     ImGui::TextColored(e.statusIsError() ? ImVec4(1.f, 0.45f, 0.4f, 1.f) : ImVec4(0.6f, 0.9f, 0.6f, 1.f), "%s",
                        e.status().c_str());

@@ -3,7 +3,8 @@
 // drawn with Dear ImGui over the game (as a tool of the inspector's, engine/sdl/LiveEditor.h), on
 // the headless document of editor/LevelEditor.h.
 //
-// Keys: F3 opens the editor on the level being played and closes it; in the editor, Delete removes
+// Keys: F3 opens the editor on the level being played and closes it (F3 again shows the edit as it
+// was left; a window closed with an edit not saved keeps it in the data folder); in the editor, Delete removes
 // the picked section, Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves, F5 plays the edit
 // with the player's controls, and F5 again (or the Stop button over the game) comes back to the
 // editor with the edit as it was. While the editor is open the game is stopped and sees no input.
@@ -39,6 +40,11 @@ class EditorWindow : public engine::Subsystem {
   // Opens the editor on the level template `assetName`; false (logged) when it cannot be read.
   bool Open(const std::string& assetName);
   void Close();
+  // Shows the open edit again (F3 after F3), as it was left.
+  void Show();
+  // The window is closing: an edit not saved is written to <data folder>/unsaved/levels/<name>.json
+  // (never into the assets folder), with a warning line naming it.
+  void KeepUnsavedEdit();
   bool editing() const { return mode_ == Mode::Editing; }
   bool testPlaying() const { return mode_ == Mode::Playing; }
 

@@ -126,7 +126,10 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
   // However the window ends, a test play of the level editor leaves the stored progress as it was.
   struct EditorEnd {
     EditorWindow& editor;
-    ~EditorEnd() { editor.RestoreProgress(); }
+    ~EditorEnd() {
+      editor.RestoreProgress();
+      editor.KeepUnsavedEdit();
+    }
   } editorEnd{editor};
   double elapsed = 0.0;  // real seconds since the window opened
   double nextCapture = 0.0;
