@@ -215,7 +215,7 @@ TEST_F(LevelEditorTest, AFailedWriteSaysSoAndLosesNeitherTheFileNorTheEdit) {
 TEST_F(LevelEditorTest, SaveAsNeverWritesOutsideTheAssetsFolderNorOverAnotherLevel) {
   Open("levels/Level03");
   const std::set<std::string> files = FilesIn(outer_.path());
-  for (const char* name : {"../Escape", "../../Escape", "/tmp/Escape", "sub/Level", "", "Level 1", "Level01", ".."}) {
+  for (const char* name : {"../Escape", "../../Escape", "/Escape", "sub/Level", "", "Level 1", "Level01", ".."}) {
     EXPECT_FALSE(editor_->SaveAs(name, 0)) << name;
     EXPECT_TRUE(editor_->statusIsError()) << name;
   }
