@@ -550,6 +550,7 @@ bool LevelEditor::Save(bool overwriteChanged) {
   if (!store_.Reload(assetName_, why)) Log::Warning("The level editor saved " + shown + ", but it did not reload: " + why);
   status_ = "Saved " + shown;
   statusError_ = false;
+  Log::Info("The level editor: " + status_);
   return true;
 }
 
@@ -600,6 +601,7 @@ bool LevelEditor::SaveAs(std::string_view name, size_t place) {
     Log::Warning("The level editor listed " + shown + ", but " + listShown + " did not reload: " + why);
   status_ = "Saved " + shown + ", listed as level " + std::to_string(ListedPlace(listFile, asset) + 1) + " in " + listShown;
   statusError_ = false;
+  Log::Info("The level editor: " + status_);
   return true;
 }
 

@@ -471,6 +471,16 @@ const ImDrawData* LiveEditor::Paint(int width, int height, float seconds) {
   }
   io.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
   io.DeltaTime = seconds > 0.f ? seconds : 1.f / 60.f;
+  // The modifiers as held for this frame: a Ctrl let go in the frame of its press still holds
+  // for the key tapped with it (Ctrl+S in one go).
+  const SDL_Keymod mods = SDL_GetModState();
+  const auto held = [&](SDL_Scancode left, SDL_Scancode right, int mod) {
+    return io.KeysDown[left] || io.KeysDown[right] || (mods & mod) != 0;
+  };
+  io.KeyCtrl = held(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL, KMOD_CTRL);
+  io.KeyShift = held(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT, KMOD_SHIFT);
+  io.KeyAlt = held(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT, KMOD_ALT);
+  io.KeySuper = held(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI, KMOD_GUI);
   ImGui::NewFrame();
   for (int b = 0; b < 3; ++b) {  // this frame saw the presses; the waiting releases come next
     pressedUnseen_[b] = false;
