@@ -4,16 +4,8 @@
 # Skipped without xvfb-run and xdotool unless CI is set.
 #   cmake -DBELTWAY=<beltway> -DASSETS=<assets folder> -DWORK=<scratch folder> -P ExpectEditorWindow.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(tool xvfb-run xdotool)
-  find_program(found_${tool} ${tool})
-  if(NOT found_${tool})
-    if(DEFINED ENV{CI})
-      message(FATAL_ERROR "${tool} is not installed, and CI needs it (scripts/install-deps installs it)")
-    endif()
-    message("${tool} is not installed: skipped")
-    return()
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../package/Common.cmake)
+beltway_find_tools(xvfb-run xdotool)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${ASSETS}/ DESTINATION ${WORK}/assets)
