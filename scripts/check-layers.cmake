@@ -57,8 +57,8 @@ set(LAYERS
   "gamedebug                | ${headless} toolkit debug game"
   # A player of the game, above it: the autopilot, headless play, recording, the win-rate figures.
   "play                     | ${headless} toolkit game"
-  # The level editor's document, headless: above the game and its player (its test runs play).
-  "editor                   | ${headless} toolkit game play"
+  # The level editor's document, headless: above the game (its tests play the levels it saves).
+  "editor                   | ${headless} toolkit game"
   # app also takes the benchmarks' malloc-level allocation counter for `beltway --bench`.
   "app                      | ${headless} ${window} toolkit debug game gamedebug play editor bench"
   # tests may include the layer under test (and what it stands on) and their own support code;
