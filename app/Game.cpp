@@ -161,6 +161,7 @@ int RunGame(const Options& options) {
   if (!options.headless) {
     const int rc = RunWindowed(engine, options);
     if (rc != kNoDisplay) return finish(rc);
+    if (options.edit) return Refuse("--edit needs a window, and none could be opened");
   }
   while (Time::time() < options.seconds) engine.Step(options.frameTime);
   std::printf("after %llu frames and %.2f s of game time: %s\n", static_cast<unsigned long long>(Time::frameCount()),

@@ -212,6 +212,26 @@ class FlagTable {
         ->default_str(field.string());
   }
 
+  // A flag with an optional whole number in `range` (`given` is set either way).
+  template <class T>
+  CLI::Option* OptionalNumber(const std::string& name, const std::string& valueName, bool& given, T& field,
+                              Range<T> range, const std::string& help) {
+    return Value(app_.add_option_function<std::vector<std::string>>(
+                         name,
+                         [&given, &field](const std::vector<std::string>& values) {
+                           given = true;
+                           if (!values.empty() && !values.front().empty()) field = static_cast<T>(std::stoll(values.front()));
+                         },
+                         help + ", in " + range.Text())
+                     ->expected(0, 1),
+                 valueName, "a whole number in " + range.Text(), [range](std::string& text) {
+                   T value{};
+                   const char* end = text.data() + text.size();
+                   const auto [at, ec] = std::from_chars(text.data(), end, value);
+                   return ec == std::errc() && at == end && range.Contains(value);
+                 });
+  }
+
   // WIDTHxHEIGHT into two fields.
   CLI::Option* Size(const std::string& name, int& width, int& height, const std::string& help) {
     const std::string needs = "WIDTHxHEIGHT, each in " + kSide.Text();
@@ -328,6 +348,8 @@ void AddFlags(FlagTable& t, Options& o) {
   t.Path("--replay", "FILE", o.replayFile, "a file", "play a recording back headless and print its hash");
   t.Flag("--no-debug", o.noDebug, "play without the debug tools (F1 panel, frame counter, value rows)");
   t.Flag("--watch", o.watch, "reload the level when its level file changes on disk");
+  t.OptionalNumber("--edit", "[LEVEL]", o.edit, o.editLevel, Range<int>{1, 100000},
+                   "open the level editor in the window on this level, as the player sees it (default: the one played)");
   t.Word("--locale", "NAME", o.locale, "a locale name such as de_DE", IsLocaleName,
          "number culture of this locale (decimal comma or point), e.g. de_DE");
   t.Flag("--bench", o.bench,
@@ -391,6 +413,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   // Flags that only a window can honour: headless they would do nothing and say nothing.
   if (options.headless && !options.screenshotPath.empty()) {
     error = "--screenshot needs a window: it cannot be used with --headless";
+    return false;
+  }
+  if (options.headless && options.edit) {
+    error = "--edit needs a window: it cannot be used with --headless";
     return false;
   }
   if (options.headless && !options.captureFolder.empty()) {

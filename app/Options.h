@@ -45,6 +45,8 @@ struct Options {
   float captureEvery = 0.1f;                    ///< seconds of real time between captured frames, [0.01, 60]
   bool noDebug = false;  ///< true: the game scene is played without its debug tools
   bool watch = false;    ///< true: an edit of the level file being played reloads the level
+  bool edit = false;     ///< --edit: open the level editor in the window at start
+  int editLevel = 0;     ///< --edit LEVEL: the level to edit, as the player sees it; 0: the one played
   std::string locale;    ///< not empty: the number culture of this POSIX locale name, e.g. de_DE
   bool bench = false;                    ///< --bench: measure the levels and the stress hall, print the table
   std::filesystem::path jsonFile;        ///< --json: also write the bench figures there

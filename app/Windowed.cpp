@@ -23,10 +23,12 @@
 #endif
 
 #ifdef BELTWAY_HAS_WINDOW
+#include "app/EditorWindow.h"
 #include "engine/scene/Scene.h"
 #include "engine/sdl/GamepadHaptics.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/WindowSystem.h"
+#include "game/flow/LevelCheck.h"
 #include "game/flow/LevelManager.h"
 #include "play/Autopilot.h"
 #endif
@@ -49,6 +51,27 @@ void InstallDesktopBackEnds() {
     engine::Log::Info("No sound: " + error);
   }
   engine::Haptics::Install<engine::GamepadHaptics>();
+}
+
+// The level `--edit` names: the N-th of the scene's list (as the player counts), or the one played.
+std::string LevelToEdit(engine::Engine& engine, int level, std::string& why) {
+  LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>();
+  if (!levels) {
+    why = "the scene has no LevelManager";
+    return {};
+  }
+  if (level == 0) {
+    if (levels->playOrder().empty() || !levels->playOrder().front()) {
+      why = "no level is played";
+      return {};
+    }
+    return LevelFileName(*levels->playOrder().front());
+  }
+  if (static_cast<size_t>(level) > levels->levels.size() || !levels->levels[static_cast<size_t>(level) - 1]) {
+    why = "--edit " + std::to_string(level) + ": the game lists " + std::to_string(levels->levels.size()) + " levels";
+    return {};
+  }
+  return LevelFileName(*levels->levels[static_cast<size_t>(level) - 1]);
 }
 
 // Frame k of a capture: DIR/frame-00001.png, ...
@@ -79,6 +102,17 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
     if (LevelManager* levels = engine.scene().FindObjectOfType<LevelManager>()) levels->ReplayLevel();
   });
   window->inspector().SetAvailable(!options.noDebug);  // --no-debug: no debug tool at all, F2's neither
+  std::error_code noProgram;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", noProgram);
+  EditorWindow& editor = engine.AddSubsystem<EditorWindow>(*window, program.string(), !options.noDebug);
+  if (options.edit) {
+    std::string why;
+    const std::string level = LevelToEdit(engine, options.editLevel, why);
+    if (level.empty() || !editor.Open(level)) {
+      engine::Log::Error("beltway: the level editor cannot open: " + (why.empty() ? level : why));
+      return 1;
+    }
+  }
   const bool wantsScreenshot = !options.screenshotPath.empty();
   const bool capturing = !options.captureFolder.empty();
   if (capturing) {
@@ -89,6 +123,14 @@ int RunWindowed(engine::Engine& engine, const Options& options) {
       return 1;
     }
   }
+  // However the window ends, a test play of the level editor leaves the stored progress as it was.
+  struct EditorEnd {
+    EditorWindow& editor;
+    ~EditorEnd() {
+      editor.RestoreProgress();
+      editor.KeepUnsavedEdit();
+    }
+  } editorEnd{editor};
   double elapsed = 0.0;  // real seconds since the window opened
   double nextCapture = 0.0;
   int captured = 0;

@@ -7,7 +7,7 @@
 #
 # A unit is a module folder of engine/ (engine/core, engine/scene, ...), the top of engine/ itself
 # (engine/EngineTypes.*, the registration of every engine type), or a whole top-level folder
-# (toolkit, debug, game, gamedebug, play, app, bench, fuzz, docs, examples); tests/ splits into the test
+# (toolkit, debug, game, gamedebug, play, editor, app, bench, fuzz, docs, examples); tests/ splits into the test
 # binaries and their support folder. A quoted include resolves as the compiler resolves it: beside
 # the including file, then from the project folder, then (for tests) from tests/. Includes that
 # resolve to nothing of ours (system headers) are not checked here; the third-party rules at the
@@ -57,8 +57,10 @@ set(LAYERS
   "gamedebug                | ${headless} toolkit debug game"
   # A player of the game, above it: the autopilot, headless play, recording, the win-rate figures.
   "play                     | ${headless} toolkit game"
+  # The level editor's document, headless: above the game (its tests play the levels it saves).
+  "editor                   | ${headless} toolkit game"
   # app also takes the benchmarks' malloc-level allocation counter for `beltway --bench`.
-  "app                      | ${headless} ${window} toolkit debug game gamedebug play bench"
+  "app                      | ${headless} ${window} toolkit debug game gamedebug play editor bench"
   # tests may include the layer under test (and what it stands on) and their own support code;
   # only the window layer's tests (tests/engine/gl, tests/engine/sdl) link the window layer.
   "tests/support            | ${headless} toolkit debug game"
@@ -68,9 +70,10 @@ set(LAYERS
   "tests/toolkit            | ${headless} toolkit tests/support"
   "tests/debug              | ${headless} toolkit debug tests/support"
   "tests/game               | ${headless} toolkit game tests/support"
+  "tests/editor             | ${headless} toolkit game play editor tests/support"
   "tests/soak               | ${headless} toolkit game play tests/support"
   "tests/gamedebug          | ${headless} toolkit debug game gamedebug tests/support"
-  "tests/app                | ${headless} ${window} toolkit debug game gamedebug play app tests/support"
+  "tests/app                | ${headless} ${window} toolkit debug game gamedebug play editor app tests/support"
   "tests/kill               | ${headless} toolkit"
   # the packaging tests link the installed library, the window layer included
   "tests/package            | ${headless} ${window} toolkit"
@@ -120,7 +123,7 @@ function(unit_of rel out)
     set(unit "tests/engine-window")
   elseif(rel MATCHES "^tests/([^/]+)/")
     set(unit "tests/${CMAKE_MATCH_1}")
-  elseif(rel MATCHES "^(toolkit|debug|game|gamedebug|play|app|bench|fuzz|docs|examples)/")
+  elseif(rel MATCHES "^(toolkit|debug|game|gamedebug|play|editor|app|bench|fuzz|docs|examples)/")
     set(unit "${CMAKE_MATCH_1}")
   endif()
   set(${out} "${unit}" PARENT_SCOPE)
@@ -156,7 +159,7 @@ endforeach()
 
 # ---- the walk ----------------------------------------------------------------------------------
 set(files "")
-foreach(top engine toolkit debug game gamedebug app tests bench fuzz docs examples)
+foreach(top engine toolkit debug game gamedebug play editor app tests bench fuzz docs examples)
   if(IS_DIRECTORY "${SOURCE_DIR}/${top}")
     file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}"
          "${SOURCE_DIR}/${top}/*.h" "${SOURCE_DIR}/${top}/*.hpp" "${SOURCE_DIR}/${top}/*.inl"

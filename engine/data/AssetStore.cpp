@@ -262,6 +262,14 @@ std::filesystem::path AssetStore::FileOf(std::string_view name, std::string& why
 }
 
 bool AssetStore::Reload(std::string_view name, std::string& why, const TemplateCheck& accept) {
+  return Reload(name, nullptr, why, accept);
+}
+
+bool AssetStore::Reload(std::string_view name, Json document, std::string& why, const TemplateCheck& accept) {
+  return Reload(name, &document, why, accept);
+}
+
+bool AssetStore::Reload(std::string_view name, Json* given, std::string& why, const TemplateCheck& accept) {
   const Located* found = Locate(name, kJson, why);
   if (!found) return false;
   const Located& where = *found;
@@ -295,6 +303,7 @@ bool AssetStore::Reload(std::string_view name, std::string& why, const TemplateC
     return false;
   };
 
+  if (given) documents_[where.file] = std::move(*given);
   if (!oldTemplate || !oldTemplate->root) {
     if (!FindOrLoadJson(where.file, why)) return restore();
     return true;

@@ -95,6 +95,9 @@ class AssetStore : public Subsystem {
   // Records and object assets are not reloaded.
   using TemplateCheck = std::function<bool(SceneObject& root, std::string& why)>;
   bool Reload(std::string_view name, std::string& why, const TemplateCheck& accept = {});
+  // As Reload, with `document` in place of the file's contents (a level being edited, played
+  // before it is saved); the file is not read. Reload(name) later reads the file again.
+  bool Reload(std::string_view name, Json document, std::string& why, const TemplateCheck& accept = {});
 
   // The first issue ("file: object: field: reason") of the last template refused for bad data (of
   // the innermost file, when templates inside it were refused), or empty: the line a caller whose
@@ -164,6 +167,7 @@ class AssetStore : public Subsystem {
   const Located* Locate(std::string_view name, std::string_view extension, std::string& why) const;
   // The resolved path of the folder `relative` (to the assets folder), or nullptr when it has none.
   const std::filesystem::path* CanonicalFolder(const std::string& relative) const;
+  bool Reload(std::string_view name, Json* given, std::string& why, const TemplateCheck& accept);
   void* LoadRecord(std::string_view name, std::type_index type);
   Object* LoadObject(std::string_view name, std::type_index type, ObjectAssetLoader load);
   void LogMissingComponent(std::string_view name, std::type_index type) const;

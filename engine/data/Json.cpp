@@ -19,13 +19,19 @@ std::string Scalar(const Json& value) {
 
 constexpr size_t kLineBudget = 72;
 
-// A one-line form for short containers of plain values: [0.0, 1.5, 0.0], {"path": "Hall/Spot"}.
-bool OneLine(const Json& value, std::string& out) {
+// A one-line form for short containers of plain values: [0.0, 1.5, 0.0], {"path": "Hall/Spot"};
+// always for an empty one.
+bool OneLine(const Json& value, const JsonLayout& layout, std::string& out) {
+  if (value.empty()) {
+    out = value.is_array() ? "[]" : "{}";
+    return true;
+  }
+  if (value.is_object() && !layout.foldObjects) return false;
   std::string line;
   if (value.is_array()) {
     line += '[';
     for (size_t i = 0; i < value.size(); ++i) {
-      if (value[i].is_structured()) return false;
+      if (value[i].is_structured() || (value[i].is_string() && !layout.foldTexts)) return false;
       if (i) line += ", ";
       line += Scalar(value[i]);
     }
@@ -35,7 +41,7 @@ bool OneLine(const Json& value, std::string& out) {
     bool first = true;
     for (auto it = value.begin(); it != value.end(); ++it) {
       std::string inner;
-      if (it.value().is_object() || (it.value().is_array() && !OneLine(it.value(), inner))) return false;
+      if (it.value().is_object() || (it.value().is_array() && !OneLine(it.value(), layout, inner))) return false;
       if (!first) line += ", ";
       first = false;
       line += Scalar(Json(it.key()));
@@ -49,13 +55,13 @@ bool OneLine(const Json& value, std::string& out) {
   return true;
 }
 
-void Print(const Json& value, int indent, std::string& out) {
+void Print(const Json& value, int indent, const JsonLayout& layout, std::string& out) {
   auto newline = [&](int level) {
     out += '\n';
     out.append(static_cast<size_t>(level) * 2, ' ');
   };
   std::string line;
-  if (value.is_structured() && OneLine(value, line)) {
+  if (value.is_structured() && OneLine(value, layout, line)) {
     out += line;
     return;
   }
@@ -68,7 +74,7 @@ void Print(const Json& value, int indent, std::string& out) {
       newline(indent + 1);
       out += Scalar(Json(it.key()));
       out += ": ";
-      Print(it.value(), indent + 1, out);
+      Print(it.value(), indent + 1, layout, out);
     }
     newline(indent);
     out += '}';
@@ -77,7 +83,7 @@ void Print(const Json& value, int indent, std::string& out) {
     for (size_t i = 0; i < value.size(); ++i) {
       if (i) out += ',';
       newline(indent + 1);
-      Print(value[i], indent + 1, out);
+      Print(value[i], indent + 1, layout, out);
     }
     newline(indent);
     out += ']';
@@ -88,10 +94,18 @@ void Print(const Json& value, int indent, std::string& out) {
 
 }  // namespace
 
-std::string FormatJson(const Json& value) {
+std::string FormatJson(const Json& value) { return FormatJson(value, JsonLayout{}); }
+
+std::string FormatJson(const Json& value, const JsonLayout& layout) {
   std::string out;
-  Print(value, 0, out);
+  Print(value, 0, layout, out);
   out += '\n';
+  return out;
+}
+
+std::string FormatJsonValue(const Json& value, int indent, const JsonLayout& layout) {
+  std::string out;
+  Print(value, indent, layout, out);
   return out;
 }
 

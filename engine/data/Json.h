@@ -17,6 +17,21 @@ using Json = nlohmann::ordered_json;
 
 std::string FormatJson(const Json& value);
 
+// Which short containers the printer folds onto one line. The default is FormatJson's; a file
+// written by hand (the level files) opens every object and every list of texts over lines and keeps
+// only its lists of numbers on one, and kHandLayout prints it back byte for byte.
+struct JsonLayout {
+  bool foldObjects = true;  ///< {"path": "Hall/Spot"} on one line
+  bool foldTexts = true;    ///< ["materials/Floor"] on one line
+};
+inline constexpr JsonLayout kHandLayout{.foldObjects = false, .foldTexts = false};
+
+// The whole document with its final newline, in `layout`.
+std::string FormatJson(const Json& value, const JsonLayout& layout);
+// One value as it stands `indent` levels deep in a document: its first line follows its key
+// (not indented), the lines after it are; no final newline. For a change spliced into a file.
+std::string FormatJsonValue(const Json& value, int indent, const JsonLayout& layout = {});
+
 // The deepest nesting of lists and objects ParseJson accepts. The readers of scenes and templates
 // stop well before it (objects nest at most 200 levels, two JSON levels each); the limit keeps every
 // recursive walk of a parsed document (copying, printing) far from the end of the stack.

@@ -325,6 +325,14 @@ LiveEditor::~LiveEditor() {
   ImGui::DestroyContext(context_);
 }
 
+void LiveEditor::SetTool(Tool tool) {
+  tool_ = std::move(tool);
+  ContextScope scope(context_);
+  ImGuiIO& io = ImGui::GetIO();  // nothing stays held from one owner of the window to the next
+  for (bool& down : io.MouseDown) down = false;
+  for (bool& down : io.KeysDown) down = false;
+}
+
 void LiveEditor::SetOpen(bool open) {
   open_ = open;
   if (!open) windows_.clear();
@@ -352,6 +360,19 @@ bool LiveEditor::Covers(float x, float y) const {
 }
 
 bool LiveEditor::HandleEvent(const SDL_Event& event) {
+  if (tool_) {
+    const bool input = event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+                       event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEWHEEL ||
+                       event.type == SDL_FINGERDOWN || event.type == SDL_FINGERUP ||
+                       event.type == SDL_FINGERMOTION || event.type == SDL_TEXTINPUT ||
+                       event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+    if (!input) return false;
+    const bool wasOpen = open_;
+    open_ = true;  // the tool reads the input as an open inspector does
+    Feed(event);
+    open_ = wasOpen;
+    return true;
+  }
   if (!available_) return false;
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F2) {
     if (!event.key.repeat) SetOpen(!open_);
@@ -359,6 +380,10 @@ bool LiveEditor::HandleEvent(const SDL_Event& event) {
   }
   if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_F2) return true;
   if (!open_) return false;
+  return Feed(event);
+}
+
+bool LiveEditor::Feed(const SDL_Event& event) {
   ContextScope scope(context_);
   ImGuiIO& io = ImGui::GetIO();
   switch (event.type) {
@@ -408,7 +433,19 @@ bool LiveEditor::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP: {
       const bool down = event.type == SDL_KEYDOWN;
       const int code = event.key.keysym.scancode;
-      if (code >= 0 && code < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[code] = down;
+      if (code >= 0 && code < IM_ARRAYSIZE(io.KeysDown)) {
+        // As with the buttons: a key let go in the frame of its press is up at the next frame,
+        // so that a quick tap is seen.
+        const size_t k = static_cast<size_t>(code);
+        if (down) {
+          io.KeysDown[code] = true;
+          keyUnseen_.set(k);
+        } else if (keyUnseen_.test(k)) {
+          keyReleaseWaiting_.set(k);
+        } else {
+          io.KeysDown[code] = false;
+        }
+      }
       const SDL_Keymod mods = SDL_GetModState();
       io.KeyShift = (mods & KMOD_SHIFT) != 0;
       io.KeyCtrl = (mods & KMOD_CTRL) != 0;
@@ -422,7 +459,7 @@ bool LiveEditor::HandleEvent(const SDL_Event& event) {
 }
 
 const ImDrawData* LiveEditor::Paint(int width, int height, float seconds) {
-  if (!open_) return nullptr;
+  if (!open_ && !tool_) return nullptr;
   ContextScope scope(context_);
   ImGuiIO& io = ImGui::GetIO();
   if (!atlasTexture_) {
@@ -434,14 +471,31 @@ const ImDrawData* LiveEditor::Paint(int width, int height, float seconds) {
   }
   io.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
   io.DeltaTime = seconds > 0.f ? seconds : 1.f / 60.f;
+  // The modifiers as held for this frame: a Ctrl let go in the frame of its press still holds
+  // for the key tapped with it (Ctrl+S in one go).
+  const SDL_Keymod mods = SDL_GetModState();
+  const auto held = [&](SDL_Scancode left, SDL_Scancode right, int mod) {
+    return io.KeysDown[left] || io.KeysDown[right] || (mods & mod) != 0;
+  };
+  io.KeyCtrl = held(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL, KMOD_CTRL);
+  io.KeyShift = held(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT, KMOD_SHIFT);
+  io.KeyAlt = held(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT, KMOD_ALT);
+  io.KeySuper = held(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI, KMOD_GUI);
   ImGui::NewFrame();
   for (int b = 0; b < 3; ++b) {  // this frame saw the presses; the waiting releases come next
     pressedUnseen_[b] = false;
     if (releaseWaiting_[b]) io.MouseDown[b] = false;
     releaseWaiting_[b] = false;
   }
+  for (size_t k = 0; k < keyReleaseWaiting_.size(); ++k)
+    if (keyReleaseWaiting_.test(k)) io.KeysDown[k] = false;
+  keyUnseen_.reset();
+  keyReleaseWaiting_.reset();
   windows_.clear();
-  if (Engine::HasCurrent()) Build(width, height);
+  if (tool_)
+    tool_(width, height);
+  else if (Engine::HasCurrent())
+    Build(width, height);
   ImGui::Render();
   return ImGui::GetDrawData();
 }

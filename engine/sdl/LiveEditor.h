@@ -17,11 +17,16 @@
 // being edited); releases always reach the game as well, so nothing stays held there. F2 is the
 // inspector's in any case.
 //
+// A tool (SetTool) takes the inspector's place: a game's own full-window editor drawn with the same
+// context, font and input. While one is set it is drawn each frame instead of the inspector's
+// windows, and every pointer, wheel and key event is its own (the game sees none); F2 does nothing.
+//
 // Its own ImGui context and font atlas, apart from the one the UI painter rasterises with. Main
 // thread only; Paint needs no GL, the renderer draws what it answers.
 
 #include <SDL_events.h>
 
+#include <bitset>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,11 +84,19 @@ class LiveEditor {
   // false with `error` set when the field was left as it was; clears `error` on success.
   static bool ApplyEdit(const FieldInfo& field, void* data, Json value, std::string& error);
 
+  // Builds the tool's ImGui windows for a drawable of width x height pixels, in place of the
+  // inspector; an empty function takes the tool away (and the inspector is as it was).
+  using Tool = std::function<void(int width, int height)>;
+  void SetTool(Tool tool);
+  bool hasTool() const { return static_cast<bool>(tool_); }
+
   // The object picked in the tree (empty: none).
   SceneObject* selected() const { return selected_.get(); }
   void Select(SceneObject* object) { selected_ = object; }
 
  private:
+  // Hands one event to ImGui; answers whether it is the inspector's alone.
+  bool Feed(const SDL_Event& event);
   void Build(int width, int height);
   void Tree(SceneObject& object);
   void Details(SceneObject& object);
@@ -91,12 +104,14 @@ class LiveEditor {
 
   ImGuiContext* context_ = nullptr;
   AtlasUploader uploader_;
+  Tool tool_;
   void* atlasTexture_ = nullptr;
   bool open_ = false;
   bool available_ = true;
   float scaleX_ = 1.f, scaleY_ = 1.f;  // drawable pixels per window point
   bool pressedUnseen_[3] = {};   // a button pressed since the last GUI frame began
   bool releaseWaiting_[3] = {};  // released in the frame of its press: up at the next frame
+  std::bitset<512> keyUnseen_, keyReleaseWaiting_;  // the same for keys, by scan code
   Ref<SceneObject> selected_;
   std::vector<Rect> windows_;           // the inspector's windows in the last frame, pixels, y down
   std::vector<std::string> tags_;       // the tag picker's choices, gathered each frame

@@ -71,11 +71,18 @@ void WindowSystem::SizesChanged() {
   const float sy = static_cast<float>(h) / static_cast<float>(std::max(window_->height(), 1));
   auto px = [](int points, float scale) { return static_cast<int>(std::lround(static_cast<float>(points) * scale)); };
   const Insets insets{px(safeArea_.top, sy), px(safeArea_.bottom, sy), px(safeArea_.left, sx), px(safeArea_.right, sx)};
-  viewport_ = FitLetterbox(w, h, insets, aspect_);
+  const int freeW = std::max(w - insets.left - insets.right, 1), freeH = std::max(h - insets.top - insets.bottom, 1);
+  viewport_ = FitLetterbox(w, h, insets, letterbox_ ? aspect_ : static_cast<float>(freeW) / static_cast<float>(freeH));
   Screen::SetSize(viewport_.width, viewport_.height);
   mapper_.SetSizes(window_->width(), window_->height(), w, h);
   mapper_.SetViewport(viewport_);
   inspector_.SetSizes(window_->width(), window_->height(), w, h);
+}
+
+void WindowSystem::SetLetterbox(bool letterbox) {
+  if (letterbox == letterbox_) return;
+  letterbox_ = letterbox;
+  SizesChanged();
 }
 
 int WindowSystem::frameRate() const {

@@ -84,6 +84,9 @@ class WindowSystem : public Subsystem {
   bool inBackground() const { return background_; }
   // The frame rate Present keeps to now.
   int frameRate() const;
+  // Whether the picture keeps WindowOptions::aspect with bars (true, the default) or fills the
+  // window less its insets (a full-window tool such as a level editor).
+  void SetLetterbox(bool letterbox);
   // The game's picture inside the drawable (pixels, origin bottom-left).
   PixelRect viewport() const { return viewport_; }
 
@@ -107,6 +110,7 @@ class WindowSystem : public Subsystem {
   std::unique_ptr<gl::GlFunctions> functions_;
   std::unique_ptr<gl::GlRenderer> renderer_;
   float aspect_ = kPortraitAspect;
+  bool letterbox_ = true;
   Insets safeArea_;  // points
   PixelRect viewport_;
   SdlInputMapper mapper_;

@@ -141,6 +141,9 @@ TEST(Options, GoodCommandLinesSetTheirFields) {
          EXPECT_TRUE(o.noDebug && o.watch);
          EXPECT_EQ(o.locale, "de_DE");
        }},
+      // --edit takes the level to edit or none (the one played).
+      {{"--edit"}, [](const Options& o) { EXPECT_TRUE(o.edit && o.editLevel == 0); }},
+      {{"--edit", "12", "--window", "1000x700"}, [](const Options& o) { EXPECT_TRUE(o.edit && o.editLevel == 12); }},
       {{"--locale", "pt_BR.UTF-8@euro"}, [](const Options& o) { EXPECT_EQ(o.locale, "pt_BR.UTF-8@euro"); }},
       {{"--locale", "C"}, [](const Options& o) { EXPECT_EQ(o.locale, "C"); }},
       {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help && !o.version); }},
@@ -240,6 +243,9 @@ TEST(Options, BadCommandLinesAreRefusedWithOneLineNamingTheFlag) {
       {{"--locale", ""}, "--locale needs a locale name such as de_DE, not ''"},
       {{"--locale"}, "--locale needs a value: a locale name such as de_DE"},
       {{"--watch=yes"}, "--watch takes no value"},
+      {{"--edit", "0"}, "--edit needs a whole number in [1, 100000], not '0'"},
+      {{"--edit", "3x"}, "--edit needs a whole number in [1, 100000], not '3x'"},
+      {{"--headless", "--edit"}, "--edit needs a window: it cannot be used with --headless"},
       // Bag counts: whole numbers in range, comma-separated, none missing.
       {{"--stress-bags", "100,,500"}, bags + "'100,,500'"},
       {{"--stress-bags", "100,"}, bags + "'100,'"},

@@ -24,3 +24,19 @@ function(beltway_expect_file path)
     message(FATAL_ERROR "missing: ${path}")
   endif()
 endfunction()
+
+# Finds each tool the test needs (found_<tool> holds its path). A missing one skips the test: the
+# macro returns from the calling script with a line the tests' SKIP_REGULAR_EXPRESSION matches;
+# with CI set it fails instead (scripts/install-deps installs them all).
+macro(beltway_find_tools)
+  foreach(tool ${ARGN})
+    find_program(found_${tool} ${tool})
+    if(NOT found_${tool})
+      if(DEFINED ENV{CI})
+        message(FATAL_ERROR "${tool} is not installed, and CI needs it (scripts/install-deps installs it)")
+      endif()
+      message("${tool} is not installed: skipped")
+      return()
+    endif()
+  endforeach()
+endmacro()

@@ -8,16 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 # -DLAUNCHER=<compiler launcher or empty> -DJOBS=<parallel build jobs>
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 
-foreach(tool lintian appstreamcli)
-  find_program(found_${tool} ${tool})
-  if(NOT found_${tool})
-    if(DEFINED ENV{CI})
-      message(FATAL_ERROR "${tool} is not installed, and CI needs it (scripts/install-deps installs it)")
-    endif()
-    message("${tool} is not installed: skipped")
-    return()
-  endif()
-endforeach()
+beltway_find_tools(lintian appstreamcli)
 
 set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} --preset package -B ${TREE})
 if(LAUNCHER)

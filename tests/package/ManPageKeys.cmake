@@ -6,17 +6,9 @@ cmake_minimum_required(VERSION 3.25)
 # only when its entry says so. The run ends with its screenshot, exit code 0, when no key quit.
 # Skipped without xvfb-run or xdotool, unless CI is set (scripts/install-deps installs both).
 # -DBELTWAY=<executable> -DMAN_PAGE=<the configured beltway.6> -DWORK=<scratch folder>
+include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake)
-foreach(tool xvfb-run xdotool)
-  find_program(found_${tool} ${tool})
-  if(NOT found_${tool})
-    if(DEFINED ENV{CI})
-      message(FATAL_ERROR "${tool} is not installed, and CI needs it (scripts/install-deps installs it)")
-    endif()
-    message("${tool} is not installed: skipped")
-    return()
-  endif()
-endforeach()
+beltway_find_tools(xvfb-run xdotool)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 

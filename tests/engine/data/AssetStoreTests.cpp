@@ -114,6 +114,27 @@ TEST_F(AssetStoreTest, TemplatesByNameWithTheirRootComponent) {
   EXPECT_EQ(&Assets(), store_);
 }
 
+TEST_F(AssetStoreTest, AReloadFromADocumentStandsForTheFileUntilTheFileIsReadAgain) {
+  ExpectErrorLines();
+  AssetStore& store = MakeFolder();
+  const fs::path file = temp_.path() / "assets" / "Box.json";
+  files::WriteAtomically(file, R"({"format": "template", "root": {"name": "OnDisk"}})");
+  ASSERT_NE(store.LoadTemplate("Box"), nullptr);
+  std::string why;
+  Json edit;
+  ASSERT_TRUE(ParseJson(R"({"format": "template", "root": {"name": "Edited"}})", edit, why));
+  ASSERT_TRUE(store.Reload("Box", edit, why)) << why;
+  EXPECT_EQ(store.LoadTemplate("Box")->name(), "Edited");
+  EXPECT_EQ(files::ReadAll(file), R"({"format": "template", "root": {"name": "OnDisk"}})");
+  // A document with bad data is refused, and the one before stays.
+  ASSERT_TRUE(ParseJson(R"({"format": "template", "root": {"nom": "Bad"}})", edit, why));
+  EXPECT_FALSE(store.Reload("Box", edit, why));
+  EXPECT_NE(why.find("bad data"), std::string::npos) << why;
+  EXPECT_EQ(store.LoadTemplate("Box")->name(), "Edited");
+  ASSERT_TRUE(store.Reload("Box", why)) << why;
+  EXPECT_EQ(store.LoadTemplate("Box")->name(), "OnDisk");
+}
+
 TEST_F(AssetStoreTest, TemplatesMayReferToEachOther) {
   AssetStore& store = MakeFolder();
   files::WriteAtomically(temp_.path() / "assets" / "Ping.v1.json",

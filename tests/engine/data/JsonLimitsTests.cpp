@@ -107,6 +107,29 @@ void ExpectSameDocument(const Json& got, const Json& want, const std::string& at
 
 // ParseJson reads well-formed text on a quick path and leaves everything else to the library's
 // parser; both must give the same document, and the refusals the library's messages.
+// The hand layout prints every level and template the game ships back to its bytes, and folds
+// only what those files fold.
+TEST(JsonLayout, HandLayoutPrintsTheShippedFilesBackByteForByte) {
+  int read = 0;
+  for (const char* folder : {"levels", "templates"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(BELTWAY_ASSETS_DIR) / folder)) {
+      const std::string text = files::ReadAll(entry.path());
+      Json document;
+      std::string error;
+      ASSERT_TRUE(ParseJson(text, document, error)) << entry.path() << ": " << error;
+      EXPECT_EQ(FormatJson(document, kHandLayout), text) << entry.path();
+      ++read;
+    }
+  }
+  EXPECT_GE(read, 24);
+  Json sample;
+  std::string error;
+  ASSERT_TRUE(ParseJson(R"({"p": [1.5, 0.0], "m": ["a"], "o": {"k": 1}, "e": {}, "l": []})", sample, error));
+  EXPECT_EQ(FormatJson(sample), "{\n  \"p\": [1.5, 0.0],\n  \"m\": [\"a\"],\n  \"o\": {\"k\": 1},\n  \"e\": {},\n  \"l\": []\n}\n");
+  EXPECT_EQ(FormatJsonValue(sample, 1, kHandLayout),
+            "{\n    \"p\": [1.5, 0.0],\n    \"m\": [\n      \"a\"\n    ],\n    \"o\": {\n      \"k\": 1\n    },\n    \"e\": {},\n    \"l\": []\n  }");
+}
+
 TEST(ParseJsonLimits, AnswersTheLibrarysDocumentAndMessages) {
   std::vector<std::string> texts = {
       "0", "-0", "7", "-7", "1.5", "-0.25", "1e5", "1E-5", "2.5e+3", "0.1", "3.4028235e38", "1e-320",

@@ -140,6 +140,32 @@ TEST_F(LiveEditorTest, PressesOnItsWindowsAreItsOwnReleasesReachTheGame) {
   EXPECT_FALSE(inspector_.wantsKeyboard());
 }
 
+// A tool (a game's full-window editor) takes the inspector's place: every input is its own, and
+// a key tapped between two frames is still seen down in the next one.
+TEST_F(LiveEditorTest, AToolTakesEveryInputAndSeesAQuickTap) {
+  int frames = 0, f5Seen = 0;
+  inspector_.SetTool([&](int, int) {
+    ++frames;
+    if (ImGui::IsKeyPressed(SDL_SCANCODE_F5, false)) ++f5Seen;
+    ImGui::Begin("Tool");
+    ImGui::End();
+  });
+  ASSERT_NE(Paint(), nullptr) << "the tool draws while the inspector is shut";
+  SDL_Event down = Key(SDL_KEYDOWN, SDLK_F5), up = Key(SDL_KEYUP, SDLK_F5);
+  down.key.keysym.scancode = up.key.keysym.scancode = SDL_SCANCODE_F5;
+  for (const SDL_Event& e : {down, up, Key(SDL_KEYDOWN, SDLK_w), Key(SDL_KEYDOWN, SDLK_F2),
+                             Button(SDL_MOUSEBUTTONDOWN, 530, 900), Button(SDL_MOUSEBUTTONUP, 530, 900)})
+    EXPECT_TRUE(inspector_.HandleEvent(e));
+  EXPECT_FALSE(inspector_.open()) << "F2 is the tool's too";
+  Paint();
+  Paint();
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(f5Seen, 1);
+  inspector_.SetTool({});
+  EXPECT_EQ(Paint(), nullptr);
+  EXPECT_FALSE(inspector_.HandleEvent(Key(SDL_KEYDOWN, SDLK_w)));
+}
+
 TEST_F(LiveEditorTest, AFrameOverEveryFieldKindLeavesTheValuesAsTheyAre) {
   SceneObject& object = SceneObject::Create("Inspected");
   object.SetTag("Player");

@@ -49,6 +49,19 @@ TEST_F(SceneSingletonTest, SceneReloadGivesTheNewScenesInstance) {
   EXPECT_EQ(second.sceneObject().name(), "Managers");
 }
 
+TEST_F(SceneSingletonTest, AnotherEnginesInstanceIsNeverAnswered) {
+  Hub& outer = SceneObject::Create("Managers").AddComponent<Hub>();
+  EXPECT_EQ(&Hub::Instance(), &outer);
+  {
+    EngineOptions options;
+    options.dataFolder = data_.path() / "inner";
+    Engine inner(options);  // current until it goes, as a headless game played beside this one
+    Hub& own = SceneObject::Create("Managers").AddComponent<Hub>();
+    EXPECT_EQ(&Hub::Instance(), &own);
+  }
+  EXPECT_EQ(&Hub::Instance(), &outer);
+}
+
 TEST_F(SceneSingletonTest, InactiveComponentIsNotFound) {
   SceneObject& hidden = SceneObject::Create("Hidden");
   hidden.AddComponent<Hub>();
