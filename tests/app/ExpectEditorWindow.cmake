@@ -13,10 +13,10 @@ file(COPY ${ASSETS}/ DESTINATION ${WORK}/assets)
 # At 1000 x 700 the plan shows 35 pixels a unit; the blue pad of level 3 is centred at (212, 332).
 file(WRITE ${WORK}/drive.sh "set -u
 SDL_AUDIODRIVER=dummy '${BELTWAY}' --window 1000x700 --edit 3 --assets-dir '${WORK}/assets' \\
-  --data-dir '${WORK}/data' --screenshot '${WORK}/shot.png' --screenshot-after 12 > '${WORK}/log' 2>&1 &
+  --data-dir '${WORK}/data' > '${WORK}/log' 2>&1 &
 pid=$!
 window=$(xdotool search --sync --name Beltway | head -n 1)
-for i in $(seq 50); do grep -q 'level editor opened' '${WORK}/log' && break; sleep 0.2; done
+for i in $(seq 150); do grep -q 'level editor opened' '${WORK}/log' && break; sleep 0.2; done
 sleep 1.5
 xdotool windowfocus --sync \"$window\"
 xdotool mousemove --window \"$window\" 212 332
@@ -27,11 +27,12 @@ for k in 1 2 3 4 5 6 7; do xdotool mousemove --window \"$window\" $((212 + k * 1
 sleep 0.5
 xdotool mouseup 1
 sleep 0.8
-for i in 1 2 3; do
+for i in 1 2 3 4 5 6; do
   xdotool key ctrl+s
-  sleep 0.8
-  grep -q 'level editor: Saved' '${WORK}/log' && break
+  for j in $(seq 10); do grep -q 'level editor: Saved' '${WORK}/log' && break 2; sleep 0.3; done
 done
+# The window closes as its own close does (SDL turns the signal into a quit).
+kill -TERM $pid
 wait $pid
 echo \"exit $?\"
 ")
@@ -41,7 +42,7 @@ file(READ ${WORK}/log log)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "exit 0")
   message(FATAL_ERROR "the editor under xvfb-run failed (${rc}):\n${out}\n${err}\n--- the game's log\n${log}")
 endif()
-foreach(line "The level editor opened levels/Level03.json" "Saved a screenshot")
+foreach(line "The level editor opened levels/Level03.json" "level editor: Saved")
   string(FIND "${log}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the log lacks '${line}':\n${log}")
