@@ -393,6 +393,11 @@ bool GenerateLevels(const GeneratorSettings& s, std::vector<GeneratedLevel>& out
     if (!AppendLevelToScene(scratch.path() / "scenes/Game.json", asset, error)) return false;
     const double highest = std::min(c->winRate + s.curve.band, before + s.curve.maxRise);
     const double lowest = c->winRate - s.curve.band;
+    if (highest < lowest - 1e-9) {
+      error = "level " + std::to_string(level) + ": its target " + Percent(c->winRate) + " lies more than the band and " +
+              "maxRise above level " + std::to_string(level - 1) + "'s " + Percent(before) + ": no tuning can fit";
+      return false;
+    }
 
     GeneratedLevel made;
     made.level = level;
