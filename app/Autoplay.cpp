@@ -26,13 +26,6 @@ namespace {
 
 constexpr uint32_t kDefaultSeed = 1;
 
-// The assets folder as app/AssetsFolder.h finds it; when there is none, the place a refusal names.
-std::filesystem::path AssetsOf(const Options& options) {
-  const AssetsLookup lookup = FindAssetsFolder(options.assetsFolder);
-  if (!lookup.folder.empty()) return lookup.folder;
-  return lookup.searched.empty() ? options.assetsFolder : lookup.searched.front();
-}
-
 PlayOptions PlayOptionsOf(const Options& options) {
   PlayOptions play;
   play.assetsFolder = AssetsOf(options);
@@ -61,6 +54,12 @@ int Print(const PlayResult& result) {
 }
 
 }  // namespace
+
+std::filesystem::path AssetsOf(const Options& options) {
+  const AssetsLookup lookup = FindAssetsFolder(options.assetsFolder);
+  if (!lookup.folder.empty()) return lookup.folder;
+  return lookup.searched.empty() ? options.assetsFolder : lookup.searched.front();
+}
 
 int SkillPresetsOf(const Options& options, const std::filesystem::path& assets, std::vector<SkillPreset>& out) {
   out.clear();
@@ -183,15 +182,7 @@ int RunReport(const Options& options) {
     one.seedGiven = true;
     PlayOptions p = PlayOptionsOf(one);
     p.skill = presets[static_cast<size_t>((i / seeds) % presetCount)];
-    // The games' own lines ("LevelWin!") stay out of the progress; a game that cannot be played
-    // says why with the log's errors.
-    engine::LogCapture log;
-    engine::Log::SetEchoToStderr(false);
-    PlayResult r = PlayHeadless(p);
-    engine::Log::SetEchoToStderr(true);
-    for (const std::string& e : log.Texts(engine::LogLevel::Error))
-      if (!r.error.empty()) r.error += "; " + e;
-    return EncodeResult(r);
+    return PlayQuietly(p);
   };
   std::vector<LevelResult> results(static_cast<size_t>(games));
   std::vector<int> doneOfLevel(static_cast<size_t>(levelCount), 0);

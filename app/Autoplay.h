@@ -29,6 +29,9 @@ int RunReplay(const Options& options);
 // not be, 2 for levels the scene does not list.
 int RunReport(const Options& options);
 
+// The assets folder as app/AssetsFolder.h finds it; when there is none, the place a refusal names.
+std::filesystem::path AssetsOf(const Options& options);
+
 // The presets of `assets`/skills.json that a run plays: the one `--skill` names, else every one.
 // Answers 0, or the exit code of a refusal it has printed: 1 for a missing or broken file, 2 for a
 // name the file does not hold.

@@ -80,10 +80,11 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 }
 
 // "A<sep>B", each a whole number in `range`.
-bool ParsePair(std::string_view text, char sep, Range<int> range, int& a, int& b) {
+bool ParsePair(std::string_view text, std::string_view sep, Range<int> range, int& a, int& b) {
   const size_t at = text.find(sep);
   int x = 0, y = 0;
-  if (at == std::string_view::npos || !ParseNumber(text.substr(0, at), x) || !ParseNumber(text.substr(at + 1), y) ||
+  if (at == std::string_view::npos || !ParseNumber(text.substr(0, at), x) ||
+      !ParseNumber(text.substr(at + sep.size()), y) ||
       !range.Contains(x) || !range.Contains(y))
     return false;
   a = x;
@@ -247,7 +248,7 @@ class FlagTable {
   }
 
   // Two whole numbers in `range` written "A<sep>B" (valueName says which), into two fields.
-  CLI::Option* Pair(const std::string& name, const std::string& valueName, char sep, int& a, int& b,
+  CLI::Option* Pair(const std::string& name, const std::string& valueName, std::string sep, int& a, int& b,
                     Range<int> range, const std::string& help) {
     const std::string needs = valueName + ", each a whole number in " + range.Text();
     return Value(app_.add_option_function<std::string>(
@@ -258,7 +259,7 @@ class FlagTable {
                    int x = 0, y = 0;
                    return ParsePair(text, sep, range, x, y);
                  })
-        ->default_str(std::to_string(a) + std::string(1, sep) + std::to_string(b));
+        ->default_str(std::to_string(a) + sep + std::to_string(b));
   }
 
   // Whole numbers in `range` written "N,N,...", into a list.
@@ -319,9 +320,9 @@ void AddFlags(FlagTable& t, Options& o) {
       ->default_str("");
   t.Size("--screen", o.screenWidth, o.screenHeight, "headless screen size in pixels");
   t.Size("--window", o.windowWidth, o.windowHeight, "window size in screen points");
-  t.Pair("--safe-area", "TOP,BOTTOM", ',', o.safeAreaTop, o.safeAreaBottom, Range<int>{0, 4096},
+  t.Pair("--safe-area", "TOP,BOTTOM", ",", o.safeAreaTop, o.safeAreaBottom, Range<int>{0, 4096},
          "safe-area insets (a notch, a home bar): pixels of --screen headless, points of --window");
-  t.Pair("--aspect", "W:H", ':', o.aspectWidth, o.aspectHeight, Range<int>{1, 100},
+  t.Pair("--aspect", "W:H", ":", o.aspectWidth, o.aspectHeight, Range<int>{1, 100},
          "aspect of the picture, letterboxed inside the screen or window");
   t.Path("--capture", "DIR", o.captureFolder, "a folder",
          "save the window's frames as numbered PNGs in this folder while the game runs");
@@ -343,7 +344,14 @@ void AddFlags(FlagTable& t, Options& o) {
   t.OptionalPath("--report", "[FILE]", o.report, o.reportFile,
                  "play every level with every skill preset over seeds 1..N, write the win-rate report");
   t.Number("--seeds", "N", o.seeds, Range<int>{1, 100000}, "with --report: seeds per level and preset");
-  t.Number("--jobs", "N", o.jobs, Range<int>{1, 1024}, "with --report: worker processes")->default_str("one per core");
+  t.Number("--jobs", "N", o.jobs, Range<int>{1, 1024}, "with --report or --generate-levels: worker processes")
+      ->default_str("one per core");
+  t.Pair("--generate-levels", "FIRST..LAST", "..", o.generateFirst, o.generateLast, Range<int>{1, 100000},
+         "make levels FIRST to LAST for the --curve file and append them to the scene's levels")
+      ->each([&o](const std::string&) { o.generate = true; })
+      ->default_str("");
+  t.Path("--curve", "FILE", o.curveFile, "a file",
+         "with --generate-levels: the target curve (win rate and shapes per level), such as assets/curve.json");
   t.Path("--record", "FILE", o.recordFile, "a file", "write a recording of the run (seed, level, input per frame)");
   t.Path("--replay", "FILE", o.replayFile, "a file", "play a recording back headless and print its hash");
   t.Flag("--no-debug", o.noDebug, "play without the debug tools (F1 panel, frame counter, value rows)");
@@ -421,6 +429,16 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   }
   if (options.headless && !options.captureFolder.empty()) {
     error = "--capture needs a window: it cannot be used with --headless";
+    return false;
+  }
+  if (options.generate != !options.curveFile.empty()) {
+    error = options.generate ? "--generate-levels needs --curve FILE: the target curve to make the levels for"
+                             : "--curve is read only by --generate-levels";
+    return false;
+  }
+  if (options.generate && options.generateFirst > options.generateLast) {
+    error = "--generate-levels needs FIRST..LAST with FIRST at most LAST, not " + std::to_string(options.generateFirst) +
+            ".." + std::to_string(options.generateLast);
     return false;
   }
   return true;

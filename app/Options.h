@@ -33,7 +33,10 @@ struct Options {
   bool levelsGiven = false;                     ///< --levels was on the command line
   std::string skill;  ///< --skill: the autopilot's preset in assets/skills.json; empty: flawless (expert)
   int seeds = 50;     ///< --seeds: the report's seeds per level and preset, 1..N
-  int jobs = 0;       ///< --jobs: the report's worker processes; 0: one per core
+  int jobs = 0;       ///< --jobs: worker processes of the report and the generator; 0: one per core
+  bool generate = false;                 ///< --generate-levels FIRST..LAST was given
+  int generateFirst = 0, generateLast = 0;  ///< the levels to make, as the player sees them
+  std::filesystem::path curveFile;       ///< --curve: the generator's target curve
   float timeout = 600.f;                        ///< --timeout: game seconds a level may last, then lost
   bool report = false;                          ///< --report: write the level report, then quit
   std::filesystem::path reportFile = "docs/level-report.md";  ///< where --report writes

@@ -10,6 +10,7 @@
 #include "app/Autoplay.h"
 #include "app/Bench.h"
 #include "app/Game.h"
+#include "app/GenerateLevels.h"
 #include "app/Options.h"
 #include "engine/core/NumberCulture.h"
 #include "engine/data/TypeReference.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   const char* withoutWatch = options.bench                          ? "--bench"
                              : !options.replayFile.empty()          ? "--replay"
                              : options.report                       ? "--report"
+                             : options.generate                     ? "--generate-levels"
                              : options.headless && options.autoplay ? "--headless --autoplay"
                                                                     : nullptr;
   if (options.watch && withoutWatch && !options.help && !options.version) {
@@ -120,6 +122,7 @@ int main(int argc, char** argv) {
     if (options.bench) return beltway::RunBench(options);
     if (!options.replayFile.empty()) return beltway::RunReplay(options);
     if (options.report) return beltway::RunReport(options);
+    if (options.generate) return beltway::RunGenerateLevels(options);
     if (options.headless && options.autoplay) return beltway::RunAutoplay(options);
     return beltway::RunGame(options);
   } catch (const std::exception& e) {

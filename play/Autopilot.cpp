@@ -225,6 +225,7 @@ void Autopilot::GuiPass() {
     return;
   }
 
+  if (standStill) return;
   Play();
 }
 

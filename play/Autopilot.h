@@ -68,6 +68,8 @@ std::optional<float> BeltEndZ(const BlackArea* floor = nullptr);
 class Autopilot : public engine::Subsystem {
  public:
   bool retryOnLoss = false;  ///< press the control bound to ReplayLevel on the lose panel
+  // A player who taps to play and then leaves the joystick alone: a level must be lost by it.
+  bool standStill = false;
   // More than 0: the levels to win; on the last one's win panel nothing is pressed and finished()
   // turns true (the window then closes). 0: on and on.
   int levelsToWin = 0;

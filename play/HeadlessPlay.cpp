@@ -223,6 +223,7 @@ PlayResult PlayHeadless(const PlayOptions& given) {
   if (options.autoplay) {
     Autopilot& autopilot = engine.AddSubsystem<Autopilot>();
     if (options.skill) autopilot.SetSkill(*options.skill, options.seed);
+    autopilot.standStill = options.standStill;
   }
   if (options.prepare) options.prepare(engine);
 

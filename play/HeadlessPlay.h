@@ -46,6 +46,7 @@ struct PlayOptions {
   float frameTime = 1.f / 60.f;
   double timeoutSeconds = 600.0;  ///< game seconds per level
   bool autoplay = true;           ///< false: nobody touches the screen (unless replaying)
+  bool standStill = false;        ///< with autoplay: the autopilot taps to play, then never steers
   // The autopilot plays as this preset (its model seeded from `seed`); nothing: the flawless player.
   std::optional<SkillPreset> skill;
   int screenWidth = 1080, screenHeight = 1920;

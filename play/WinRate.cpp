@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Log.h"
+
 namespace beltway {
 
 std::pair<double, double> WilsonInterval(int wins, int runs) {
@@ -30,6 +32,16 @@ std::string EncodeResult(const PlayResult& r) {
                 l.delivered, l.lost, static_cast<unsigned long long>(l.frames), l.closestCall, l.largestStack,
                 l.tightestCatch);
   return line;
+}
+
+std::string PlayQuietly(const PlayOptions& options) {
+  engine::LogCapture log;
+  engine::Log::SetEchoToStderr(false);
+  PlayResult r = PlayHeadless(options);
+  engine::Log::SetEchoToStderr(true);
+  for (const std::string& e : log.Texts(engine::LogLevel::Error))
+    if (!r.error.empty()) r.error += "; " + e;
+  return EncodeResult(r);
 }
 
 bool DecodeResult(const std::string& text, LevelResult& l, std::string& error) {

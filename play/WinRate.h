@@ -20,6 +20,9 @@ double Median(std::vector<double> values);
 // One game's level figures as one line of text, the way a worker process answers them: the
 // figures, or "!" and the reason the game could not be played.
 std::string EncodeResult(const PlayResult& result);
+// Plays one game as a worker process does: its own lines ("LevelWin!") kept off stderr, the
+// log's errors added to the reason when it cannot be played; answers EncodeResult of it.
+std::string PlayQuietly(const PlayOptions& options);
 // Reads a line written by EncodeResult into `level`; false with `error` set for a "!" line or a
 // line it cannot read.
 bool DecodeResult(const std::string& text, LevelResult& level, std::string& error);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/physics/detail/BulletMemory.h"
@@ -566,6 +567,30 @@ void PhysicsWorld::Impl::Prepare(Scene& scene) {
   changedPairs.reserve(pairRoom);
   triggerEvents.reserve(pairRoom);
   collisionEvents.reserve(pairRoom);
+  GrowPairCache(pairRoom);
+}
+
+void PhysicsWorld::Impl::GrowPairCache(std::size_t room) {
+  btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+  if (static_cast<std::size_t>(cache.getOverlappingPairArray().capacity()) >= room) return;
+  // Bullet's cache has no reserve: it doubles its pair array and its hash tables when a pair is
+  // added beyond the array's room. Pairs of throwaway proxies (no client object, ids above any a
+  // tree hands out, so none meets a real pair) are added up to `room` and dropped again; dropping
+  // leaves the room.
+  std::size_t k = 2;
+  while (k * (k - 1) / 2 < room) ++k;
+  std::vector<btBroadphaseProxy> proxies(k);
+  for (std::size_t i = 0; i < k; ++i) {
+    proxies[i].m_uniqueId = std::numeric_limits<int>::max() - static_cast<int>(i);
+    proxies[i].m_collisionFilterGroup = proxies[i].m_collisionFilterMask = -1;
+  }
+  auto each = [&](auto&& f) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < k && n < room; ++i)
+      for (std::size_t j = i + 1; j < k && n < room; ++j, ++n) f(proxies[i], proxies[j]);
+  };
+  each([&](btBroadphaseProxy& a, btBroadphaseProxy& b) { cache.addOverlappingPair(&a, &b); });
+  each([&](btBroadphaseProxy& a, btBroadphaseProxy& b) { cache.removeOverlappingPair(&a, &b, &dispatcher); });
 }
 
 std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::SharedShape(const ShapeKey& key) {

@@ -26,8 +26,13 @@ namespace {
 
 // The autopilot stays sound at 30 frames a second, which halves the tests' run time.
 constexpr float kFrame = 1.f / 30.f;
-// The levels the scene lists; TheRangeCoversEveryAuthoredLevel keeps the two in step.
-constexpr int kAuthoredLevels = 12;
+// The levels the scene lists; TheRangeCoversEveryAuthoredLevel keeps the two in step. The
+// hand-written ones come first; the generated ones after them were made, and are won by the
+// flawless player on every seed, at the game's 60 frames a second: at 30 its steering is coarser
+// than the hardest of them allow.
+constexpr int kAuthoredLevels = 30;
+constexpr int kHandWrittenLevels = 12;
+constexpr float kGameFrame = 1.f / 60.f;
 
 class BotTest : public testsupport::EngineTest {
  protected:
@@ -59,7 +64,9 @@ class EveryLevel : public BotTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryLevel, IsWonWithSeedsOneToFive) {
   for (uint32_t seed = 1; seed <= 5; ++seed) {
-    const PlayResult r = PlayHeadless(Play(GetParam(), seed));
+    PlayOptions options = Play(GetParam(), seed);
+    if (GetParam() > kHandWrittenLevels) options.frameTime = kGameFrame;
+    const PlayResult r = PlayHeadless(options);
     ASSERT_EQ(r.error, "") << "seed " << seed;
     ASSERT_EQ(r.levels.size(), 1u) << "seed " << seed;
     const LevelResult& l = r.levels.front();
@@ -96,7 +103,7 @@ TEST_F(BotTest, AnAutopilotPlaysACarrierTunedOtherwiseToItsWin) {
     float throwTime;
   };
   for (const Tuning tuning : {Tuning{2, 0.3f}, Tuning{20, 0.9f}}) {
-    PlayOptions options = Play(kAuthoredLevels, 1);
+    PlayOptions options = Play(kHandWrittenLevels, 1);
     options.onLevelLoaded = [&](int) {
       Human* carrier = engine::FindObjectOfType<Human>();
       ASSERT_NE(carrier, nullptr);

@@ -357,6 +357,8 @@ struct PhysicsWorld::Impl {
   std::vector<ShapeKey> preparedKeys;  // parallel to preparedShapes
   void Prepare(Scene& scene);
   std::size_t ManifoldsBeyondPool(int manifolds);
+  // Room in the broadphase's pair cache for `room` pairs, made now rather than by a step.
+  void GrowPairCache(std::size_t room);
   bool hasPending = false;
   // Transform::poseClock() right after the last write-back: while it has not moved, no pose was
   // changed from outside, and the step skips looking for teleported bodies and moved colliders.
