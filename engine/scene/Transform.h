@@ -56,6 +56,16 @@ class Transform final : public Component {
     Vector3 scale;
   };
   WorldPose worldPose() const;
+  // The local-to-world matrix as columns, kept as worldPose() is: each local axis in the world,
+  // scaled (the skew an unevenly scaled parent gives a turned child included), and the position.
+  struct WorldFrame {
+    Vector3 axes[3];
+    Vector3 position;
+  };
+  WorldFrame worldFrame() const {
+    const WorldCache& w = World();
+    return {{w.axes[0], w.axes[1], w.axes[2]}, w.position};
+  }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
