@@ -34,13 +34,6 @@ Color SurfaceColor(const Renderer& renderer) {
   return Color::white();
 }
 
-// The newest pose version along the chain: unchanged means the world pose is unchanged.
-uint64_t ChainVersion(const Transform& t) {
-  uint64_t version = 0;
-  for (const Transform* at = &t; at; at = at->parent()) version = std::max(version, at->poseVersion());
-  return version;
-}
-
 int64_t Order(const ShapeKey& key) {
   return key.primitive != PrimitiveType::None ? static_cast<int64_t>(key.primitive)
                                               : (int64_t{1} << 32) + key.meshId;
@@ -153,13 +146,13 @@ void DrawList::Gather(const Renderer& r, PrimitiveType primitive, Mesh* mesh, Ve
   // A component's transform is its object's for good: once recorded it is read without the hop
   // through the object.
   const Transform& t = cache.transform ? *cache.transform : r.transform();
-  const uint64_t version = ChainVersion(t);
-  if (cache.transform != &t || cache.poseVersion != version) {
+  // One walk up the chain both tells whether the pose changed and brings the world frame up to date.
+  const Transform::WorldFrame frame = t.worldFrame();
+  if (cache.transform != &t || cache.poseVersion != frame.chainVersion) {
     cache.transform = &t;
-    cache.poseVersion = version;
+    cache.poseVersion = frame.chainVersion;
     // The model's columns are the world frame's; the normal matrix, the inverse-transpose of its
     // 3 x 3 part, is the columns' cofactors over the determinant (exact under skew too).
-    const Transform::WorldFrame frame = t.worldFrame();
     const Vector3 &a = frame.axes[0], &b = frame.axes[1], &c = frame.axes[2];
     const Vector3 cofactors[3] = {Vector3::Cross(b, c), Vector3::Cross(c, a), Vector3::Cross(a, b)};
     const float determinant = Vector3::Dot(a, cofactors[0]);
