@@ -112,6 +112,7 @@ Summary Summarise(const std::vector<double>& values) {
 struct Figures {
   Summary frameUs;
   Summary simulationUs;  // the frame less the render data: what a headless frame costs the game
+  Summary ownUs;         // the frame less Bullet's step: the engine's and the game's own work
   std::array<Summary, kFramePhaseCount> phaseUs{};
   double allocationsPerFrame = 0;
   std::array<double, kFramePhaseCount> phaseAllocationsPerFrame{};
@@ -131,6 +132,9 @@ Figures Reduce(const Series& series) {
   for (size_t i = 0; i < series.frames.size(); ++i)
     values[i] = static_cast<double>(series.frames[i].engineNs - series.frames[i].ns[static_cast<int>(FramePhase::RenderData)]) / 1e3;
   f.simulationUs = Summarise(values);
+  for (size_t i = 0; i < series.frames.size(); ++i)
+    values[i] = static_cast<double>(series.frames[i].engineNs - series.frames[i].ns[static_cast<int>(FramePhase::Bullet)]) / 1e3;
+  f.ownUs = Summarise(values);
   for (int p = 0; p < kFramePhaseCount; ++p) {
     for (size_t i = 0; i < series.frames.size(); ++i) values[i] = static_cast<double>(series.frames[i].ns[p]) / 1e3;
     f.phaseUs[p] = Summarise(values);
@@ -447,11 +451,12 @@ void PrintPhases(const Figures& f) {
   for (FramePhase p : kShown) std::printf(" %7.1f", f.phaseUs[static_cast<int>(p)].mean);
 }
 
-// The frame's own work (all but Bullet's step) over Bullet's step, from the means, which add up to
-// the frame's; NaN when Bullet did not step.
+// The frame's own work (the median frame less its Bullet step, so that the rare frame that writes
+// the stored settings to disk does not weigh) over Bullet's step (its mean per frame: a frame of
+// 1/60 s steps 0 or 1 times at 50 steps a second); NaN when Bullet did not step.
 double OwnWorkOverBullet(const Figures& f) {
   const double bullet = f.phaseUs[static_cast<int>(FramePhase::Bullet)].mean;
-  return bullet > 0 ? (f.frameUs.mean - bullet) / bullet : std::nan("");
+  return bullet > 0 ? f.ownUs.median / bullet : std::nan("");
 }
 
 double RenderDataPerBag(const StressRow& r) {
@@ -474,7 +479,7 @@ void PrintTable(const std::vector<LevelRow>& levels, const InARow& inARow,
   std::printf("%s\n\n", header.c_str());
   std::printf("Levels (autopilot). Microseconds: a frame is the engine's Step less the harness (autopilot, hasher);\n"
               "median and p95 of frames, -render the median without the render data; phases are means;\n"
-              "own/bt: the frame's own work (all but Bullet's step) over Bullet's step, of the means\n");
+              "own/bt: the frame's own work (the median frame less its Bullet step) over Bullet's step (its mean)\n");
   std::printf("%-14s %6s %-4s %7s %7s %7s", "level", "frames", "won", "median", "p95", "-render");
   for (const char* h : kShownHeads) std::printf(" %7s", h);
   std::printf(" %7s %14s %8s %9s %8s\n", "own/bt", "allocs/f/-rdr", "cold ms", "reload ms", "rss MB");
@@ -531,6 +536,7 @@ nlohmann::json FiguresJson(const Figures& f, bool counted) {
   nlohmann::json out = {{"frames", f.frames},
                         {"frame_us", SummaryJson(f.frameUs)},
                         {"frame_without_render_data_us", SummaryJson(f.simulationUs)},
+                        {"frame_without_bullet_us", SummaryJson(f.ownUs)},
                         {"phases_us", phases}};
   if (counted) {
     out["allocations_per_frame"] = f.allocationsPerFrame;

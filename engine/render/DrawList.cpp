@@ -79,10 +79,10 @@ void DrawList::Prefetch(const std::vector<Component*>& live, size_t i) {
 
 DrawList::DrawList() {
   transparentPending_.reserve(256);
-  staged_.reserve(1024);
-  stagedBucket_.reserve(1024);
+  placed_.reserve(1024);
   buckets_.reserve(kFirstBucketSlots / 2);
   bucketOrder_.reserve(kFirstBucketSlots / 2);
+  remap_.reserve(kFirstBucketSlots / 2);
   bucketSlots_.assign(kFirstBucketSlots, -1);
   instances_.reserve(1024);
   opaque_.reserve(64);
@@ -92,10 +92,9 @@ DrawList::DrawList() {
 
 bool DrawList::Build() {
   transparentPending_.clear();
-  staged_.clear();
-  stagedBucket_.clear();
-  buckets_.clear();
-  std::fill(bucketSlots_.begin(), bucketSlots_.end(), -1);
+  placed_.clear();
+  overflowed_ = false;
+  for (Bucket& b : buckets_) b.count = 0;
   opaque_.clear();
   transparent_.clear();
   particles_.clear();
@@ -103,6 +102,9 @@ bool DrawList::Build() {
   light_ = nullptr;
   if (!camera_) {
     instances_.clear();
+    buckets_.clear();
+    bucketOrder_.clear();
+    FillSlots();
     return false;
   }
   light_ = Light::main();
@@ -175,8 +177,14 @@ void DrawList::Gather(const Renderer& r, PrimitiveType primitive, Mesh* mesh, Ve
   cache.instance.color[0] = color.r, cache.instance.color[1] = color.g, cache.instance.color[2] = color.b,
   cache.instance.color[3] = color.a;
   if (color.a >= 1.f) {
-    stagedBucket_.push_back(BucketOf(shape, cache.mirrored));
-    staged_.push_back(cache.instance);
+    const uint32_t index = BucketOf(shape, cache.mirrored);
+    Bucket& b = buckets_[index];
+    if (b.count < b.expected)
+      instances_[static_cast<size_t>(b.first + b.count)] = cache.instance;
+    else
+      overflowed_ = true;
+    ++b.count;
+    placed_.push_back({&cache.instance, index});
   } else {
     transparentPending_.push_back({shape, cache.mirrored, Vector3::Distance(cache.position, eye), &cache.instance});
   }
@@ -192,25 +200,53 @@ uint32_t DrawList::BucketOf(const ShapeKey& shape, bool mirrored) {
       continue;
     }
     const auto index = static_cast<uint32_t>(buckets_.size());
-    buckets_.push_back({shape, mirrored, 0, 0});
+    buckets_.push_back({shape, mirrored, 0, 0, 0});
     bucketSlots_[slot] = static_cast<int32_t>(index);
     if (buckets_.size() * 2 > bucketSlots_.size()) {
       // Kept at most half full: twice the room, every bucket placed again.
-      bucketSlots_.assign(bucketSlots_.size() * 2, -1);
-      const size_t wider = bucketSlots_.size() - 1;
-      for (size_t i = 0; i < buckets_.size(); ++i) {
-        size_t s = FirstSlot(buckets_[i].shape, buckets_[i].mirrored, wider);
-        while (bucketSlots_[s] >= 0) s = (s + 1) & wider;
-        bucketSlots_[s] = static_cast<int32_t>(i);
-      }
+      bucketSlots_.resize(bucketSlots_.size() * 2);
+      FillSlots();
     }
     return index;
   }
 }
 
+void DrawList::FillSlots() {
+  std::fill(bucketSlots_.begin(), bucketSlots_.end(), -1);
+  const size_t mask = bucketSlots_.size() - 1;
+  for (size_t i = 0; i < buckets_.size(); ++i) {
+    size_t slot = FirstSlot(buckets_[i].shape, buckets_[i].mirrored, mask);
+    while (bucketSlots_[slot] >= 0) slot = (slot + 1) & mask;
+    bucketSlots_[slot] = static_cast<int32_t>(i);
+  }
+}
+
 void DrawList::PlaceOpaque() {
+  // The last layout holds when every bucket got as many records as it made room for: then every
+  // record is in its place already.
+  bool kept = !overflowed_;
+  for (size_t i = 0; kept && i < buckets_.size(); ++i) kept = buckets_[i].count == buckets_[i].expected;
+  if (!kept) Relayout();
+  for (uint32_t i : bucketOrder_) {
+    const Bucket& b = buckets_[i];
+    opaque_.push_back({b.shape, b.mirrored, b.first, b.count});
+  }
+}
+
+void DrawList::Relayout() {
+  // Buckets without records go (a mesh destroyed for good leaves no entry behind); the others keep
+  // their relative order, so the records' bucket numbers are remapped, not looked up again.
+  remap_.assign(buckets_.size(), 0);
+  size_t kept = 0;
+  for (size_t i = 0; i < buckets_.size(); ++i) {
+    if (buckets_[i].count == 0) continue;
+    remap_[i] = static_cast<uint32_t>(kept);
+    buckets_[kept++] = buckets_[i];
+  }
+  buckets_.resize(kept);
+  FillSlots();
+  for (Placed& p : placed_) p.bucket = remap_[p.bucket];
   // Batches in shape order, unmirrored first: the few buckets are sorted, not the records.
-  for (uint32_t bucket : stagedBucket_) ++buckets_[bucket].count;
   bucketOrder_.clear();
   for (uint32_t i = 0; i < buckets_.size(); ++i) bucketOrder_.push_back(i);
   std::sort(bucketOrder_.begin(), bucketOrder_.end(), [this](uint32_t x, uint32_t y) {
@@ -222,24 +258,24 @@ void DrawList::PlaceOpaque() {
   for (uint32_t i : bucketOrder_) {
     Bucket& b = buckets_[i];
     b.first = first;
-    opaque_.push_back({b.shape, b.mirrored, first, b.count});
-    first += b.count;
+    b.expected = b.count;
+    b.count = 0;
+    first += b.expected;
   }
-  // Sized, not cleared and refilled: a size kept from the last frame costs nothing, and every
-  // record below is written over.
-  const size_t total = staged_.size() + transparentPending_.size();
-  if (instances_.size() != total) instances_.resize(total);
-  for (Bucket& b : buckets_) b.count = 0;
-  for (size_t i = 0; i < staged_.size(); ++i) {
-    Bucket& b = buckets_[stagedBucket_[i]];
-    instances_[static_cast<size_t>(b.first + b.count++)] = staged_[i];
+  if (instances_.size() < placed_.size()) instances_.resize(placed_.size());
+  for (const Placed& p : placed_) {
+    Bucket& b = buckets_[p.bucket];
+    instances_[static_cast<size_t>(b.first + b.count++)] = *p.instance;
   }
 }
 
 void DrawList::GroupTransparent() {
   std::sort(transparentPending_.begin(), transparentPending_.end(),
             [](const Pending& a, const Pending& b) { return a.distance > b.distance; });
-  size_t at = staged_.size();
+  // Sized, not cleared and refilled: the opaque records are in place already, and a size kept
+  // from the last frame costs nothing.
+  size_t at = placed_.size();
+  if (instances_.size() != at + transparentPending_.size()) instances_.resize(at + transparentPending_.size());
   for (const Pending& p : transparentPending_) {
     if (transparent_.empty() || !(transparent_.back().shape == p.shape) || transparent_.back().mirrored != p.mirrored)
       transparent_.push_back({p.shape, p.mirrored, static_cast<int>(at), 0});
