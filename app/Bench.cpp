@@ -104,6 +104,7 @@ Summary Summarise(const std::vector<double>& values) {
 struct Figures {
   Summary frameUs;
   Summary simulationUs;  // the frame less the render data: what a headless frame costs the game
+  Summary ownUs;         // the frame less Bullet's step: the engine's and the game's own work
   std::array<Summary, kFramePhaseCount> phaseUs{};
   double allocationsPerFrame = 0;
   std::array<double, kFramePhaseCount> phaseAllocationsPerFrame{};
@@ -123,6 +124,9 @@ Figures Reduce(const Series& series) {
   for (size_t i = 0; i < series.frames.size(); ++i)
     values[i] = static_cast<double>(series.frames[i].engineNs - series.frames[i].ns[static_cast<int>(FramePhase::RenderData)]) / 1e3;
   f.simulationUs = Summarise(values);
+  for (size_t i = 0; i < series.frames.size(); ++i)
+    values[i] = static_cast<double>(series.frames[i].engineNs - series.frames[i].ns[static_cast<int>(FramePhase::Bullet)]) / 1e3;
+  f.ownUs = Summarise(values);
   for (int p = 0; p < kFramePhaseCount; ++p) {
     for (size_t i = 0; i < series.frames.size(); ++i) values[i] = static_cast<double>(series.frames[i].ns[p]) / 1e3;
     f.phaseUs[p] = Summarise(values);
@@ -390,21 +394,45 @@ void PrintPhases(const Figures& f) {
   for (FramePhase p : kShown) std::printf(" %7.1f", f.phaseUs[static_cast<int>(p)].mean);
 }
 
+// The frame's own work (the median frame less its Bullet step, so that the rare frame that writes
+// the stored settings to disk does not weigh) over Bullet's step (its mean per frame: a frame of
+// 1/60 s steps 0 or 1 times at 50 steps a second); NaN when Bullet did not step.
+double OwnWorkOverBullet(const Figures& f) {
+  const double bullet = f.phaseUs[static_cast<int>(FramePhase::Bullet)].mean;
+  return bullet > 0 ? f.ownUs.median / bullet : std::nan("");
+}
+
+double RenderDataPerBag(const StressRow& r) {
+  return r.figures.phaseUs[static_cast<int>(FramePhase::RenderData)].mean / static_cast<double>(r.bags);
+}
+
+// The exponent of the render data's growth with the bags (PowerFitExponent), NaN with fewer than
+// two counts.
+double RenderDataFit(const std::vector<StressRow>& stress) {
+  std::vector<std::pair<double, double>> points;
+  for (const StressRow& r : stress)
+    points.emplace_back(r.bags, r.figures.phaseUs[static_cast<int>(FramePhase::RenderData)].mean);
+  return PowerFitExponent(points);
+}
+
+nlohmann::json NumberOrNull(double value) { return std::isnan(value) ? nlohmann::json() : nlohmann::json(value); }
+
 void PrintTable(const std::vector<LevelRow>& levels, const InARow& inARow,
                 const std::vector<StressRow>& stress, bool counted, const std::string& header) {
   std::printf("%s\n\n", header.c_str());
   std::printf("Levels (autopilot). Microseconds: a frame is the engine's Step less the harness (autopilot, hasher);\n"
-              "median and p95 of frames, -render the median without the render data; phases are means\n");
+              "median and p95 of frames, -render the median without the render data; phases are means;\n"
+              "own/bt: the frame's own work (the median frame less its Bullet step) over Bullet's step (its mean)\n");
   std::printf("%-14s %6s %-4s %7s %7s %7s", "level", "frames", "won", "median", "p95", "-render");
   for (const char* h : kShownHeads) std::printf(" %7s", h);
-  std::printf(" %14s %8s %9s %8s\n", "allocs/f/-rdr", "cold ms", "reload ms", "rss MB");
+  std::printf(" %7s %14s %8s %9s %8s\n", "own/bt", "allocs/f/-rdr", "cold ms", "reload ms", "rss MB");
   for (const LevelRow& r : levels) {
     const std::string name = std::to_string(r.level) + " " + std::filesystem::path(r.name).filename().string();
     std::printf("%-14s %6zu %-4s %7.1f %7.1f %7.1f", name.c_str(), r.figures.frames, r.won ? "yes" : "no",
                 r.figures.frameUs.median, r.figures.frameUs.p95, r.figures.simulationUs.median);
     PrintPhases(r.figures);
-    std::printf(" %14s %8.2f %9.2f %8.1f\n", Allocs(r.figures, counted).c_str(), r.coldMs, r.reloadMs,
-                static_cast<double>(r.peakRssKb) / 1024.0);
+    std::printf(" %7.2f %14s %8.2f %9.2f %8.1f\n", OwnWorkOverBullet(r.figures), Allocs(r.figures, counted).c_str(),
+                r.coldMs, r.reloadMs, static_cast<double>(r.peakRssKb) / 1024.0);
   }
   if (inARow.run) {
     std::printf(
@@ -418,16 +446,22 @@ void PrintTable(const std::vector<LevelRow>& levels, const InARow& inARow,
     else
       std::printf("heap calls n/a\n");
   }
-  std::printf("\nStress hall: bags moving on the belt and the floor\n");
+  std::printf("\nStress hall: bags moving on the belt and the floor; rdr/bag: the render data's mean over the bags\n");
   std::printf("%-14s %6s %-4s %7s %7s %7s", "bags", "frames", "", "median", "p95", "-render");
   for (const char* h : kShownHeads) std::printf(" %7s", h);
-  std::printf(" %14s %8s %9s %8s\n", "allocs/f/-rdr", "drawn", "batches", "rss MB");
+  std::printf(" %7s %14s %8s %9s %8s\n", "rdr/bag", "allocs/f/-rdr", "drawn", "batches", "rss MB");
   for (const StressRow& r : stress) {
     std::printf("%-14d %6zu %-4s %7.1f %7.1f %7.1f", r.bags, r.figures.frames, "", r.figures.frameUs.median,
                 r.figures.frameUs.p95, r.figures.simulationUs.median);
     PrintPhases(r.figures);
-    std::printf(" %14s %8zu %9zu %8.1f\n", Allocs(r.figures, counted).c_str(), r.drawn, r.batches,
-                static_cast<double>(r.peakRssKb) / 1024.0);
+    std::printf(" %7.2f %14s %8zu %9zu %8.1f\n", RenderDataPerBag(r), Allocs(r.figures, counted).c_str(), r.drawn,
+                r.batches, static_cast<double>(r.peakRssKb) / 1024.0);
+  }
+  if (stress.size() >= 2) {
+    const auto [fewest, most] = std::minmax_element(
+        stress.begin(), stress.end(), [](const StressRow& a, const StressRow& b) { return a.bags < b.bags; });
+    std::printf("Render data against bags: N^%.2f (least squares on the logarithms, %d..%d bags)\n",
+                RenderDataFit(stress), fewest->bags, most->bags);
   }
   std::fflush(stdout);
 }
@@ -445,6 +479,7 @@ nlohmann::json FiguresJson(const Figures& f, bool counted) {
   nlohmann::json out = {{"frames", f.frames},
                         {"frame_us", SummaryJson(f.frameUs)},
                         {"frame_without_render_data_us", SummaryJson(f.simulationUs)},
+                        {"frame_without_bullet_us", SummaryJson(f.ownUs)},
                         {"phases_us", phases}};
   if (counted) {
     out["allocations_per_frame"] = f.allocationsPerFrame;
@@ -610,6 +645,7 @@ int RunBench(const Options& options) {
       l["game_seconds"] = r.gameSeconds;
       l["load_ms"] = {{"cold", r.coldMs}, {"reload", r.reloadMs}};
       l["peak_rss_kb"] = r.peakRssKb;
+      l["own_work_over_bullet"] = NumberOrNull(OwnWorkOverBullet(r.figures));
       levelList.push_back(l);
     }
     doc["levels"] = levelList;
@@ -637,9 +673,11 @@ int RunBench(const Options& options) {
       s["batches"] = r.batches;
       s["particle_quads"] = r.particleQuads;
       s["peak_rss_kb"] = r.peakRssKb;
+      s["render_data_us_per_bag"] = RenderDataPerBag(r);
       stressList.push_back(s);
     }
     doc["stress"] = stressList;
+    doc["render_data_fit_exponent"] = NumberOrNull(RenderDataFit(stress));
     doc["peak_rss_kb"] = PeakRssKb();
     if (!WriteWhole(options.jsonFile, doc.dump(2) + "\n", error)) {
       std::fprintf(stderr, "beltway: %s\n", error.c_str());

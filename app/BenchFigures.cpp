@@ -17,6 +17,18 @@ double Percentile(std::vector<double> values, double p) {
   return values[below] + (values[above] - values[below]) * t;
 }
 
+double PowerFitExponent(const std::vector<std::pair<double, double>>& points) {
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const auto& [x, y] : points) {
+    if (!(x > 0) || !(y > 0)) continue;
+    const double lx = std::log(x), ly = std::log(y);
+    n += 1, sx += lx, sy += ly, sxx += lx * lx, sxy += lx * ly;
+  }
+  const double spread = n * sxx - sx * sx;
+  if (n < 2 || !(spread > 1e-12 * n * n)) return std::nan("");
+  return (n * sxy - sx * sy) / spread;
+}
+
 std::string MachineSlug(const std::string& cpuModel, unsigned cores) {
   std::string slug;
   for (char c : cpuModel) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace beltway {
@@ -12,6 +13,11 @@ namespace beltway {
 // The p-th percentile (p in [0, 100]) of `values`, interpolated linearly between the two nearest
 // ranks (so p = 50 is the median, the mean of the middle two for an even count). 0 for no values.
 double Percentile(std::vector<double> values, double p);
+
+// The exponent k of the power law y = c x^k fitted to `points` (x, y) by least squares on their
+// logarithms: 1 for a cost that grows as the count does, 2 for one that grows as its square. Points
+// with x or y not above 0 are left out; NaN when fewer than two distinct x remain.
+double PowerFitExponent(const std::vector<std::pair<double, double>>& points);
 
 // The file name of a machine's history, without extension: its CPU model in lower-case words
 // joined by '-', then the number of cores ("amd-ryzen-7-5800x-16c"). Only [a-z0-9-]: it never

@@ -37,10 +37,10 @@ struct HookRecord;
 }
 
 // Kinds of component the engine keeps a live list of (Engine::LiveComponents): the ones the render
-// layer reads every frame, so it never scans the scene. A component's kind is set by its class's
-// constructor; most have none.
-enum class LiveKind : uint8_t { None, MeshRenderer, SkinnedMeshRenderer, ParticleSystem, Camera, Light };
-inline constexpr int kLiveKindCount = 6;
+// layer and the screen UI read every frame, so they never scan the scene. A component's kind is set
+// by its class's constructor; most have none.
+enum class LiveKind : uint8_t { None, MeshRenderer, SkinnedMeshRenderer, ParticleSystem, Camera, Light, Canvas, Graphic };
+inline constexpr int kLiveKindCount = 8;
 
 class Component : public Object {
  public:
@@ -102,6 +102,9 @@ class Component : public Object {
   // set by the Collider and RigidBody constructors.
   enum class PhysicsRole : uint8_t { None, Collider, Body };
   PhysicsRole physicsRole() const { return physicsRole_; }
+  // The kind its class lists it as (None for most): also a test for that family without a cast,
+  // for the walks that look at every component of a tree each frame.
+  LiveKind liveKind() const { return liveKind_; }
 
  protected:
   PhysicsRole physicsRole_ = PhysicsRole::None;

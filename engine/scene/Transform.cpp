@@ -70,8 +70,10 @@ Vector3 Transform::StretchAlong(Quaternion localRotation) const {
 }
 
 const Transform::WorldCache& Transform::World() const {
+  if (world_.valid && world_.checkedAt == poseClock_) return world_;
   const WorldCache* parent = parent_ ? &parent_->World() : nullptr;
   const uint64_t chain = parent ? std::max(poseVersion_, parent->chainVersion) : poseVersion_;
+  world_.checkedAt = poseClock_;
   if (world_.valid && world_.chainVersion == chain) return world_;
   WorldCache& w = world_;
   w.valid = true;

@@ -56,6 +56,18 @@ class Transform final : public Component {
     Vector3 scale;
   };
   WorldPose worldPose() const;
+  // The local-to-world matrix as columns, kept as worldPose() is: each local axis in the world,
+  // scaled (the skew an unevenly scaled parent gives a turned child included), and the position;
+  // with the newest pose version along the chain, which changes whenever the frame may have.
+  struct WorldFrame {
+    Vector3 axes[3];
+    Vector3 position;
+    uint64_t chainVersion = 0;
+  };
+  WorldFrame worldFrame() const {
+    const WorldCache& w = World();
+    return {{w.axes[0], w.axes[1], w.axes[2]}, w.position, w.chainVersion};
+  }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
@@ -111,6 +123,9 @@ class Transform final : public Component {
   struct WorldCache {
     bool valid = false;
     uint64_t chainVersion = 0;
+    // The pose clock when the chain was last found unchanged: while no pose anywhere has changed
+    // since, the cache is answered without walking the chain again (many renderers, one parent).
+    uint64_t checkedAt = 0;
     Vector3 position;
     Quaternion rotation;
     Vector3 axes[3];

@@ -16,15 +16,36 @@ namespace {
 void CollectFrom(const Transform& t, std::vector<Graphic*>& out) {
   const SceneObject& o = t.sceneObject();
   for (const auto& c : o.components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
-    if (g && g->isActiveAndEnabled() && !g->destroyRequested() && g->rectTransform()) out.push_back(g);
+    if (c->liveKind() != LiveKind::Graphic) continue;
+    auto* g = static_cast<Graphic*>(c.get());
+    if (g->isActiveAndEnabled() && !g->destroyRequested() && g->rectTransform()) out.push_back(g);
   }
   for (const Transform* child : t.children()) {
     const SceneObject& co = child->sceneObject();
     if (!co.activeSelf() || co.destroyRequested()) continue;
-    if (const Canvas* nested = co.GetComponent<Canvas>(); nested && !nested->enabled()) continue;
+    if (const Canvas* nested = Canvas::Of(co); nested && !nested->enabled()) continue;
     CollectFrom(*child, out);
   }
+}
+
+// Whether `first` comes before `second` in scene order (depth first, siblings in order; an ancestor before
+// its descendants).
+bool ComesBefore(const Transform& first, const Transform& second) {
+  const Transform* a = &first;
+  const Transform* b = &second;
+  auto depth = [](const Transform* t) {
+    int d = 0;
+    for (; t->parent(); t = t->parent()) ++d;
+    return d;
+  };
+  int da = depth(a), db = depth(b);
+  if (a == b) return false;
+  for (; da > db; --da)
+    if ((a = a->parent()) == b) return false;
+  for (; db > da; --db)
+    if ((b = b->parent()) == a) return true;
+  while (a->parent() != b->parent()) a = a->parent(), b = b->parent();
+  return a->GetSiblingIndex() < b->GetSiblingIndex();
 }
 }  // namespace
 
@@ -44,8 +65,14 @@ bool Canvas::isRootCanvas() const { return &rootCanvas() == this; }
 const Canvas& Canvas::rootCanvas() const {
   const Canvas* root = this;
   for (Transform* p = transform().parent(); p; p = p->parent())
-    if (const Canvas* c = p->sceneObject().GetComponent<Canvas>()) root = c;
+    if (const Canvas* c = Of(p->sceneObject())) root = c;
   return *root;
+}
+
+Canvas* Canvas::Of(const SceneObject& object) {
+  for (const auto& c : object.components())
+    if (c->liveKind() == LiveKind::Canvas) return static_cast<Canvas*>(c.get());
+  return nullptr;
 }
 
 void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {
@@ -55,16 +82,21 @@ void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {
 
 void Canvas::RootCanvasesInDrawOrder(std::vector<Canvas*>& roots) {
   roots.clear();
-  Engine::Current().scene().Visit([&](SceneObject& o) {
-    if (!o.activeInHierarchy()) return true;
-    for (const auto& component : o.components())
-      if (auto* c = dynamic_cast<Canvas*>(component.get()); c && c->isActiveAndEnabled() && c->isRootCanvas())
-        roots.push_back(c);
-    return true;
-  }, false);
-  // A stable insertion sort: there are only a few roots, and std::stable_sort would take a heap buffer.
+  // Live: enabled on an active object, which is what isActiveAndEnabled says.
+  for (Component* c : Engine::Current().LiveComponents(LiveKind::Canvas))
+    if (auto* canvas = static_cast<Canvas*>(c); canvas->isRootCanvas()) roots.push_back(canvas);
+  // A stable insertion sort by order, ties in scene order: there are only a few roots, and
+  // std::stable_sort would take a heap buffer. The live list is in no particular order, so the
+  // scene order of a tie is asked of the hierarchy.
   for (size_t i = 1; i < roots.size(); ++i)
-    for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
+    for (size_t j = i; j > 0; --j) {
+      const Canvas& a = *roots[j - 1];
+      const Canvas& b = *roots[j];
+      if (a.sortingOrder < b.sortingOrder ||
+          (a.sortingOrder == b.sortingOrder && !ComesBefore(b.transform(), a.transform())))
+        break;
+      std::swap(roots[j], roots[j - 1]);
+    }
 }
 
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {

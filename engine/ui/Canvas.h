@@ -19,6 +19,8 @@ class Graphic;
 
 class Canvas : public Component {
  public:
+  Canvas() { SetLiveKind(LiveKind::Canvas); }
+
   int sortingOrder = 0;  ///< root canvases with a higher order draw on top
 
   float scaleFactor() const;
@@ -31,12 +33,18 @@ class Canvas : public Component {
   // The graphics that are drawn now, back to front.
   void CollectGraphics(std::vector<Graphic*>& out) const;
 
-  // Every enabled root canvas of the current scene, back to front.
+  // Every enabled root canvas of the current scene, back to front. Read from the engine's live list
+  // of canvases, not from a walk of the scene, so a pointer's hit test costs the same however many
+  // objects the level holds.
   static std::vector<Canvas*> RootCanvasesInDrawOrder();
   // The same into `roots` (cleared first), reusing its storage.
   static void RootCanvasesInDrawOrder(std::vector<Canvas*>& roots);
   // Every graphic of every canvas of the current scene, back to front.
   static void CollectAllGraphics(std::vector<Graphic*>& out);
+
+  // The first canvas on `object`, enabled or not, or nullptr: GetComponent<Canvas>() without a
+  // cast, for the layout and the hit test, which ask it of every object on their way.
+  static Canvas* Of(const SceneObject& object);
 
   static void Register(TypeRegistry& types);
 };

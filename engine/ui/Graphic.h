@@ -9,6 +9,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace engine {
 
@@ -18,16 +19,23 @@ class RectTransform;
 
 class Graphic : public Component {
  public:
+  Graphic() { SetLiveKind(LiveKind::Graphic); }
+
   virtual Color GetColor() const = 0;
   virtual void SetColor(Color color) = 0;
   // Whether it catches pointer events; when off, they pass to what lies below.
   virtual bool IsRaycastTarget() const = 0;
 
+  // The first RectTransform of its object, or nullptr. Remembered while it lives: the canvas asks
+  // for it of every graphic at every hit test and every drawn frame.
   RectTransform* rectTransform() const;
 
   // Registered without fields, so that data may name "Graphic" (a reference to any image or text);
   // each kind registers its own fields after the base's.
   static void Register(TypeRegistry& types);
+
+ private:
+  mutable Ref<RectTransform> rectTransform_;
 };
 
 }  // namespace engine

@@ -15,7 +15,7 @@ Rect ScreenInPixels() {
 
 // The rectangle an object lays out its children in, if it has one of its own.
 bool OwnRect(const SceneObject& object, Rect& out) {
-  if (const Canvas* c = object.GetComponent<Canvas>(); c && c->isRootCanvas()) {
+  if (const Canvas* c = Canvas::Of(object); c && c->isRootCanvas()) {
     out = Rect(Vector2::zero(), c->size());
     return true;
   }
@@ -42,7 +42,7 @@ Rect RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() const {
-  if (const Canvas* c = GetComponent<Canvas>(); c && c->isRootCanvas()) return Rect(Vector2::zero(), c->size());
+  if (const Canvas* c = Canvas::Of(sceneObject()); c && c->isRootCanvas()) return Rect(Vector2::zero(), c->size());
   const Rect parent = parentRect();
   const Vector2 boxMin = parent.min() + Vector2::Scale(parent.size(), anchorMin);
   const Vector2 boxMax = parent.min() + Vector2::Scale(parent.size(), anchorMax);
@@ -65,7 +65,7 @@ void RectTransform::MovePivotTo(Vector2 canvasPoint) {
 
 Canvas* RectTransform::canvas() const {
   for (Transform* t = &transform(); t; t = t->parent())
-    if (Canvas* c = t->sceneObject().GetComponent<Canvas>()) return c;
+    if (Canvas* c = Canvas::Of(t->sceneObject())) return c;
   return nullptr;
 }
 

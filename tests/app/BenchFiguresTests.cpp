@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,34 @@ TEST(BenchFigures, PercentilesInterpolateBetweenRanks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.values.size() << " values, p" << c.p);
     EXPECT_DOUBLE_EQ(Percentile(c.values, c.p), c.expected);
+  }
+}
+
+TEST(BenchFigures, PowerFitFindsTheExponentOfTheGrowth) {
+  using Points = std::vector<std::pair<double, double>>;
+  struct Case {
+    const char* what;
+    Points points;
+    double expected;  // NaN: no fit
+  };
+  const double none = std::nan("");
+  const Case cases[] = {
+      {"linear", {{100, 57}, {1000, 570}, {5000, 2850}}, 1.0},
+      {"square", {{10, 3}, {20, 12}, {40, 48}}, 2.0},
+      {"flat", {{100, 4}, {5000, 4}}, 0.0},
+      // 0.57, 1.24, 3.03 us a bag at 100, 1,000, 5,000: the whole phase grows as about N^1.4
+      {"per bag rising", {{100, 57}, {1000, 1240}, {5000, 15150}}, 1.4209},
+      {"zero and negative points left out", {{0, 5}, {100, -1}, {100, 10}, {1000, 100}}, 1.0},
+      {"one count", {{100, 10}, {100, 12}}, none},
+      {"nothing", {}, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double k = PowerFitExponent(c.points);
+    if (std::isnan(c.expected))
+      EXPECT_TRUE(std::isnan(k)) << k;
+    else
+      EXPECT_NEAR(k, c.expected, 1e-4);
   }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Engine.h"
@@ -141,6 +144,71 @@ TEST_F(DrawListTest, ReadsTheLightAndTheLiveParticleSystemsQuads) {
   ASSERT_TRUE(list.Build());
   EXPECT_EQ(list.light(), nullptr);
   EXPECT_EQ(list.particleQuads(), 0u);
+}
+
+// The normal matrix is the inverse-transpose of the model's 3 x 3 part, also where a turned child
+// of an unevenly scaled parent is skewed; a flattened object keeps finite normals.
+TEST_F(DrawListTest, NormalMatrixInvertsTheModelEvenWhenSkewedOrFlat) {
+  SceneObject& parent = SceneObject::Create("Stretched");
+  parent.transform().SetLocalScale({1, 3, 1});
+  MeshRenderer& skewed = Add("Turned", PrimitiveType::Cube, {0, 0, 0});
+  skewed.transform().SetParent(&parent.transform(), false);
+  skewed.transform().SetLocalRotation(Quaternion::Euler({0, 0, 45}));
+  skewed.transform().SetLocalScale({2, 1, -1});  // mirrored as well
+  MeshRenderer& flat = Add("Flat", PrimitiveType::Sphere, {0, 0, 4});
+  flat.transform().SetLocalScale({1, 1, 0});
+  ASSERT_TRUE(list.Build());
+  ASSERT_EQ(list.opaqueBatches().size(), 2u);
+  const DrawBatch& cubes = list.opaqueBatches()[0];
+  EXPECT_TRUE(cubes.mirrored);
+  const DrawInstance& m = list.instances()[static_cast<size_t>(cubes.first)];
+  // Column j of the model against column i of the normal matrix: 1 on the diagonal, else 0.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float dot = 0.f;
+      for (int k = 0; k < 3; ++k) dot += m.normal[i * 3 + k] * m.model[j * 4 + k];
+      EXPECT_NEAR(dot, i == j ? 1.f : 0.f, 1e-5f) << i << ", " << j;
+    }
+  const DrawInstance& f = list.instances()[static_cast<size_t>(list.opaqueBatches()[1].first)];
+  for (float v : f.normal) EXPECT_TRUE(std::isfinite(v));
+  EXPECT_GT(std::fabs(f.normal[8]), 1.f);  // the flat axis: its normal points along z
+}
+
+// Batches come in shape order however many shapes there are, each renderer's record in its
+// batch, and a renderer that changes shape moves to the other batch.
+TEST_F(DrawListTest, ManyMeshesEachGetTheirBatchInShapeOrder) {
+  std::vector<std::unique_ptr<Mesh>> meshes;
+  std::vector<MeshRenderer*> renderers;
+  for (int i = 0; i < 70; ++i) {
+    Mesh& mesh = *meshes.emplace_back(std::make_unique<Mesh>());
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.triangles = {0, 1, 2};
+    for (int copy = 0; copy < 2; ++copy) {
+      MeshRenderer& r = Add("Part", PrimitiveType::None, {static_cast<float>(i), static_cast<float>(copy), 5});
+      r.mesh = &mesh;
+      renderers.push_back(&r);
+    }
+  }
+  Add("Box", PrimitiveType::Cube, {0, 0, 5});
+  ASSERT_TRUE(list.Build());
+  const std::vector<DrawBatch>& batches = list.opaqueBatches();
+  ASSERT_EQ(batches.size(), 71u);
+  EXPECT_EQ(batches[0].shape.primitive, PrimitiveType::Cube);
+  for (size_t b = 1; b < batches.size(); ++b) {
+    ASSERT_EQ(batches[b].shape.mesh, meshes[b - 1].get()) << b;
+    EXPECT_EQ(batches[b].count, 2) << b;
+    EXPECT_EQ(batches[b].first, batches[b - 1].first + batches[b - 1].count) << b;
+    // Within the batch, in reading order: the copy at y 0 first.
+    EXPECT_FLOAT_EQ(list.instances()[static_cast<size_t>(batches[b].first)].model[12], static_cast<float>(b - 1));
+    EXPECT_FLOAT_EQ(list.instances()[static_cast<size_t>(batches[b].first) + 1].model[13], 1.f);
+  }
+
+  renderers[1]->mesh = meshes[2].get();  // the second copy of mesh 0 now draws mesh 2
+  ASSERT_TRUE(list.Build());
+  ASSERT_EQ(batches.size(), 71u);
+  EXPECT_EQ(batches[1].count, 1);
+  EXPECT_EQ(batches[3].count, 3);
+  EXPECT_EQ(list.drawn(), 141u);
 }
 
 }  // namespace

@@ -124,4 +124,39 @@ TEST_F(CanvasLayoutTest, DrawOrderIsHierarchyOrderThenSortingOrder) {
   EXPECT_EQ(order, (std::vector<Graphic*>{&b, &a, &child, &f}));
 }
 
+// The roots come from the engine's live list, whose order is the order canvases came alive in:
+// canvases of one sorting order still draw in scene order, a nested one stays part of its parent's
+// tree, and a switched-off one draws nothing.
+TEST_F(CanvasLayoutTest, TiedCanvasesDrawInSceneOrderWhateverOrderTheyCameAliveIn) {
+  SceneObject& first = MakeCanvas("First");
+  SceneObject& holder = SceneObject::Create("Holder");
+  SceneObject& second = MakeCanvas("Second");
+  second.transform().SetParent(&holder.transform());
+  SceneObject& third = MakeCanvas("Third");
+  Image& a = MakeImage("A", first, {0, 0, 10, 10});
+  Image& b = MakeImage("B", second, {0, 0, 10, 10});
+  Image& c = MakeImage("C", third, {0, 0, 10, 10});
+  SceneObject& nested = MakeCanvas("Nested");
+  nested.transform().SetParent(&first.transform());
+  Image& n = MakeImage("N", nested, {0, 0, 10, 10});
+  nested.GetComponent<Canvas>()->sortingOrder = -5;  // ignored: not a root
+
+  third.SetActive(false);
+  first.SetActive(false);
+  first.SetActive(true);
+  third.SetActive(true);
+  holder.SetActive(false);
+  holder.SetActive(true);  // alive last of all, yet second in the scene
+
+  std::vector<Graphic*> order;
+  Canvas::CollectAllGraphics(order);
+  EXPECT_EQ(order, (std::vector<Graphic*>{&a, &n, &b, &c}));
+
+  third.GetComponent<Canvas>()->sortingOrder = -1;
+  second.GetComponent<Canvas>()->SetEnabled(false);
+  order.clear();
+  Canvas::CollectAllGraphics(order);
+  EXPECT_EQ(order, (std::vector<Graphic*>{&c, &a, &n}));
+}
+
 }  // namespace
