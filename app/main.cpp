@@ -26,8 +26,10 @@ namespace {
 
 // clang-format off
 // The page's query as flags: "?autoplay&level=3" is "--autoplay --level 3". Answers a heap string
-// of NUL-separated words (freed by the caller).
+// of NUL-separated words (freed by the caller), or null outside a page (the Node build, which
+// takes the process's command line).
 EM_JS(char*, beltway_query_words, (), {
+  if (typeof window === 'undefined') return 0;
   var words = [];
   new URLSearchParams(window.location.search).forEach(function(value, key) {
     words.push('--' + key);
@@ -43,11 +45,13 @@ EM_JS(char*, beltway_query_words, (), {
 
 // The command line of the page: the packed assets and fonts, the data folder in the browser's
 // storage (app/web/beltway.html mounts it), then the query's flags. A player gets no debug tools:
-// only a query naming `debug` (?debug) keeps them, as the desktop game has them.
+// only a query naming `debug` (?debug) keeps them, as the desktop game has them. Empty outside a
+// page.
 std::vector<std::string> PageArguments() {
+  char* words = beltway_query_words();
+  if (!words) return {};
   std::vector<std::string> args = {"beltway", "--assets-dir", "/assets", "--data-dir", "/data"};
   bool debug = false;
-  char* words = beltway_query_words();
   bool valueOfDebug = false;  // ?debug=1: the word after "--debug" is its value, not a flag
   for (const char* w = words; *w; w += std::strlen(w) + 1) {
     const bool flag = std::strncmp(w, "--", 2) == 0;
@@ -72,8 +76,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> pageArgs = PageArguments();
   std::vector<char*> pageArgv;
   for (const std::string& a : pageArgs) pageArgv.push_back(const_cast<char*>(a.c_str()));
-  argc = static_cast<int>(pageArgv.size());
-  argv = pageArgv.data();
+  if (!pageArgv.empty()) {
+    argc = static_cast<int>(pageArgv.size());
+    argv = pageArgv.data();
+  }
 #endif
   beltway::Options options;
   std::string error;
