@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/LevelList.h"
+#include "game/flow/LevelList.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"

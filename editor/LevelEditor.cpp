@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "editor/LevelList.h"
+#include "game/flow/LevelList.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"

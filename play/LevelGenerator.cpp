@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
 
 #include "engine/core/Files.h"
+#include "game/flow/LevelList.h"
 #include "game/hall/Colors.h"
 #include "play/HeadlessPlay.h"
 #include "play/Workers.h"
@@ -85,32 +87,6 @@ const Json* LevelList(const Json& scene) {
       if (const Json* found = LevelList(item)) return found;
   }
   return nullptr;
-}
-
-// The offset just past the JSON value that starts at `at` (a list or an object), or npos.
-size_t EndOfValue(const std::string& text, size_t at) {
-  int depth = 0;
-  for (size_t i = at; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i)
-        if (text[i] == '\\') ++i;
-    } else if (c == '[' || c == '{') {
-      ++depth;
-    } else if (c == ']' || c == '}') {
-      if (--depth == 0) return i + 1;
-    }
-  }
-  return std::string::npos;
-}
-
-// The blanks that start the line holding `at`.
-std::string IndentOf(const std::string& text, size_t at) {
-  const size_t line = text.rfind('\n', at);
-  const size_t from = line == std::string::npos ? 0 : line + 1;
-  size_t to = from;
-  while (to < text.size() && text[to] == ' ') ++to;
-  return text.substr(from, to - from);
 }
 
 // One candidate shape of a level.
@@ -213,39 +189,9 @@ class ScratchAssets {
   std::filesystem::path path_;
 };
 
-// The layout of the hand-written level files: every object one key a line, a list of plain values
-// on one line ("localPosition": [-4.1, 0.0, 12.0]), two spaces per level.
-void Print(const Json& value, const std::string& indent, std::string& out) {
-  const bool plain = value.is_array() && std::none_of(value.begin(), value.end(), [](const Json& v) {
-    return v.is_structured();
-  });
-  if (!value.is_structured()) {
-    out += value.dump();
-  } else if (plain || value.empty()) {
-    out += value.is_object() ? "{" : "[";
-    for (size_t i = 0; i < value.size(); ++i) out += (i ? ", " : "") + value[i].dump();
-    out += value.is_object() ? "}" : "]";
-  } else {
-    const std::string inner = indent + "  ";
-    out += value.is_object() ? "{\n" : "[\n";
-    size_t i = 0;
-    for (const auto& item : value.items()) {
-      out += inner;
-      if (value.is_object()) out += Json(item.key()).dump() + ": ";
-      Print(item.value(), inner, out);
-      out += ++i < value.size() ? ",\n" : "\n";
-    }
-    out += indent + (value.is_object() ? "}" : "]");
-  }
-}
-
 }  // namespace
 
-std::string FormatLevelFile(const Json& file) {
-  std::string out;
-  Print(file, "", out);
-  return out + "\n";
-}
+std::string FormatLevelFile(const Json& file) { return engine::FormatJson(file, engine::kHandLayout); }
 
 std::string LevelAssetName(int level) {
   char text[32];
@@ -282,39 +228,7 @@ Json LevelTemplateJson(const std::string& name, const LevelTuning& t) {
 }
 
 bool AppendLevelToScene(const std::filesystem::path& sceneFile, const std::string& asset, std::string& error) {
-  std::string text;
-  if (!ReadText(sceneFile, text)) {
-    error = "cannot read the scene " + sceneFile.string();
-    return false;
-  }
-  const size_t manager = text.find("\"type\": \"LevelManager\"");
-  const size_t key = manager == std::string::npos ? manager : text.find("\"levels\": [", manager);
-  const size_t open = key == std::string::npos ? key : text.find('[', key);
-  const size_t close = open == std::string::npos ? open : EndOfValue(text, open);
-  if (close == std::string::npos) {
-    error = sceneFile.string() + ": LevelManager: levels: no list of levels to append to";
-    return false;
-  }
-  // After the last entry, in its indentation; an empty list gets its first entry on a line of its own.
-  const size_t lastEntry = text.find_last_not_of(" \n", close - 2);
-  const bool empty = lastEntry == open;
-  const std::string outer = IndentOf(text, key);
-  const std::string indent = empty ? outer + "  " : IndentOf(text, lastEntry);
-  const std::string entry = indent + "{\n" + indent + "  \"asset\": \"" + asset + "\",\n" + indent +
-                            "  \"component\": \"LevelObject\"\n" + indent + "}";
-  const std::string changed = empty ? text.substr(0, open + 1) + "\n" + entry + "\n" + outer + text.substr(close - 1)
-                                    : text.substr(0, lastEntry + 1) + ",\n" + entry + text.substr(lastEntry + 1);
-  // What was written must still read as the same scene with one more level.
-  Json before, after;
-  std::string why;
-  const Json* list = nullptr;
-  if (!engine::ParseJson(text, before, why) || !engine::ParseJson(changed, after, why) ||
-      !(list = LevelList(after)) || list->empty() || list->back().value("asset", "") != asset ||
-      LevelList(before) == nullptr || list->size() != LevelList(before)->size() + 1) {
-    error = sceneFile.string() + ": LevelManager: levels: cannot append " + asset + (why.empty() ? "" : ": " + why);
-    return false;
-  }
-  return WriteText(sceneFile, changed, error);
+  return ListLevel(sceneFile, asset, std::numeric_limits<size_t>::max(), error);
 }
 
 bool PlayLevelGames(const std::filesystem::path& assets, int level, const SkillPreset* skill, int seeds, int jobs,

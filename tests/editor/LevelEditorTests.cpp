@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "editor/LevelEditor.h"
-#include "editor/LevelList.h"
+#include "game/flow/LevelList.h"
 #include "engine/core/Files.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneFile.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The list of levels the game plays: LevelManager's `levels` in the game's scene file. The editor
-// adds a new level to it by writing that one list anew, in the layout of the hand-written files,
-// and leaving every other byte of the file as it was.
+// The list of levels the game plays: LevelManager's `levels` in the game's scene file. The tools
+// (the level editor, the level generator) add a new level to it by writing that one list anew, in
+// the layout of the hand-written files, and leaving every other byte of the file as it was.
 
 #include <cstddef>
 #include <filesystem>

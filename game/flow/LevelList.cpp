@@ -1,4 +1,4 @@
-#include "editor/LevelList.h"
+#include "game/flow/LevelList.h"
 
 #include <algorithm>
 #include <exception>
