@@ -121,44 +121,6 @@ std::vector<Shape> ShapesOf(const CurveLevel& c) {
   return shapes;
 }
 
-// The tuning a level file states, as far as SameDemands compares it (a field left out holds the
-// game's default; a section's count from its template is not looked up).
-LevelTuning TuningOfFile(const Json& file) {
-  LevelTuning t;
-  t.spawnTime = 2.0;
-  t.beltSpeed = 0.05;
-  t.playerSpeed = 0.45;
-  const Json root = file.value("root", Json::object());
-  for (const Json& c : root.value("components", Json::array()))
-    if (c.value("type", "") == "LevelObject") {
-      const Json f = c.value("fields", Json::object());
-      t.spawnTime = f.value("spawnTime", t.spawnTime);
-      t.beltSpeed = f.value("beltSpeed", t.beltSpeed);
-      t.playerSpeed = f.value("playerSpeed", t.playerSpeed);
-    }
-  for (const Json& child : root.value("children", Json::array())) {
-    SectionPlace place;
-    const Json at = child.value("transform", Json::object()).value("localPosition", Json::array());
-    if (at.size() == 3 && at[2].is_number()) place.z = at[2].get<double>();
-    for (const Json& o : child.value("overrides", Json::array()))
-      for (const Json& c : o.value("components", Json::array()))
-        if (c.value("type", "") == "Section")
-          place.passengerCount = c.value("fields", Json::object()).value("passengerCount", place.passengerCount);
-    t.sections.push_back(place);
-  }
-  return t;
-}
-
-// Whether two tunings ask the same of a player: only the colours' order differs.
-bool SameDemands(const LevelTuning& a, const LevelTuning& b) {
-  if (a.spawnTime != b.spawnTime || a.beltSpeed != b.beltSpeed || a.playerSpeed != b.playerSpeed ||
-      a.sections.size() != b.sections.size())
-    return false;
-  for (size_t i = 0; i < a.sections.size(); ++i)
-    if (a.sections[i].z != b.sections[i].z || a.sections[i].passengerCount != b.sections[i].passengerCount) return false;
-  return true;
-}
-
 std::string Describe(const LevelTuning& t) {
   const size_t n = t.sections.size();
   char text[160];
@@ -190,6 +152,41 @@ class ScratchAssets {
 };
 
 }  // namespace
+
+LevelTuning TuningOfFile(const Json& file) {
+  LevelTuning t;
+  t.spawnTime = 2.0;
+  t.beltSpeed = 0.05;
+  t.playerSpeed = 0.45;
+  const Json root = file.value("root", Json::object());
+  for (const Json& c : root.value("components", Json::array()))
+    if (c.value("type", "") == "LevelObject") {
+      const Json f = c.value("fields", Json::object());
+      t.spawnTime = f.value("spawnTime", t.spawnTime);
+      t.beltSpeed = f.value("beltSpeed", t.beltSpeed);
+      t.playerSpeed = f.value("playerSpeed", t.playerSpeed);
+    }
+  for (const Json& child : root.value("children", Json::array())) {
+    SectionPlace place;
+    const Json at = child.value("transform", Json::object()).value("localPosition", Json::array());
+    if (at.size() == 3 && at[2].is_number()) place.z = at[2].get<double>();
+    for (const Json& o : child.value("overrides", Json::array()))
+      for (const Json& c : o.value("components", Json::array()))
+        if (c.value("type", "") == "Section")
+          place.passengerCount = c.value("fields", Json::object()).value("passengerCount", place.passengerCount);
+    t.sections.push_back(place);
+  }
+  return t;
+}
+
+bool SameDemands(const LevelTuning& a, const LevelTuning& b) {
+  if (a.spawnTime != b.spawnTime || a.beltSpeed != b.beltSpeed || a.playerSpeed != b.playerSpeed ||
+      a.sections.size() != b.sections.size())
+    return false;
+  for (size_t i = 0; i < a.sections.size(); ++i)
+    if (a.sections[i].z != b.sections[i].z || a.sections[i].passengerCount != b.sections[i].passengerCount) return false;
+  return true;
+}
 
 std::string FormatLevelFile(const Json& file) { return engine::FormatJson(file, engine::kHandLayout); }
 
@@ -277,6 +274,9 @@ bool GenerateLevels(const GeneratorSettings& s, std::vector<GeneratedLevel>& out
   // The level before the first: the rise is measured from it, and the first made asks more.
   double before = 1.0;
   std::optional<LevelTuning> last;
+  // Every level before the one being made, by number: a new level never asks exactly what one of
+  // them asks (the same pause, belt, sections' places and counts, whatever their colours).
+  std::vector<std::pair<int, LevelTuning>> earlier;
   if (s.first > 1) {
     const std::vector<std::string> listed = AuthoredLevels(scratch.path(), error);
     if (listed.size() < static_cast<size_t>(s.first - 1)) {
@@ -285,9 +285,11 @@ bool GenerateLevels(const GeneratorSettings& s, std::vector<GeneratedLevel>& out
     }
     std::string text, why;
     Json file;
-    if (ReadText(scratch.path() / (listed[static_cast<size_t>(s.first - 2)] + ".json"), text) &&
-        engine::ParseJson(text, file, why))
-      last = TuningOfFile(file);
+    for (size_t i = 0; i + 1 < static_cast<size_t>(s.first); ++i)
+      if (ReadText(scratch.path() / (listed[i] + ".json"), text) && engine::ParseJson(text, file, why)) {
+        earlier.push_back({static_cast<int>(i) + 1, TuningOfFile(file)});
+        if (i + 2 == static_cast<size_t>(s.first)) last = earlier.back().second;
+      }
     WinRate r;
     if (!PlayLevelGames(scratch.path(), s.first - 1, &s.preset, seeds, s.jobs, s.frameTime, r, error)) return false;
     before = r.rate();
@@ -364,9 +366,11 @@ bool GenerateLevels(const GeneratorSettings& s, std::vector<GeneratedLevel>& out
         ++made.tuningsTried;
         const double rate = target.rate();
         std::string verdict;
-        if (last && SameDemands(t, *last)) {
-          high = at - 1;  // each level asks a little more than the one before
-          verdict = "as level " + std::to_string(level - 1);
+        const auto same = std::find_if(earlier.begin(), earlier.end(),
+                                       [&](const auto& e) { return SameDemands(t, e.second); });
+        if (same != earlier.end()) {
+          high = at - 1;  // each level asks a little more than those before
+          verdict = "as level " + std::to_string(same->first);
         } else if (rate > highest + 1e-9) {
           high = at - 1;
           verdict = "too easy";
@@ -425,6 +429,7 @@ bool GenerateLevels(const GeneratorSettings& s, std::vector<GeneratedLevel>& out
       return false;
     before = made.target.rate();
     last = made.tuning;
+    earlier.push_back({level, made.tuning});
     out.push_back(made);
   }
   return true;

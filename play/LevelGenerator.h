@@ -44,6 +44,12 @@ struct LevelTuning {
   std::vector<SectionPlace> sections;  ///< top of the screen first, as the hand-written files list them
 };
 
+// The tuning a level file states, as far as SameDemands compares it (a field left out holds the
+// game's default; a section's count from its template is not looked up).
+LevelTuning TuningOfFile(const engine::Json& file);
+// Whether two tunings ask the same of a player: they differ at most in the colours' order.
+bool SameDemands(const LevelTuning& a, const LevelTuning& b);
+
 // The level template for `tuning`, named `name`, as the hand-written ones are laid out.
 engine::Json LevelTemplateJson(const std::string& name, const LevelTuning& tuning);
 

@@ -51,6 +51,25 @@ class LevelGeneratorTest : public testsupport::EngineTest {
   std::vector<SkillPreset> presets_;
 };
 
+// No two shipped levels ask the same of a player (the same pause, belt and sections' places and
+// counts, in whatever colours): a level further on is never one played already.
+TEST_F(LevelGeneratorTest, NoTwoShippedLevelsAskTheSame) {
+  std::string error;
+  const std::vector<std::string> listed = AuthoredLevels(BELTWAY_ASSETS_DIR, error);
+  ASSERT_GE(listed.size(), 13u) << error;
+  std::vector<beltway::LevelTuning> tunings;
+  for (const std::string& asset : listed) {
+    engine::Json file;
+    ASSERT_TRUE(engine::ParseJson(ReadFile(std::filesystem::path(BELTWAY_ASSETS_DIR) / (asset + ".json")), file, error))
+        << asset << ": " << error;
+    tunings.push_back(beltway::TuningOfFile(file));
+    ASSERT_FALSE(tunings.back().sections.empty()) << asset;
+  }
+  for (size_t i = 0; i < tunings.size(); ++i)
+    for (size_t j = i + 1; j < tunings.size(); ++j)
+      EXPECT_FALSE(beltway::SameDemands(tunings[i], tunings[j])) << listed[i] << " asks what " << listed[j] << " asks";
+}
+
 TEST_F(LevelGeneratorTest, TheLevelFileLayoutIsTheHandWrittenOnes) {
   for (int level = 1; level <= 12; ++level) {
     const std::string text =
