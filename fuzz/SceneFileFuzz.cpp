@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   const std::string_view input = fuzzsupport::Text(data, size);
   const bool parsed = ParseJson(input, document, error);
-  // Past the nesting limit ParseJson refuses what the library would still take.
-  if (parsed || error.find("nested deeper than") == std::string::npos)
+  // Past the nesting limit, and for a key written twice in one object, ParseJson refuses what the
+  // library would still take (the library keeps the last of the twice-written keys).
+  if (parsed || (error.find("nested deeper than") == std::string::npos && error.find("duplicate key") == std::string::npos))
     CheckAgainstLibrary(input, parsed, document);
   if (!parsed) return 0;
   const bool isTemplate = document.is_object() && document.contains("root");
